@@ -1,0 +1,41 @@
+#include "app/ApplicationIcon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace tesuvo::app {
+
+namespace {
+
+QPixmap drawIcon(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal edge = size;
+    const QRectF frame(edge * 0.06, edge * 0.14, edge * 0.88, edge * 0.72);
+    painter.setPen(QPen(QColor(40, 40, 48), edge / 16.0));
+    painter.setBrush(QColor(120, 180, 235));
+    painter.drawRoundedRect(frame, edge * 0.08, edge * 0.08);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 205, 60));
+    painter.drawEllipse(QPointF(edge * 0.70, edge * 0.34), edge * 0.09, edge * 0.09);
+    QPainterPath hill;
+    hill.moveTo(frame.left(), frame.bottom());
+    hill.quadTo(edge * 0.35, edge * 0.30, edge * 0.62, frame.bottom());
+    hill.closeSubpath();
+    painter.setBrush(QColor(70, 150, 80));
+    painter.drawPath(hill);
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon applicationIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128}) icon.addPixmap(drawIcon(size));
+    return icon;
+}
+
+}  // namespace tesuvo::app

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "display/CTesuvoView.h"
+#include "filelist/CTesuvoDoc.h"
+#include "platform/SettingsStore.h"
+
+#include <QMainWindow>
+
+namespace tesuvo::app {
+
+// Command numbers of the main menu.
+namespace command {
+inline constexpr int kFileNew = 57600;
+inline constexpr int kFileOpen = 57601;
+inline constexpr int kPrintSetup = 57606;
+inline constexpr int kAbout = 57664;
+inline constexpr int kExit = 57665;
+inline constexpr int kManual = 32863;
+inline constexpr int kImageHistoryFirst = 32901;
+inline constexpr int kWebPage = 33113;
+inline constexpr int kBoard = 33114;
+}  // namespace command
+
+// The main window: the view as its central widget, the menu, and the "Window" settings it
+// restores at creation and writes when it is destroyed. GUI thread only.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& store,
+               QWidget* parent = nullptr);
+
+    display::CTesuvoView& view() { return *view_; }
+
+    // Shows the window in the state the settings describe (normal, full screen, on top).
+    void showAsSaved();
+    // Comes to the front, out of a minimised state if need be.
+    void bringToFront();
+    // A drop of files from outside (or a path handed over by a second start): opens the first.
+    void dropFiles(const QStringList& paths);
+
+    void onCommand(int id);
+
+signals:
+    // A command of the application object (open, exit, about, manual, web pages).
+    void applicationCommand(int id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    void restoreWindowSettings();
+    void saveExitSettings();
+
+    filelist::CTesuvoDoc& document_;
+    platform::SettingsStore& store_;
+    platform::SettingsSnapshot settings_;
+    display::CTesuvoView* view_ = nullptr;
+    bool exitSettingsSaved_ = false;
+};
+
+}  // namespace tesuvo::app

@@ -1,0 +1,309 @@
+#include "app/CTesuvoApp.h"
+
+#include "app/AboutDialog.h"
+#include "app/ApplicationIcon.h"
+#include "app/SleepThreadUtil.h"
+#include "app/StartupDecision.h"
+#include "app/TemporaryFolder.h"
+#include "platform/Random.h"
+#include "platform/StringTable.h"
+#include "platform/Trace.h"
+
+#include "tesuvo/Version.h"
+
+#include <QCursor>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+
+#include <clocale>
+#include <ctime>
+
+namespace tesuvo::app {
+
+using platform::NumberSetting;
+using platform::StringSetting;
+
+namespace {
+
+// The program's file name as it was started: a copy or a link keeps its own name here, which is
+// what screen-saver mode looks at.
+QString startedProgramName(const QStringList& arguments) {
+    return arguments.isEmpty() ? QString() : QFileInfo(arguments.front()).fileName();
+}
+
+QString baseNameWithoutExtension(const QString& fileName) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+// Put the plug-in folder first on PATH, so that helper programs and libraries shipped beside the
+// plug-ins are found there first. An unset PATH gets the plug-in folder alone: an empty element
+// would put the current folder on the search path.
+void putPluginFolderFirstOnPath(const QString& pluginDir) {
+    const QByteArray old = qgetenv("PATH");
+    QByteArray path = QFile::encodeName(QDir::cleanPath(pluginDir));
+    if (!old.isEmpty()) path += ':' + old;
+    qputenv("PATH", path);
+}
+
+uint32_t calendarTimeLow32() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+}  // namespace
+
+CTesuvoApp::CTesuvoApp(int& argc, char** argv)
+    : QApplication(argc, argv),
+      paths_(platform::Paths::process()),
+      store_(platform::SettingsStore::process()) {
+    setApplicationName(QStringLiteral("tesuvo"));
+    setApplicationDisplayName(QStringLiteral("Tesuvo"));
+    setApplicationVersion(QString::fromLatin1(version::kText));
+    setWindowIcon(applicationIcon());
+    setQuitOnLastWindowClosed(true);
+}
+
+CTesuvoApp::~CTesuvoApp() {
+    idleScheduler_.reset();
+    idleHandler_.joinWorkers();
+}
+
+bool CTesuvoApp::InitInstance() {
+    // The C library follows the user's locale for character classes; numbers stay in the C form
+    // that settings files and the movie library expect.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+
+    // Language catalogue, accepted only for this exact product version.
+    if (language_.install(paths_.programDir(), QString::fromLatin1(version::kText)) ==
+        LanguageCatalogue::Result::VersionMismatch)
+        QMessageBox::warning(nullptr, QStringLiteral("Tesuvo"),
+                             LanguageCatalogue::versionMismatchMessage());
+
+    if (paths_.programDir().isEmpty()) return false;
+    if (!paths_.ensureFolders())
+        qWarning("tesuvo: cannot create %s", qPrintable(paths_.settingsDir()));
+
+    screenSaverMode_ = isScreenSaverProgramName(startedProgramName(arguments()));
+
+    if (!screenSaverMode_ && !takeInstanceRole()) return false;
+
+    putPluginFolderFirstOnPath(paths_.pluginDir());
+    platform::TransitionRandom::seed(calendarTimeLow32());
+    recentFiles_.load(store_);
+
+    readStartupSettings();
+    askAboutOldThumbnailDatabase();
+
+    const CommandLineInfo commandLine = CommandLineInfo::parse(arguments().mid(1));
+    StartupOpenInput input;
+    input.screenSaverMode = screenSaverMode_;
+    input.commandLine = commandLine;
+    input.lastPathName = store_.read(StringSetting::LastPathName);
+    input.programDir = paths_.programDir();
+    input.openLastImageAuto = startup_.openLastImageAuto;
+    const StartupOpenPlan plan = decideStartupOpen(input);
+
+    if (plan.action == StartupOpenPlan::Action::Quit) return false;
+    if (plan.showScreenSaverHelp)
+        QMessageBox::information(nullptr, QStringLiteral("Tesuvo"), platform::loadString(143));
+    if (plan.leaveScreenSaverMode) screenSaverMode_ = false;
+    openLastImageRequest_ = plan.openLastImageRequest;
+
+    if (!openFirstPath(plan.path, plan.action == StartupOpenPlan::Action::OpenAsScreenSaver))
+        return false;
+
+    frame_->showAsSaved();
+    platform::SimpleRandom::seed(static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()) +
+                                 1000u * calendarTimeLow32());
+
+    idleHandler_.prefetchSwitch = startup_.prefetchFile;
+    idleScheduler_ = std::make_unique<IdleScheduler>([this](int count) { return OnIdle(count); });
+
+    if (!screenSaverMode_ && openLastImageRequest_) {
+        const int id = command::kImageHistoryFirst +
+                       store_.read(NumberSetting::LastShowImageHistoryOffset);
+        QTimer::singleShot(0, frame_.get(), [frame = frame_.get(), id] { frame->onCommand(id); });
+    }
+    openLastImageRequest_ = false;
+    started_ = true;
+    return true;
+}
+
+// Single-instance control and the temporary folder. False when this process is to end because a
+// running instance took over.
+bool CTesuvoApp::takeInstanceRole() {
+    const bool only1Instance = store_.readFlag(NumberSetting::Only1Instance);
+    const QString programName = startedProgramName(arguments());
+    instance_ = std::make_unique<platform::SingleInstance>(platform::SingleInstance::keyFor(
+        baseNameWithoutExtension(programName.isEmpty() ? QStringLiteral("tesuvo") : programName),
+        paths_.settingsDir()));
+    const bool first = instance_->acquire();
+
+    // Files taken out of archives by an earlier run are left in the temporary folder; only the
+    // first instance may clear it, since a running one may still be using them.
+    if (first)
+        emptyAndCreateFolder(paths_.tempDir());
+    else
+        createFolder(paths_.tempDir());
+
+    if (only1Instance && !first) {
+        const CommandLineInfo commandLine = CommandLineInfo::parse(arguments().mid(1));
+        const QString path = commandLine.fileName.isEmpty()
+                                 ? QString()
+                                 : QFileInfo(commandLine.fileName).absoluteFilePath();
+        if (!platform::SingleInstance::sendToRunning(instance_->key(), path))
+            platform::trace("handover-failed", path);
+        else
+            platform::trace("handed-over", path);
+        exitCode_ = 0;
+        return false;
+    }
+    if (first) {
+        connect(instance_.get(), &platform::SingleInstance::activationRequested, this,
+                [this](const QString& path) {
+                    platform::trace("activation", path);
+                    if (!frame_) return;
+                    frame_->bringToFront();
+                    if (!path.isEmpty()) frame_->dropFiles({path});
+                });
+    }
+    return true;
+}
+
+void CTesuvoApp::readStartupSettings() {
+    StartupSettings& s = startup_;
+    s.debugMode = store_.readFlag(NumberSetting::DebugMode);
+    s.prefetchFile = store_.readFlag(NumberSetting::PrefetchFile);
+    s.openLastImageAuto = store_.readFlag(NumberSetting::OpenLastImageAuto);
+    s.enablePlayMovie = store_.readFlag(NumberSetting::EnablePlayMovie);
+    s.dividedThumbMode = store_.readFlag(NumberSetting::DividedThumbMode);
+    s.movieEndPolicy = store_.read(NumberSetting::MovieEndPolicy);
+    s.susiePathName = store_.read(StringSetting::SusiePathName);
+    s.respectLibjpeg = store_.readFlag(NumberSetting::Respect_libjpeg);
+    s.respectInternalPngDecoder = store_.readFlag(NumberSetting::Respect_internalPNGDec);
+    s.respectGdiplus = store_.readFlag(NumberSetting::Respect_Gdiplus);
+    s.respectGhostscript = store_.readFlag(NumberSetting::Respect_Ghostscript);
+    s.imageSizeThreshold = store_.read(NumberSetting::ImageSizeThreshold);
+    s.thumbDbDir = store_.read(StringSetting::ThumbDBDir);
+    s.thumbStoreImageQuality = store_.read(NumberSetting::ThumbStoreImageQuality);
+    s.thumbPolygonSize = store_.read(NumberSetting::ThumbPolygonSize);
+    s.texSize = store_.read(NumberSetting::TexSize);
+    s.sortAlgorithm = store_.read(NumberSetting::SortAlgorithm);
+    s.sortRule = store_.read(NumberSetting::SortRule);
+    s.showUnknownFile = store_.readFlag(NumberSetting::ShowUnknownFile);
+}
+
+void CTesuvoApp::askAboutOldThumbnailDatabase() {
+    const QString oldFile = paths_.cacheDir() + QStringLiteral("TesuvoThumb.kcf");
+    if (!QFileInfo::exists(oldFile)) return;
+    const SleepThreadUtil holdIdleWork;
+    if (QMessageBox::question(nullptr, QStringLiteral("Tesuvo"), platform::loadString(476),
+                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        QFile::remove(oldFile);
+}
+
+// Creates the document's frame and view and opens the first path. A screen-saver run first takes
+// the "SCRNSAVE" lock; when another run holds it, this one ends.
+bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
+    if (asScreenSaver) {
+        screenSaverLock_ = std::make_unique<platform::NamedLock>(QStringLiteral("SCRNSAVE"));
+        if (!screenSaverLock_->tryAcquire()) return false;
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    }
+
+    frame_ = std::make_unique<CMainFrame>(document_, store_);
+    connect(frame_.get(), &CMainFrame::applicationCommand, this, &CTesuvoApp::onCommand);
+    frame_->view().OnInitialUpdate();
+    document_.onOpened = [this](const QString& opened) { recentFiles_.add(opened); };
+
+    if (!document_.OpenPath(path)) {
+        const QString message = path + platform::loadString(146);
+        std::fprintf(stderr, "tesuvo: %s\n", message.toUtf8().constData());
+        QMessageBox::warning(nullptr, QStringLiteral("Tesuvo"), message);
+        exitCode_ = 1;
+        frame_.reset();
+        return false;
+    }
+    return true;
+}
+
+int CTesuvoApp::ExitInstance() {
+    idleScheduler_.reset();
+    idleHandler_.joinWorkers();
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    // A process that ended during start-up (a second instance, say) never read the list.
+    if (started_) recentFiles_.save(store_);
+    return exitCode_;
+}
+
+bool CTesuvoApp::OnIdle(int count) { return idleHandler_.onIdle(count, false); }
+
+void CTesuvoApp::onCommand(int id) {
+    switch (id) {
+    case command::kFileOpen:
+        openFileDialog();
+        return;
+    case command::kExit:
+        exitWithLibraryPrompt();
+        return;
+    case command::kAbout: {
+        const SleepThreadUtil holdIdleWork;
+        AboutDialog(QUrl::fromLocalFile(paths_.manualFile()), frame_.get()).exec();
+        return;
+    }
+    case command::kManual:
+        openDocumentation(QString());
+        return;
+    case command::kWebPage:
+        openDocumentation(QStringLiteral("about"));
+        return;
+    case command::kBoard:
+        openDocumentation(QStringLiteral("support"));
+        return;
+    default:
+        return;
+    }
+}
+
+void CTesuvoApp::openFileDialog() {
+    const SleepThreadUtil holdIdleWork;
+    const QString current = document_.currentPath();
+    const QString folder = QFileInfo(current).isDir() ? current : QFileInfo(current).absolutePath();
+    const QString chosen = QFileDialog::getOpenFileName(frame_.get(), QString(), folder);
+    if (chosen.isEmpty()) return;
+    if (!document_.OpenPath(chosen))
+        QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"),
+                             chosen + platform::loadString(146));
+}
+
+void CTesuvoApp::exitWithLibraryPrompt() {
+    if (document_.isLibraryModified()) {
+        const QString library = document_.libraryPath();
+        const auto answer = QMessageBox::question(frame_.get(), QStringLiteral("Tesuvo"),
+                                                  library + platform::loadString(144),
+                                                  QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            const bool saved = document_.saveLibrary();
+            QGuiApplication::restoreOverrideCursor();
+            if (!saved)
+                QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"),
+                                     library + platform::loadString(145));
+        }
+    }
+    if (frame_) frame_->close();
+}
+
+void CTesuvoApp::openDocumentation(const QString& fragment) {
+    QUrl url = QUrl::fromLocalFile(paths_.manualFile());
+    if (!fragment.isEmpty()) url.setFragment(fragment);
+    QDesktopServices::openUrl(url);
+}
+
+}  // namespace tesuvo::app

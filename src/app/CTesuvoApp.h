@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/CMainFrame.h"
+#include "app/CommandLineInfo.h"
+#include "app/DocumentIdleWork.h"
+#include "app/IdleHandler.h"
+#include "app/IdleScheduler.h"
+#include "app/LanguageCatalogue.h"
+#include "app/RecentFileList.h"
+#include "filelist/CTesuvoDoc.h"
+#include "platform/NamedLock.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace tesuvo::app {
+
+// The application object: start-up and instance control, the idle handler that starts the
+// document's background workers, and the application's own commands. GUI thread only.
+class CTesuvoApp : public QApplication {
+    Q_OBJECT
+public:
+    CTesuvoApp(int& argc, char** argv);
+    ~CTesuvoApp() override;
+
+    // The start-up sequence. False ends the process at once, with exitCode().
+    bool InitInstance();
+    // Closing work after the event loop has ended; returns the process exit code.
+    int ExitInstance();
+    // Idle-time scheduling of background work; true asks for more idle calls.
+    bool OnIdle(int count);
+
+    void onCommand(int id);
+
+    int exitCode() const { return exitCode_; }
+    bool isScreenSaverMode() const { return screenSaverMode_; }
+    filelist::CTesuvoDoc& document() { return document_; }
+    CMainFrame* mainFrame() { return frame_.get(); }
+
+private:
+    bool takeInstanceRole();
+    void readStartupSettings();
+    void askAboutOldThumbnailDatabase();
+    bool openFirstPath(const QString& path, bool asScreenSaver);
+    void exitWithLibraryPrompt();
+    void openFileDialog();
+    void openDocumentation(const QString& fragment);
+
+    const platform::Paths& paths_;
+    platform::SettingsStore& store_;
+    LanguageCatalogue language_;
+    filelist::CTesuvoDoc document_;
+    DocumentIdleWork idleWork_;
+    IdleHandler idleHandler_{idleWork_};
+    std::unique_ptr<IdleScheduler> idleScheduler_;
+    std::unique_ptr<platform::SingleInstance> instance_;
+    std::unique_ptr<platform::NamedLock> screenSaverLock_;
+    std::unique_ptr<CMainFrame> frame_;
+    RecentFileList recentFiles_;
+
+    bool started_ = false;  // start-up completed and the main window shown
+    bool screenSaverMode_ = false;
+    bool openLastImageRequest_ = false;
+    int exitCode_ = 0;
+
+    // Start-up settings, read in this order before any window exists.
+    struct StartupSettings {
+        bool debugMode = false;
+        bool prefetchFile = true;
+        bool openLastImageAuto = true;
+        bool enablePlayMovie = true;
+        bool dividedThumbMode = true;
+        int movieEndPolicy = 1;
+        QString susiePathName;
+        bool respectLibjpeg = true;
+        bool respectInternalPngDecoder = true;
+        bool respectGdiplus = true;
+        bool respectGhostscript = true;
+        int imageSizeThreshold = 0;
+        QString thumbDbDir;
+        int thumbStoreImageQuality = 1;
+        int thumbPolygonSize = 96;
+        int texSize = 6;
+        int sortAlgorithm = 0;
+        int sortRule = 0;
+        bool showUnknownFile = true;
+    } startup_;
+};
+
+}  // namespace tesuvo::app

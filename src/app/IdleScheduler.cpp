@@ -1,0 +1,50 @@
+#include "app/IdleScheduler.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimerEvent>
+
+namespace tesuvo::app {
+
+IdleScheduler::IdleScheduler(Handler handler, QObject* parent)
+    : QObject(parent), handler_(std::move(handler)) {
+    again_.setSingleShot(true);
+    connect(&again_, &QTimer::timeout, this, [this] {
+        if (wantsMore_) runIdle();
+    });
+    QCoreApplication::instance()->installEventFilter(this);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] {
+                // The loop is about to wait: the queue is dry, so this is idle time.
+                if (!again_.isActive()) runIdle();
+            });
+}
+
+IdleScheduler::~IdleScheduler() {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool IdleScheduler::eventFilter(QObject* watched, QEvent* event) {
+    // Our own wake-up timer and paint requests do not end an idle period; anything else does.
+    const bool ownTimer = event->type() == QEvent::Timer && watched == &again_;
+    const bool paint = event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest;
+    if (!ownTimer && !paint && !inHandler_) {
+        count_ = 0;
+        wantsMore_ = false;
+    }
+    return false;
+}
+
+void IdleScheduler::runIdle() {
+    if (inHandler_) return;
+    inHandler_ = true;
+    wantsMore_ = handler_(count_++);
+    inHandler_ = false;
+    // A handler that keeps asking is called back at once a few times, then at a gentle pace, so
+    // that a long idle period does not keep a core busy.
+    if (wantsMore_) again_.start(count_ < kEagerCalls ? 0 : kPatientIntervalMs);
+}
+
+}  // namespace tesuvo::app
+

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace tesuvo::platform {
+
+// A shared object opened with dlopen and closed when its owner goes. Move-only.
+class DynamicLibrary {
+public:
+    DynamicLibrary() = default;
+    ~DynamicLibrary();
+    DynamicLibrary(DynamicLibrary&& other) noexcept;
+    DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    // Opens a path, or a bare soname through the loader's search path. Symbols are bound at once
+    // and kept local, so two plug-ins exporting the same names do not see each other.
+    bool open(const QString& pathOrSoname);
+    void close();
+
+    bool isOpen() const { return handle_ != nullptr; }
+    const QString& path() const { return path_; }
+    // The loader's message of the last failed open or lookup.
+    const QString& errorString() const { return error_; }
+
+    void* rawSymbol(const char* name);
+
+    template <typename Function>
+    Function symbol(const char* name) {
+        return reinterpret_cast<Function>(rawSymbol(name));
+    }
+
+private:
+    void* handle_ = nullptr;
+    QString path_;
+    QString error_;
+};
+
+}  // namespace tesuvo::platform

@@ -1,0 +1,36 @@
+#include "platform/StringTable.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <iterator>
+
+namespace tesuvo::platform {
+
+namespace {
+
+struct Entry {
+    int id;
+    const char* english;
+};
+
+// Sorted by number.
+constexpr Entry kStrings[] = {
+    {143, "For use as a screensaver, exit Tesuvo with opening a directory/arc/library to display."},
+    {144, " is modified. Do you save?"},
+    {145, " isn't saved. an error occured."},
+    {146, " is not loaded correctly."},
+    {476, "Old thumbnail database file is found.\n\nDelete it?"},
+};
+
+}  // namespace
+
+QString loadString(int id) {
+    const auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                                     [](const Entry& e, int wanted) { return e.id < wanted; });
+    if (it == std::end(kStrings) || it->id != id) return {};
+    const QByteArray number = QByteArray::number(id);
+    return QCoreApplication::translate("StringTable", it->english, number.constData());
+}
+
+}  // namespace tesuvo::platform
