@@ -16,8 +16,9 @@ IdleScheduler::IdleScheduler(Handler handler, QObject* parent)
     QCoreApplication::instance()->installEventFilter(this);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] {
-                // The loop is about to wait: the queue is dry, so this is idle time.
-                if (!again_.isActive()) runIdle();
+                // The loop is about to wait: the queue is dry, so this is idle time, unless the
+                // handler already said it wants no more calls before the next event.
+                if (!again_.isActive() && !periodOver_) runIdle();
             });
 }
 
@@ -32,6 +33,7 @@ bool IdleScheduler::eventFilter(QObject* watched, QEvent* event) {
     if (!ownTimer && !paint && !inHandler_) {
         count_ = 0;
         wantsMore_ = false;
+        periodOver_ = false;
     }
     return false;
 }
@@ -40,6 +42,7 @@ void IdleScheduler::runIdle() {
     if (inHandler_) return;
     inHandler_ = true;
     wantsMore_ = handler_(count_++);
+    periodOver_ = !wantsMore_;
     inHandler_ = false;
     // A handler that keeps asking is called back at once a few times, then at a gentle pace, so
     // that a long idle period does not keep a core busy.

@@ -36,6 +36,7 @@ private:
     QTimer again_;  // wakes the loop when the handler wants another call
     int count_ = 0;
     bool wantsMore_ = false;
+    bool periodOver_ = false;  // the handler declined more calls; wait for the next event
     bool inHandler_ = false;
 };
 

@@ -1,0 +1,186 @@
+// The idle scheduler's counting and the idle handler's choice of background worker.
+#include "app/IdleHandler.h"
+#include "app/IdleScheduler.h"
+#include "app/SleepThreadUtil.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace tesuvo::app {
+namespace {
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+TEST(IdleScheduler, CountsUpWhileAskedAndRestartsAfterEvents) {
+    ensureApplication();
+    std::vector<int> counts;
+    IdleScheduler scheduler([&](int count) {
+        counts.push_back(count);
+        return count < 3;
+    });
+    QTimer::singleShot(50, [] {});  // an ordinary event in the middle of idle time
+    QTimer::singleShot(120, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+
+    ASSERT_GE(counts.size(), 8u);
+    // Every idle period is 0, 1, 2, 3: the handler stops asking at 3, and only events start a
+    // new period at 0.
+    int periods = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] == 0) {
+            ++periods;
+            continue;
+        }
+        ASSERT_GT(i, 0u);
+        EXPECT_EQ(counts[i], counts[i - 1] + 1) << "at call " << i;
+        EXPECT_LE(counts[i], 3);
+    }
+    EXPECT_GE(periods, 2);
+}
+
+// A document and view whose answers each test sets, counting every lock it hands out.
+class FakeSource : public IdleWorkSource {
+public:
+    bool listFree = true;
+    bool imageShown = false;
+    bool fileList = false;
+    bool preloaded = false;
+    bool nextFree = true;
+    bool rebuilding = false;
+    int entries = 0;
+    int thumbnailRequest = -1;
+    bool panelWanted = false;
+
+    std::atomic<int> locksHeld{0};
+    std::atomic<int> listRuns{0}, preloadRuns{0}, thumbnailRuns{0};
+    int menuChecks = 0;
+
+    bool tryLockList() override { return listFree && ++locksHeld; }
+    void unlockList() override { --locksHeld; }
+    bool tryLockLoad() override { return ++locksHeld; }
+    void unlockLoad() override { --locksHeld; }
+    bool currentSlotHasImage() override { return imageShown; }
+    bool hasFileList() override { return fileList; }
+    bool preloadDone() override { return preloaded; }
+    bool nextSlotIsFree() override { return nextFree; }
+    bool isListBeingRebuilt() override { return rebuilding; }
+    int listEntryCount() override { return entries; }
+    int pendingThumbnailRequest() override { return thumbnailRequest; }
+    bool thumbnailPanelWanted() override { return panelWanted; }
+    bool tryLockThumbnails() override { return ++locksHeld; }
+    void unlockThumbnails() override { --locksHeld; }
+    void runListWorker(const Started& started) override { run(listRuns, started); }
+    void runPreloadWorker(const Started& started) override { run(preloadRuns, started); }
+    void runThumbnailWorker(const Started& started) override { run(thumbnailRuns, started); }
+    void menuAutoHideCheck() override { ++menuChecks; }
+
+private:
+    static void run(std::atomic<int>& runs, const Started& started) {
+        ++runs;
+        started();
+    }
+};
+
+class IdleHandlerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        handler.joinWorkers();
+        EXPECT_EQ(source.locksHeld, 0) << "a lock was left held";
+    }
+    FakeSource source;
+    IdleHandler handler{source};
+};
+
+TEST_F(IdleHandlerTest, SuspendedIdleWorkDoesNothing) {
+    source.imageShown = true;
+    SleepThreadUtil modalDialog;
+    EXPECT_FALSE(handler.onIdle(0, false));
+    EXPECT_TRUE(handler.onIdle(0, true));
+    EXPECT_EQ(source.listRuns, 0);
+    EXPECT_EQ(source.menuChecks, 0);
+}
+
+TEST_F(IdleHandlerTest, BusyListAsksToBeCalledAgain) {
+    source.listFree = false;
+    source.imageShown = true;
+    EXPECT_TRUE(handler.onIdle(0, false));
+    EXPECT_EQ(source.listRuns, 0);
+}
+
+TEST_F(IdleHandlerTest, SingleFileStartsTheListWorker) {
+    source.imageShown = true;
+    EXPECT_TRUE(handler.onIdle(0, false));
+    handler.joinWorkers();
+    EXPECT_EQ(source.listRuns, 1);
+    EXPECT_EQ(source.preloadRuns, 0);
+    EXPECT_TRUE(handler.listWorkerEverStarted());
+    // Later idle calls keep asking for more once a list worker has run.
+    EXPECT_TRUE(handler.onIdle(1, false));
+}
+
+TEST_F(IdleHandlerTest, PreloadStartsOnlyWhenThereIsRoomAndWork) {
+    source.imageShown = true;
+    source.fileList = true;
+    struct Case {
+        bool preloaded, nextFree;
+        int expectedRuns;
+    };
+    const Case cases[] = {{false, true, 1}, {true, true, 1}, {false, false, 1}};
+    for (const Case& c : cases) {
+        source.preloaded = c.preloaded;
+        source.nextFree = c.nextFree;
+        EXPECT_TRUE(handler.onIdle(0, false));
+        handler.joinWorkers();
+        EXPECT_EQ(source.preloadRuns, c.expectedRuns);
+    }
+}
+
+TEST_F(IdleHandlerTest, PrefetchOffOrSuspendedGivesTheFrameworkResult) {
+    source.imageShown = true;
+    handler.prefetchSwitch = false;
+    EXPECT_FALSE(handler.onIdle(0, false));
+    handler.prefetchSwitch = true;
+    ++IdleSuspension::process().prefetch;
+    EXPECT_FALSE(handler.onIdle(0, false));
+    --IdleSuspension::process().prefetch;
+    EXPECT_EQ(source.listRuns, 0);
+    EXPECT_EQ(source.menuChecks, 2);
+}
+
+TEST_F(IdleHandlerTest, ThumbnailWorkerFollowsPanelRequestAndRebuild) {
+    source.fileList = true;
+    source.entries = 5;
+    struct Case {
+        bool panelWanted;
+        int request;
+        bool rebuilding;
+        int expectedRuns;
+    };
+    const Case cases[] = {
+        {false, -1, false, 0},  // nothing wants thumbnails
+        {true, -1, false, 1},
+        {true, -1, true, 1},    // the list is being rebuilt: wait
+        {false, 3, true, 2},    // an explicit request goes ahead anyway
+    };
+    for (const Case& c : cases) {
+        source.panelWanted = c.panelWanted;
+        source.thumbnailRequest = c.request;
+        source.rebuilding = c.rebuilding;
+        EXPECT_FALSE(handler.onIdle(1, false));
+        handler.joinWorkers();
+        EXPECT_EQ(source.thumbnailRuns, c.expectedRuns);
+    }
+}
+
+}  // namespace
+}  // namespace tesuvo::app

@@ -1,0 +1,94 @@
+// The small operating-system layers: dynamic libraries, folders, random generators.
+#include "platform/DynamicLibrary.h"
+#include "platform/Paths.h"
+#include "platform/Random.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tesuvo::platform {
+namespace {
+
+TEST(DynamicLibrary, OpensLooksUpAndReportsErrors) {
+    DynamicLibrary math;
+    ASSERT_TRUE(math.open("libm.so.6")) << math.errorString().toStdString();
+    auto cosine = math.symbol<double (*)(double)>("cos");
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+    EXPECT_EQ(math.rawSymbol("no_such_symbol_anywhere"), nullptr);
+    EXPECT_FALSE(math.errorString().isEmpty());
+
+    DynamicLibrary moved = std::move(math);
+    EXPECT_FALSE(math.isOpen());
+    EXPECT_TRUE(moved.isOpen());
+
+    DynamicLibrary missing;
+    EXPECT_FALSE(missing.open("/nonexistent/library.spi"));
+    EXPECT_FALSE(missing.errorString().isEmpty());
+    EXPECT_EQ(missing.rawSymbol("cos"), nullptr);
+}
+
+TEST(Paths, TesuvoHomeIsTheSettingsAndCacheFolder) {
+    QTemporaryDir home;
+    PathsEnvironment environment;
+    environment.tesuvoHome = home.path();
+    const Paths paths("/usr/bin", environment);
+    EXPECT_EQ(paths.programDir(), "/usr/bin/");
+    EXPECT_EQ(paths.settingsDir(), home.path() + "/");
+    EXPECT_EQ(paths.cacheDir(), home.path() + "/");
+    EXPECT_EQ(paths.settingsFile(), home.path() + "/Tesuvo.ini");
+    EXPECT_EQ(paths.tempDir(), home.path() + "/TesuvoTemp/");
+    EXPECT_EQ(paths.pluginDir(), "/usr/bin/DefaultSPIs/");
+}
+
+TEST(Paths, InstalledProgramUsesTheUserFolders) {
+    PathsEnvironment environment;
+    environment.home = "/home/user";
+    const Paths defaults("/usr/bin", environment);
+    EXPECT_FALSE(defaults.isPortable());
+    EXPECT_EQ(defaults.settingsDir(), "/home/user/.config/tesuvo/");
+    EXPECT_EQ(defaults.cacheDir(), "/home/user/.cache/tesuvo/");
+
+    environment.xdgConfigHome = "/cfg";
+    environment.xdgCacheHome = "/cache/";
+    const Paths xdg("/usr/bin", environment);
+    EXPECT_EQ(xdg.settingsDir(), "/cfg/tesuvo/");
+    EXPECT_EQ(xdg.cacheDir(), "/cache/tesuvo/");
+}
+
+TEST(Paths, WritableProgramFolderIsPortable) {
+    QTemporaryDir program;
+    PathsEnvironment environment;
+    environment.home = "/home/user";
+    const Paths paths(program.path(), environment);
+    EXPECT_TRUE(paths.isPortable());
+    EXPECT_EQ(paths.settingsDir(), program.path() + "/");
+    EXPECT_EQ(paths.thumbDir(), program.path() + "/TesuvoThumb/");
+}
+
+TEST(Random, SimpleGeneratorFollowsItsConstants) {
+    SimpleRandom::Engine engine{1};
+    // state = state * 214013 + 2531011; value = bits 16..30.
+    const int expected[] = {41, 18467, 6334, 26500, 19169};
+    for (int value : expected) EXPECT_EQ(engine.next(), value);
+
+    SimpleRandom::seed(1);
+    EXPECT_EQ(SimpleRandom::next(), 41);
+}
+
+TEST(Random, TransitionGeneratorIsSeededAndInRange) {
+    TransitionRandom::seed(5489);
+    const double first = TransitionRandom::uniform(0.0, 1.0);
+    TransitionRandom::seed(5489);
+    EXPECT_EQ(TransitionRandom::uniform(0.0, 1.0), first);
+    for (int i = 0; i < 100; ++i) {
+        const double value = TransitionRandom::uniform(-2.0, 3.0);
+        EXPECT_GE(value, -2.0);
+        EXPECT_LT(value, 3.0);
+    }
+}
+
+}  // namespace
+}  // namespace tesuvo::platform
