@@ -1,0 +1,160 @@
+// The real program in a real window: start-up, exit keys, single-instance hand-over, the temporary
+// folder, a stale instance lock and screen-saver runs.
+#include "ViewerProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSamples = QStringLiteral(TESUVO_SOURCE_DIR "/samples/");
+
+class ViewerWindowTest : public ::testing::Test {
+protected:
+    QString home() const { return home_.path(); }
+    QString tempFolder() const { return home_.path() + "/TesuvoTemp/"; }
+
+    void writeSettings(const QByteArray& text) const {
+        QFile file(home_.filePath("Tesuvo.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QByteArray settingsText() const {
+        QFile file(home_.filePath("Tesuvo.ini"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void touch(const QString& path) const {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ViewerProcess::Options options(QStringList arguments) const {
+        ViewerProcess::Options o;
+        o.home = home();
+        o.arguments = std::move(arguments);
+        return o;
+    }
+
+    QTemporaryDir home_;
+};
+
+TEST_F(ViewerWindowTest, ShowsTheSavedWindowInItsBackgroundAndWritesExitKeys) {
+    writeSettings(
+        "[Window]\nLeft=20\nTop=30\nRight=520\nBottom=430\n"
+        "[Settings]\nBGColorR=200\nBGColorG=30\nBGColorB=60\n");
+    ViewerProcess viewer(options({kSamples}));
+    ASSERT_TRUE(viewer.waitForTrace("first-frame"));
+    const QStringList windows = viewer.visibleWindows(true);
+    ASSERT_EQ(windows.size(), 1);
+
+    const QString geometry =
+        ViewerProcess::run("xdotool", {"getwindowgeometry", "--shell", windows.front()});
+    EXPECT_TRUE(geometry.contains("X=20\n")) << geometry.toStdString();
+    EXPECT_TRUE(geometry.contains("WIDTH=500\n")) << geometry.toStdString();
+    EXPECT_TRUE(geometry.contains("HEIGHT=400")) << geometry.toStdString();
+
+    const QString shot = home() + "/window.png";
+    ViewerProcess::run("import", {"-window", windows.front(), shot});
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // The bottom half is the view, cleared to the background colour.
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() * 3 / 4).rgb(),
+              qRgb(200, 30, 60));
+
+    viewer.pressKey("Escape");
+    ASSERT_TRUE(viewer.waitForExit());
+    EXPECT_EQ(viewer.exitCode(), 0);
+    const QByteArray written = settingsText();
+    for (const char* line : {"Left=20\n", "Top=30\n", "Right=520\n", "Bottom=430\n",
+                             "IsFullscreen=0\n", "AutoHideMenu=0\n", "FitAlways=1\n",
+                             "BGColorR=200\n"})
+        EXPECT_TRUE(written.contains(line)) << line;
+    EXPECT_TRUE(written.contains("LastPathName=" + kSamples.toUtf8() + "\n")) << written.data();
+    EXPECT_FALSE(written.contains("TexSize"));  // a dialog key is not written at exit
+}
+
+TEST_F(ViewerWindowTest, SecondStartHandsItsPathToTheRunningWindow) {
+    ViewerProcess first(options({kSamples}));
+    ASSERT_TRUE(first.waitForTrace("first-frame"));
+
+    // A relative path is resolved where the second start ran.
+    ViewerProcess::Options second = options({"03-transparent.png"});
+    second.workingDirectory = kSamples;
+    ViewerProcess withPath(second);
+    ASSERT_TRUE(withPath.waitForExit());
+    EXPECT_EQ(withPath.exitCode(), 0);
+    EXPECT_EQ(first.waitForTrace("activation"), kSamples + "03-transparent.png");
+    EXPECT_EQ(first.waitForTrace("open"), kSamples + "03-transparent.png");
+
+    ViewerProcess withoutPath(options({}));
+    ASSERT_TRUE(withoutPath.waitForExit());
+    EXPECT_EQ(first.waitForTrace("activation"), "");
+    EXPECT_EQ(first.visibleWindows(false).size(), 1);
+
+    first.pressKey("Escape");
+    ASSERT_TRUE(first.waitForExit());
+    EXPECT_TRUE(settingsText().contains("LastPathName=" + kSamples.toUtf8() + "03-transparent.png"));
+}
+
+TEST_F(ViewerWindowTest, OnlyAFirstInstanceEmptiesTheTemporaryFolder) {
+    writeSettings("[Settings]\nOnly1Instance=0\n");
+    touch(tempFolder() + "left-by-an-earlier-run.jpg");
+    ViewerProcess first(options({kSamples}));
+    ASSERT_TRUE(first.waitForTrace("first-frame"));
+    EXPECT_FALSE(QFile::exists(tempFolder() + "left-by-an-earlier-run.jpg"));
+
+    touch(tempFolder() + "in-use-by-the-first.jpg");
+    ViewerProcess second(options({kSamples}));
+    ASSERT_TRUE(second.waitForTrace("first-frame"));
+    EXPECT_TRUE(QFile::exists(tempFolder() + "in-use-by-the-first.jpg"));
+    EXPECT_EQ(first.visibleWindows(false).size(), 1);
+    EXPECT_EQ(second.visibleWindows(false).size(), 1);
+}
+
+TEST_F(ViewerWindowTest, StaleInstanceLockDoesNotBlockTheNextStart) {
+    {
+        ViewerProcess crashed(options({kSamples}));
+        ASSERT_TRUE(crashed.waitForTrace("first-frame"));
+        crashed.kill();  // its lock file and socket stay behind
+    }
+    touch(tempFolder() + "left-by-the-crash.jpg");
+    ViewerProcess next(options({kSamples}));
+    ASSERT_TRUE(next.waitForTrace("first-frame"));
+    EXPECT_FALSE(QFile::exists(tempFolder() + "left-by-the-crash.jpg"));  // a first instance again
+
+    ViewerProcess third(options({}));  // and the hand-over works again
+    ASSERT_TRUE(third.waitForExit());
+    EXPECT_TRUE(next.waitForTrace("activation"));
+}
+
+TEST_F(ViewerWindowTest, ScreenSaverCopyPreviewsNothingAndRunsOnce) {
+    writeSettings("[Settings]\nLastPathName=" + kSamples.toUtf8() + "\n");
+    const QString saver = home() + "/Tesuvo.SCR";
+    ASSERT_TRUE(QFile::link(TESUVO_PROGRAM_DIR "/tesuvo", saver));
+
+    ViewerProcess::Options preview = options({"-p", "1234"});
+    preview.program = saver;
+    ViewerProcess previewRun(preview);
+    ASSERT_TRUE(previewRun.waitForExit());
+    EXPECT_EQ(previewRun.exitCode(), 0);
+    EXPECT_FALSE(previewRun.sawTrace("open", kSamples));
+
+    ViewerProcess::Options run = options({"-s"});
+    run.program = saver;
+    ViewerProcess saverRun(run);
+    EXPECT_EQ(saverRun.waitForTrace("open"), kSamples);
+    ASSERT_TRUE(saverRun.waitForTrace("first-frame"));
+
+    ViewerProcess secondSaver(run);  // another screen-saver run is active: end at once
+    ASSERT_TRUE(secondSaver.waitForExit());
+    EXPECT_FALSE(secondSaver.sawTrace("open", kSamples));
+
+    saverRun.pressKey("Escape");
+    EXPECT_TRUE(saverRun.waitForExit());
+}
+
+}  // namespace
