@@ -21,7 +21,8 @@ AboutDialog::AboutDialog(const QUrl& webPage, QWidget* parent) : QDialog(parent)
 
     auto* name = new QLabel(
         QStringLiteral("Tesuvo Version %1").arg(QString::fromLatin1(version::kText)), this);
-    auto* line1 = new QLabel(tr("A hardware-accelerated image viewer for the Linux desktop."), this);
+    auto* line1 =
+        new QLabel(tr("A hardware-accelerated image viewer for the Linux desktop."), this);
     auto* line2 = new QLabel(tr("Made by the Tesuvo developers."), this);
 
     // The link: blue, underlined, 12 pixels, the hand cursor while over it.
@@ -31,9 +32,9 @@ AboutDialog::AboutDialog(const QUrl& webPage, QWidget* parent) : QDialog(parent)
     linkFont.setPixelSize(12);
     linkFont.setUnderline(true);
     link->setFont(linkFont);
-    link->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%2</a>")
-                      .arg(webPage.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                           tr("Tesuvo web page")));
+    link->setText(
+        QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%2</a>")
+            .arg(webPage.toString(QUrl::FullyEncoded).toHtmlEscaped(), tr("Tesuvo web page")));
     link->setCursor(Qt::PointingHandCursor);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(link, &QLabel::linkActivated, this,

@@ -19,10 +19,10 @@ constexpr int kMaximumEdge = 32767;
 // The saved rectangle, or the default one when it is degenerate or on no screen at all.
 QRect usableWindowRect(QRect saved) {
     const SettingsSnapshot defaults;
-    const QRect fallback(QPoint(defaults.number(NumberSetting::Left),
-                                defaults.number(NumberSetting::Top)),
-                         QPoint(defaults.number(NumberSetting::Right) - 1,
-                                defaults.number(NumberSetting::Bottom) - 1));
+    const QRect fallback(
+        QPoint(defaults.number(NumberSetting::Left), defaults.number(NumberSetting::Top)),
+        QPoint(defaults.number(NumberSetting::Right) - 1,
+               defaults.number(NumberSetting::Bottom) - 1));
     if (saved.width() < kMinimumEdge || saved.height() < kMinimumEdge ||
         saved.width() > kMaximumEdge || saved.height() > kMaximumEdge)
         saved = fallback;
@@ -60,9 +60,10 @@ void CMainFrame::buildMenu() {
             connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
         }
     };
-    addItems(menuBar()->addMenu(tr("&File")),
-             {{"&Open image/arc...\tCtrl+O", command::kFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
-              {"&Exit\tEscape", command::kExit, QKeySequence(Qt::Key_Escape)}});
+    addItems(
+        menuBar()->addMenu(tr("&File")),
+        {{"&Open image/arc...\tCtrl+O", command::kFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+         {"&Exit\tEscape", command::kExit, QKeySequence(Qt::Key_Escape)}});
     addItems(menuBar()->addMenu(tr("&Help")),
              {{"&Manual (Japanese)", command::kManual, {}},
               {"&Goto Tesuvo web page (Japanese)", command::kWebPage, {}},
@@ -72,27 +73,27 @@ void CMainFrame::buildMenu() {
 
 void CMainFrame::onCommand(int id) {
     switch (id) {
-    case command::kFileNew:
-    case command::kFileOpen:
-    case command::kPrintSetup:
-    case command::kAbout:
-    case command::kExit:
-    case command::kManual:
-    case command::kWebPage:
-    case command::kBoard:
-        emit applicationCommand(id);
-        return;
-    default:
-        return;  // commands of features not present are ignored
+        case command::kFileNew:
+        case command::kFileOpen:
+        case command::kPrintSetup:
+        case command::kAbout:
+        case command::kExit:
+        case command::kManual:
+        case command::kWebPage:
+        case command::kBoard:
+            emit applicationCommand(id);
+            return;
+        default:
+            return;  // commands of features not present are ignored
     }
 }
 
 void CMainFrame::restoreWindowSettings() {
     settings_.load(store_, &SettingsSnapshot::isFrameExitKey);
-    const QRect saved(QPoint(settings_.number(NumberSetting::Left),
-                             settings_.number(NumberSetting::Top)),
-                      QPoint(settings_.number(NumberSetting::Right) - 1,
-                             settings_.number(NumberSetting::Bottom) - 1));
+    const QRect saved(
+        QPoint(settings_.number(NumberSetting::Left), settings_.number(NumberSetting::Top)),
+        QPoint(settings_.number(NumberSetting::Right) - 1,
+               settings_.number(NumberSetting::Bottom) - 1));
     const QRect rect = usableWindowRect(saved);
     resize(rect.size());
     move(rect.topLeft());

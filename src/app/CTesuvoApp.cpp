@@ -53,7 +53,9 @@ void putPluginFolderFirstOnPath(const QString& pluginDir) {
     qputenv("PATH", path);
 }
 
-uint32_t calendarTimeLow32() { return static_cast<uint32_t>(std::time(nullptr)); }
+uint32_t calendarTimeLow32() {
+    return static_cast<uint32_t>(std::time(nullptr));
+}
 
 }  // namespace
 
@@ -126,8 +128,8 @@ bool CTesuvoApp::InitInstance() {
     idleScheduler_ = std::make_unique<IdleScheduler>([this](int count) { return OnIdle(count); });
 
     if (!screenSaverMode_ && openLastImageRequest_) {
-        const int id = command::kImageHistoryFirst +
-                       store_.read(NumberSetting::LastShowImageHistoryOffset);
+        const int id =
+            command::kImageHistoryFirst + store_.read(NumberSetting::LastShowImageHistoryOffset);
         QTimer::singleShot(0, frame_.get(), [frame = frame_.get(), id] { frame->onCommand(id); });
     }
     openLastImageRequest_ = false;
@@ -242,32 +244,34 @@ int CTesuvoApp::ExitInstance() {
     return exitCode_;
 }
 
-bool CTesuvoApp::OnIdle(int count) { return idleHandler_.onIdle(count, false); }
+bool CTesuvoApp::OnIdle(int count) {
+    return idleHandler_.onIdle(count, false);
+}
 
 void CTesuvoApp::onCommand(int id) {
     switch (id) {
-    case command::kFileOpen:
-        openFileDialog();
-        return;
-    case command::kExit:
-        exitWithLibraryPrompt();
-        return;
-    case command::kAbout: {
-        const SleepThreadUtil holdIdleWork;
-        AboutDialog(QUrl::fromLocalFile(paths_.manualFile()), frame_.get()).exec();
-        return;
-    }
-    case command::kManual:
-        openDocumentation(QString());
-        return;
-    case command::kWebPage:
-        openDocumentation(QStringLiteral("about"));
-        return;
-    case command::kBoard:
-        openDocumentation(QStringLiteral("support"));
-        return;
-    default:
-        return;
+        case command::kFileOpen:
+            openFileDialog();
+            return;
+        case command::kExit:
+            exitWithLibraryPrompt();
+            return;
+        case command::kAbout: {
+            const SleepThreadUtil holdIdleWork;
+            AboutDialog(QUrl::fromLocalFile(paths_.manualFile()), frame_.get()).exec();
+            return;
+        }
+        case command::kManual:
+            openDocumentation(QString());
+            return;
+        case command::kWebPage:
+            openDocumentation(QStringLiteral("about"));
+            return;
+        case command::kBoard:
+            openDocumentation(QStringLiteral("support"));
+            return;
+        default:
+            return;
     }
 }
 

@@ -8,7 +8,9 @@ namespace tesuvo::app {
 
 namespace {
 
-void sleepOneMillisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void sleepOneMillisecond() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 }  // namespace
 
@@ -17,7 +19,9 @@ IdleSuspension& IdleSuspension::process() {
     return counts;
 }
 
-WorkerThread::~WorkerThread() { join(); }
+WorkerThread::~WorkerThread() {
+    join();
+}
 
 void WorkerThread::join() {
     if (thread_.joinable()) thread_.join();

@@ -50,4 +50,3 @@ void IdleScheduler::runIdle() {
 }
 
 }  // namespace tesuvo::app
-

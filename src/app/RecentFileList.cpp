@@ -6,7 +6,9 @@ namespace {
 
 const QString kSection = QStringLiteral("Recent File List");
 
-QString keyFor(int index) { return QStringLiteral("File%1").arg(index + 1); }
+QString keyFor(int index) {
+    return QStringLiteral("File%1").arg(index + 1);
+}
 
 }  // namespace
 

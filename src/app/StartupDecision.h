@@ -22,10 +22,10 @@ struct StartupOpenInput {
 // What start-up opens, decided before any window exists.
 struct StartupOpenPlan {
     enum class Action {
-        Quit,                     // end the process without a window (screen-saver preview)
-        Open,                     // open `path` in a normal window
-        OpenAsScreenSaver,        // take the "SCRNSAVE" lock; when held, hide the cursor and open
-                                  // `path`; when another run holds it, quit
+        Quit,               // end the process without a window (screen-saver preview)
+        Open,               // open `path` in a normal window
+        OpenAsScreenSaver,  // take the "SCRNSAVE" lock; when held, hide the cursor and open
+                            // `path`; when another run holds it, quit
     };
     Action action = Action::Open;
     QString path;

@@ -19,6 +19,8 @@ bool emptyAndCreateFolder(const QString& folder) {
     return createFolder(folder) && ok;
 }
 
-bool createFolder(const QString& folder) { return QDir().mkpath(folder); }
+bool createFolder(const QString& folder) {
+    return QDir().mkpath(folder);
+}
 
 }  // namespace tesuvo::app

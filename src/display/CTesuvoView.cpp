@@ -38,7 +38,9 @@ bool CTesuvoView::isViewKey(const char* section, const char* key, unsigned writt
            std::strcmp(key, "TextureFilter") == 0;
 }
 
-void CTesuvoView::OnInitialUpdate() { settings_.load(store_, &CTesuvoView::isViewKey); }
+void CTesuvoView::OnInitialUpdate() {
+    settings_.load(store_, &CTesuvoView::isViewKey);
+}
 
 void CTesuvoView::saveExitSettings() {
     settings_.setString(StringSetting::LastPathName, document_.currentPath());

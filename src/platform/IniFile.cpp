@@ -198,7 +198,8 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         line.raw = line.text.toUtf8();
     } else {
         int insertAt = sectionLine + 1;
-        for (int i = sectionLine + 1; i < lines_.size() && lines_[i].kind != Line::Kind::Section; ++i)
+        for (int i = sectionLine + 1; i < lines_.size() && lines_[i].kind != Line::Kind::Section;
+             ++i)
             if (lines_[i].kind == Line::Kind::Entry) insertAt = i + 1;
         Line line;
         line.kind = Line::Kind::Entry;

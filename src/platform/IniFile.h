@@ -62,10 +62,10 @@ public:
 private:
     struct Line {
         enum class Kind { Other, Section, Entry } kind = Kind::Other;
-        QByteArray raw; // the bytes of the line, written back unchanged unless the line is edited
-        QString text;   // the line decoded
-        QString name;   // section or key name, trimmed
-        QString value;  // entry value, trimmed
+        QByteArray raw;  // the bytes of the line, written back unchanged unless the line is edited
+        QString text;    // the line decoded
+        QString name;    // section or key name, trimmed
+        QString value;   // entry value, trimmed
     };
 
     void beginBatch();
@@ -82,7 +82,8 @@ private:
     mutable bool truncated_ = false;
     mutable bool crlf_ = false;
     int batchDepth_ = 0;
-    bool unsaved_ = false;  // edits of a batch not yet on disk  // the file ends its lines with CR LF; edits keep that
+    bool unsaved_ = false;  // edits of a batch not yet on disk  // the file ends its lines with CR
+                            // LF; edits keep that
     mutable qint64 loadedSize_ = -1;
     mutable QDateTime loadedTime_;
 };

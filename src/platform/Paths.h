@@ -6,7 +6,7 @@ namespace tesuvo::platform {
 
 // What decides where the settings and caches live, taken from the environment once.
 struct PathsEnvironment {
-    QString tesuvoHome;     // TESUVO_HOME: settings and cache folder for tests, scripts, portable use
+    QString tesuvoHome;  // TESUVO_HOME: settings and cache folder for tests, scripts, portable use
     QString xdgConfigHome;  // XDG_CONFIG_HOME, or empty
     QString xdgCacheHome;   // XDG_CACHE_HOME, or empty
     QString home;           // HOME

@@ -45,14 +45,24 @@ int clampToMinimum(const NumberSettingDef& def, int value) {
     return std::max(value, def.minimum);
 }
 
-QString latin1(const char* text) { return QString::fromLatin1(text); }
+QString latin1(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 }  // namespace
 
-std::span<const NumberSettingDef> numberSettings() { return kNumberTable; }
-std::span<const StringSettingDef> stringSettings() { return kStringTable; }
-const NumberSettingDef& definition(NumberSetting id) { return kNumberTable[static_cast<int>(id)]; }
-const StringSettingDef& definition(StringSetting id) { return kStringTable[static_cast<int>(id)]; }
+std::span<const NumberSettingDef> numberSettings() {
+    return kNumberTable;
+}
+std::span<const StringSettingDef> stringSettings() {
+    return kStringTable;
+}
+const NumberSettingDef& definition(NumberSetting id) {
+    return kNumberTable[static_cast<int>(id)];
+}
+const StringSettingDef& definition(StringSetting id) {
+    return kStringTable[static_cast<int>(id)];
+}
 
 SettingsStore::SettingsStore(QString iniPath) : file_(std::move(iniPath)) {}
 

@@ -45,7 +45,8 @@ bool SingleInstance::acquire() {
     // We hold the lock, so a socket file left there belongs to a process that is gone.
     QLocalServer::removeServer(socketPath);
     if (!server_->listen(socketPath))
-        qWarning("tesuvo: cannot listen for a second start: %s", qPrintable(server_->errorString()));
+        qWarning("tesuvo: cannot listen for a second start: %s",
+                 qPrintable(server_->errorString()));
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     return true;
 }

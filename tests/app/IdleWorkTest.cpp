@@ -169,8 +169,8 @@ TEST_F(IdleHandlerTest, ThumbnailWorkerFollowsPanelRequestAndRebuild) {
     const Case cases[] = {
         {false, -1, false, 0},  // nothing wants thumbnails
         {true, -1, false, 1},
-        {true, -1, true, 1},    // the list is being rebuilt: wait
-        {false, 3, true, 2},    // an explicit request goes ahead anyway
+        {true, -1, true, 1},  // the list is being rebuilt: wait
+        {false, 3, true, 2},  // an explicit request goes ahead anyway
     };
     for (const Case& c : cases) {
         source.panelWanted = c.panelWanted;

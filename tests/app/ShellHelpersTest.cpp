@@ -35,8 +35,8 @@ TEST(TemporaryFolder, EmptiesEverythingButFollowsNoLink) {
     ASSERT_TRUE(QFile::link(outside, temp + "/link-to-outside"));
 
     EXPECT_TRUE(emptyAndCreateFolder(temp));
-    EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                   QDir::System));
+    EXPECT_TRUE(
+        QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     EXPECT_TRUE(QFile::exists(outside + "/keep.txt"));
 
     const QString fresh = root.filePath("not/yet/there");

@@ -66,9 +66,9 @@ TEST(ScreenSaverMode, ProgramNameTable) {
         bool screenSaver;
     };
     const Case cases[] = {
-        {"tesuvo", false},          {"tesuvo.scr", true},     {"Tesuvo.SCR", true},
-        {"/opt/t/Tesuvo.ScR", true}, {".scr", false},         {"tesuvo.scr.bak", false},
-        {"tesuvo.scrx", false},     {"/a.scr/tesuvo", false}, {"x.", false},
+        {"tesuvo", false},           {"tesuvo.scr", true},     {"Tesuvo.SCR", true},
+        {"/opt/t/Tesuvo.ScR", true}, {".scr", false},          {"tesuvo.scr.bak", false},
+        {"tesuvo.scrx", false},      {"/a.scr/tesuvo", false}, {"x.", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isScreenSaverProgramName(QString::fromLatin1(c.name)), c.screenSaver) << c.name;
@@ -90,12 +90,33 @@ TEST(StartupOpen, DecisionTable) {
     const QString program = "/opt/tesuvo/";
     const Case cases[] = {
         {"normal, no path", false, {}, "/last/", true, Action::Open, program, false, true},
-        {"normal, no path, no reopen", false, {}, "/last/", false, Action::Open, program, false,
+        {"normal, no path, no reopen",
+         false,
+         {},
+         "/last/",
+         false,
+         Action::Open,
+         program,
+         false,
          false},
-        {"normal with a path", false, {"/a.jpg"}, "/last/", true, Action::Open, "/a.jpg", false,
+        {"normal with a path",
+         false,
+         {"/a.jpg"},
+         "/last/",
+         true,
+         Action::Open,
+         "/a.jpg",
+         false,
          false},
         {"saver preview", true, {"-p", "123"}, "/last/", true, Action::Quit, "", false, false},
-        {"saver run", true, {"-s"}, "/last/", true, Action::OpenAsScreenSaver, "/last/", false,
+        {"saver run",
+         true,
+         {"-s"},
+         "/last/",
+         true,
+         Action::OpenAsScreenSaver,
+         "/last/",
+         false,
          false},
         {"saver run, nothing to show", true, {"-s"}, "", true, Action::Open, program, true, false},
         {"saver configure", true, {"-c"}, "/last/", true, Action::Open, "/last/", true, false},

@@ -66,7 +66,8 @@ bool ViewerProcess::sawTrace(const QString& event, const QString& text) const {
 QStringList ViewerProcess::visibleWindows(bool wait) {
     QStringList arguments = {"search"};
     if (wait) arguments << "--sync";
-    arguments << "--onlyvisible" << "--pid" << QString::number(pid());
+    arguments << "--onlyvisible"
+              << "--pid" << QString::number(pid());
     return run("xdotool", arguments, 15000).split('\n', Qt::SkipEmptyParts);
 }
 
@@ -78,8 +79,8 @@ void ViewerProcess::pressKey(const QString& key) {
 }
 
 bool ViewerProcess::waitForExit(int timeoutMs) {
-    const bool finished = process_.state() == QProcess::NotRunning ||
-                          process_.waitForFinished(timeoutMs);
+    const bool finished =
+        process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
     readTrace();
     return finished;
 }

@@ -11,9 +11,9 @@
 class ViewerProcess {
 public:
     struct Options {
-        QString home;                // TESUVO_HOME
+        QString home;  // TESUVO_HOME
         QStringList arguments;
-        QString program;             // the executable; the built tesuvo when empty
+        QString program;  // the executable; the built tesuvo when empty
         QString workingDirectory;
     };
 

@@ -62,16 +62,15 @@ TEST_F(ViewerWindowTest, ShowsTheSavedWindowInItsBackgroundAndWritesExitKeys) {
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());
     // The bottom half is the view, cleared to the background colour.
-    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() * 3 / 4).rgb(),
-              qRgb(200, 30, 60));
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() * 3 / 4).rgb(), qRgb(200, 30, 60));
 
     viewer.pressKey("Escape");
     ASSERT_TRUE(viewer.waitForExit());
     EXPECT_EQ(viewer.exitCode(), 0);
     const QByteArray written = settingsText();
-    for (const char* line : {"Left=20\n", "Top=30\n", "Right=520\n", "Bottom=430\n",
-                             "IsFullscreen=0\n", "AutoHideMenu=0\n", "FitAlways=1\n",
-                             "BGColorR=200\n"})
+    for (const char* line :
+         {"Left=20\n", "Top=30\n", "Right=520\n", "Bottom=430\n", "IsFullscreen=0\n",
+          "AutoHideMenu=0\n", "FitAlways=1\n", "BGColorR=200\n"})
         EXPECT_TRUE(written.contains(line)) << line;
     EXPECT_TRUE(written.contains("LastPathName=" + kSamples.toUtf8() + "\n")) << written.data();
     EXPECT_FALSE(written.contains("TexSize"));  // a dialog key is not written at exit
@@ -97,7 +96,8 @@ TEST_F(ViewerWindowTest, SecondStartHandsItsPathToTheRunningWindow) {
 
     first.pressKey("Escape");
     ASSERT_TRUE(first.waitForExit());
-    EXPECT_TRUE(settingsText().contains("LastPathName=" + kSamples.toUtf8() + "03-transparent.png"));
+    EXPECT_TRUE(
+        settingsText().contains("LastPathName=" + kSamples.toUtf8() + "03-transparent.png"));
 }
 
 TEST_F(ViewerWindowTest, OnlyAFirstInstanceEmptiesTheTemporaryFolder) {

@@ -11,14 +11,13 @@ TEST(CodePage, Utf8Validation) {
         bool valid;
     };
     const Case cases[] = {
-        {"plain ascii", true},
-        {"\xe7\x94\xbb\xe5\x83\x8f", true},          // 画像
-        {"\xf0\x9f\x98\x80", true},                  // an emoji, four bytes
-        {"\xc0\xaf", false},                         // overlong "/"
-        {"\xed\xa0\x80", false},                     // a surrogate
-        {"\xe7\x94", false},                         // cut short
-        {"\x89\xe6\x91\x9c", false},                 // 画像 in CP932
-        {"\xf4\x90\x80\x80", false},                 // beyond U+10FFFF
+        {"plain ascii", true},       {"\xe7\x94\xbb\xe5\x83\x8f", true},  // 画像
+        {"\xf0\x9f\x98\x80", true},                                       // an emoji, four bytes
+        {"\xc0\xaf", false},                                              // overlong "/"
+        {"\xed\xa0\x80", false},                                          // a surrogate
+        {"\xe7\x94", false},                                              // cut short
+        {"\x89\xe6\x91\x9c", false},                                      // 画像 in CP932
+        {"\xf4\x90\x80\x80", false},                                      // beyond U+10FFFF
     };
     for (const Case& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes.toHex().data();
 }

@@ -64,8 +64,9 @@ TEST_F(IniFileTest, NamesAreComparedWithoutCase) {
 }
 
 TEST_F(IniFileTest, ReadsNumbersAndStringsWithTheirFallbacks) {
-    IniFile ini(writeFile("[S]\nbad=abc\nprefix=15px\nempty=\nquoted=\"two words\"\n"
-                          "spaced =  value with blanks  \n"));
+    IniFile ini(
+        writeFile("[S]\nbad=abc\nprefix=15px\nempty=\nquoted=\"two words\"\n"
+                  "spaced =  value with blanks  \n"));
     EXPECT_EQ(ini.readNumber("S", "bad", 7), 0);      // malformed: the empty prefix, 0
     EXPECT_EQ(ini.readNumber("S", "prefix", 7), 15);  // the accepted prefix
     EXPECT_EQ(ini.readNumber("S", "empty", 7), 7);    // an empty value gives the fallback
@@ -174,8 +175,8 @@ TEST_F(IniFileTest, SeesWritesOfAnotherWriterAndBatchesItsOwn) {
         const IniFile::BatchWrite batch(first);
         first.writeNumber("S", "A", 1);
         first.writeNumber("S", "B", 2);
-        EXPECT_EQ(first.readNumber("S", "B", 0), 2);      // the batch sees its own edits
-        EXPECT_EQ(second.readNumber("S", "A", 0), 0);     // nothing on disk yet
+        EXPECT_EQ(first.readNumber("S", "B", 0), 2);   // the batch sees its own edits
+        EXPECT_EQ(second.readNumber("S", "A", 0), 0);  // nothing on disk yet
     }
     EXPECT_EQ(readFile(path), QByteArray("[S]\nK=5\nA=1\nB=2\n"));
 }

@@ -32,16 +32,24 @@ TEST_F(SettingsStoreTest, WithNoFileEveryKeyHasItsDefault) {
         int expected;
     };
     const NumberCase numbers[] = {
-        {NumberSetting::Only1Instance, 1},   {NumberSetting::ThumbPolygonSize, 96},
-        {NumberSetting::TexSize, 6},         {NumberSetting::HistoryCount, 20},
+        {NumberSetting::Only1Instance, 1},
+        {NumberSetting::ThumbPolygonSize, 96},
+        {NumberSetting::TexSize, 6},
+        {NumberSetting::HistoryCount, 20},
         {NumberSetting::DefaultReachListEndPolicy, 3},
         {NumberSetting::ThumbnailRowCountMax, -1},
-        {NumberSetting::BGColorA, 127},      {NumberSetting::BGColorR, 85},
-        {NumberSetting::Right, 640},         {NumberSetting::Bottom, 480},
-        {NumberSetting::EffectMode, -1},     {NumberSetting::EffectTime, 500},
-        {NumberSetting::MovieEndPolicy, 1},  {NumberSetting::GSDpi, 144},
-        {NumberSetting::IgnoreCase, 1},      {NumberSetting::TextureFilter, 1},
-        {NumberSetting::MovieVolume, 80},    {NumberSetting::AutoSlideShowIntervalTime, 3000},
+        {NumberSetting::BGColorA, 127},
+        {NumberSetting::BGColorR, 85},
+        {NumberSetting::Right, 640},
+        {NumberSetting::Bottom, 480},
+        {NumberSetting::EffectMode, -1},
+        {NumberSetting::EffectTime, 500},
+        {NumberSetting::MovieEndPolicy, 1},
+        {NumberSetting::GSDpi, 144},
+        {NumberSetting::IgnoreCase, 1},
+        {NumberSetting::TextureFilter, 1},
+        {NumberSetting::MovieVolume, 80},
+        {NumberSetting::AutoSlideShowIntervalTime, 3000},
     };
     for (const NumberCase& c : numbers)
         EXPECT_EQ(store.read(c.id), c.expected) << definition(c.id).key;
@@ -90,8 +98,8 @@ TEST(SettingsValues, LoupeRateIsTheDecimalPrefix) {
         const char* text;
         double expected;
     };
-    const Case cases[] = {{"2.0", 2.0}, {"abc", 0.0}, {"1.5x", 1.5}, {" 3", 3.0},
-                          {"+4.25", 4.25}, {"", 0.0}, {"-1", -1.0}, {"1e1", 10.0}};
+    const Case cases[] = {{"2.0", 2.0},    {"abc", 0.0}, {"1.5x", 1.5}, {" 3", 3.0},
+                          {"+4.25", 4.25}, {"", 0.0},    {"-1", -1.0},  {"1e1", 10.0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(parseDecimalPrefix(QString::fromLatin1(c.text)), c.expected) << c.text;
 }

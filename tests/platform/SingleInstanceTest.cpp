@@ -16,7 +16,9 @@
 namespace tesuvo::platform {
 namespace {
 
-QString uniqueName() { return "test-" + QUuid::createUuid().toString(QUuid::Id128); }
+QString uniqueName() {
+    return "test-" + QUuid::createUuid().toString(QUuid::Id128);
+}
 
 // Runs the event loop until the condition holds or the time is up.
 template <typename Condition>
@@ -101,10 +103,11 @@ TEST_F(SingleInstanceTest, MalformedPeersAreDropped) {
             socket.write(message);
             socket.waitForBytesWritten(2000);
             // The server hangs up without an answer.
-            return socket.waitForDisconnected(3000) || socket.state() == QLocalSocket::UnconnectedState;
+            return socket.waitForDisconnected(3000) ||
+                   socket.state() == QLocalSocket::UnconnectedState;
         });
-        ASSERT_TRUE(waitFor([&] { return sent.wait_for(std::chrono::seconds(0)) ==
-                                         std::future_status::ready; }));
+        ASSERT_TRUE(waitFor(
+            [&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         EXPECT_TRUE(sent.get());
     }
     EXPECT_EQ(spy.count(), 0);

@@ -29,12 +29,12 @@ TEST(TesuvoctlSettings, PrintsEveryEffectiveSetting) {
     int exitCode = -1;
     const QStringList lines = runSettings(home.path(), &exitCode);
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(lines.size(), tesuvo::platform::kNumberSettingCount +
-                                tesuvo::platform::kStringSettingCount);
-    for (const char* expected :
-         {"Settings.HistoryCount=0", "Settings.LoopeRate=abc", "GS_Settings.GSDpi=300",
-          "Settings.TexSize=6", "Window.Right=640", "Movie.Extensions=.avi;.wmv;.mpg;.mpa;.mpeg;"
-                                                    ".vob;.rm;.gif;.m2p;"})
+    EXPECT_EQ(lines.size(),
+              tesuvo::platform::kNumberSettingCount + tesuvo::platform::kStringSettingCount);
+    for (const char* expected : {"Settings.HistoryCount=0", "Settings.LoopeRate=abc",
+                                 "GS_Settings.GSDpi=300", "Settings.TexSize=6", "Window.Right=640",
+                                 "Movie.Extensions=.avi;.wmv;.mpg;.mpa;.mpeg;"
+                                 ".vob;.rm;.gif;.m2p;"})
         EXPECT_TRUE(lines.contains(expected)) << expected;
     // Reading never writes.
     QFile ini(home.filePath("Tesuvo.ini"));
