@@ -43,16 +43,6 @@ QString baseNameWithoutExtension(const QString& fileName) {
     return dot > 0 ? fileName.left(dot) : fileName;
 }
 
-// Put the plug-in folder first on PATH, so that helper programs and libraries shipped beside the
-// plug-ins are found there first. An unset PATH gets the plug-in folder alone: an empty element
-// would put the current folder on the search path.
-void putPluginFolderFirstOnPath(const QString& pluginDir) {
-    const QByteArray old = qgetenv("PATH");
-    QByteArray path = QFile::encodeName(QDir::cleanPath(pluginDir));
-    if (!old.isEmpty()) path += ':' + old;
-    qputenv("PATH", path);
-}
-
 uint32_t calendarTimeLow32() {
     return static_cast<uint32_t>(std::time(nullptr));
 }
@@ -95,7 +85,7 @@ bool CTesuvoApp::InitInstance() {
 
     if (!screenSaverMode_ && !takeInstanceRole()) return false;
 
-    putPluginFolderFirstOnPath(paths_.pluginDir());
+    qputenv("PATH", searchPathWithPluginFolderFirst(paths_.pluginDir(), qgetenv("PATH")));
     platform::TransitionRandom::seed(calendarTimeLow32());
     recentFiles_.load(store_);
 
@@ -123,6 +113,14 @@ bool CTesuvoApp::InitInstance() {
     frame_->showAsSaved();
     platform::SimpleRandom::seed(static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()) +
                                  1000u * calendarTimeLow32());
+
+    // A logout or kill closes the window like the exit command, without its questions.
+    terminationSignals_ = std::make_unique<platform::TerminationSignals>();
+    connect(terminationSignals_.get(), &platform::TerminationSignals::terminationRequested, this,
+            [this](int number) {
+                platform::trace("terminate", QString::number(number));
+                if (frame_) frame_->close();
+            });
 
     idleHandler_.prefetchSwitch = startup_.prefetchFile;
     idleScheduler_ = std::make_unique<IdleScheduler>([this](int count) { return OnIdle(count); });

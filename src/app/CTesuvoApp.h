@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<platform::SingleInstance> instance_;
     std::unique_ptr<platform::NamedLock> screenSaverLock_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<platform::TerminationSignals> terminationSignals_;
     RecentFileList recentFiles_;
 
     bool started_ = false;  // start-up completed and the main window shown

@@ -1,5 +1,8 @@
 #include "app/StartupDecision.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace tesuvo::app {
 
 bool isScreenSaverProgramName(const QString& programFileName) {
@@ -8,6 +11,12 @@ bool isScreenSaverProgramName(const QString& programFileName) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot <= 0) return false;
     return name.mid(dot + 1).compare(QLatin1String("scr"), Qt::CaseInsensitive) == 0;
+}
+
+QByteArray searchPathWithPluginFolderFirst(const QString& pluginDir, const QByteArray& oldPath) {
+    QByteArray path = QFile::encodeName(QDir::cleanPath(pluginDir));
+    if (!oldPath.isEmpty()) path += ':' + oldPath;
+    return path;
 }
 
 StartupOpenPlan decideStartupOpen(const StartupOpenInput& input) {

@@ -2,6 +2,7 @@
 
 #include "app/CommandLineInfo.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace tesuvo::app {
@@ -10,6 +11,11 @@ namespace tesuvo::app {
 // does not count), has the extension "scr" in any ASCII case. A copy or a link of the executable
 // named "tesuvo.SCR" therefore runs as a screen saver.
 bool isScreenSaverProgramName(const QString& programFileName);
+
+// PATH with the plug-in folder put first, so that helper programs and libraries shipped beside the
+// plug-ins are found there first. An unset or empty PATH gives the plug-in folder alone: an empty
+// element would put the current folder on the search path.
+QByteArray searchPathWithPluginFolderFirst(const QString& pluginDir, const QByteArray& oldPath);
 
 struct StartupOpenInput {
     bool screenSaverMode = false;

@@ -74,6 +74,14 @@ TEST(ScreenSaverMode, ProgramNameTable) {
         EXPECT_EQ(isScreenSaverProgramName(QString::fromLatin1(c.name)), c.screenSaver) << c.name;
 }
 
+TEST(StartupPath, PluginFolderGoesFirstOnPath) {
+    EXPECT_EQ(searchPathWithPluginFolderFirst("/opt/tesuvo/DefaultSPIs/", "/usr/bin:/bin"),
+              "/opt/tesuvo/DefaultSPIs:/usr/bin:/bin");
+    // Never an empty element, which would search the current folder.
+    EXPECT_EQ(searchPathWithPluginFolderFirst("/opt/tesuvo/DefaultSPIs/", ""),
+              "/opt/tesuvo/DefaultSPIs");
+}
+
 TEST(StartupOpen, DecisionTable) {
     using Action = StartupOpenPlan::Action;
     struct Case {

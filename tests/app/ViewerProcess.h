@@ -33,6 +33,7 @@ public:
     bool waitForExit(int timeoutMs = 20000);
     int exitCode() const { return process_.exitCode(); }
     void kill();
+    void terminate() { process_.terminate(); }  // SIGTERM
 
     // Runs a tool and returns its standard output, trimmed.
     static QString run(const QString& program, const QStringList& arguments, int timeoutMs = 20000);

@@ -76,6 +76,15 @@ TEST_F(ViewerWindowTest, ShowsTheSavedWindowInItsBackgroundAndWritesExitKeys) {
     EXPECT_FALSE(written.contains("TexSize"));  // a dialog key is not written at exit
 }
 
+TEST_F(ViewerWindowTest, TerminationSignalClosesLikeTheExitCommand) {
+    ViewerProcess viewer(options({kSamples + "subfolder"}));
+    ASSERT_TRUE(viewer.waitForTrace("first-frame"));
+    viewer.terminate();
+    ASSERT_TRUE(viewer.waitForExit());
+    EXPECT_EQ(viewer.exitCode(), 0);
+    EXPECT_TRUE(settingsText().contains("LastPathName=" + kSamples.toUtf8() + "subfolder/\n"));
+}
+
 TEST_F(ViewerWindowTest, SecondStartHandsItsPathToTheRunningWindow) {
     ViewerProcess first(options({kSamples}));
     ASSERT_TRUE(first.waitForTrace("first-frame"));
