@@ -56,7 +56,6 @@ CTesuvoApp::CTesuvoApp(int& argc, char** argv)
     setApplicationName(QStringLiteral("tesuvo"));
     setApplicationDisplayName(QStringLiteral("Tesuvo"));
     setApplicationVersion(QString::fromLatin1(version::kText));
-    setWindowIcon(applicationIcon());
     setQuitOnLastWindowClosed(true);
 }
 
@@ -70,6 +69,7 @@ bool CTesuvoApp::InitInstance() {
     // that settings files and the movie library expect.
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
+    platform::trace("startup", QStringLiteral("begin"));
 
     // Language catalogue, accepted only for this exact product version.
     if (language_.install(paths_.programDir(), QString::fromLatin1(version::kText)) ==
@@ -84,6 +84,7 @@ bool CTesuvoApp::InitInstance() {
     screenSaverMode_ = isScreenSaverProgramName(startedProgramName(arguments()));
 
     if (!screenSaverMode_ && !takeInstanceRole()) return false;
+    platform::trace("startup", QStringLiteral("instance"));
 
     qputenv("PATH", searchPathWithPluginFolderFirst(paths_.pluginDir(), qgetenv("PATH")));
     platform::TransitionRandom::seed(calendarTimeLow32());
@@ -91,6 +92,7 @@ bool CTesuvoApp::InitInstance() {
 
     readStartupSettings();
     askAboutOldThumbnailDatabase();
+    platform::trace("startup", QStringLiteral("settings"));
 
     const CommandLineInfo commandLine = CommandLineInfo::parse(arguments().mid(1));
     StartupOpenInput input;
@@ -110,7 +112,12 @@ bool CTesuvoApp::InitInstance() {
     if (!openFirstPath(plan.path, plan.action == StartupOpenPlan::Action::OpenAsScreenSaver))
         return false;
 
+    platform::trace("startup", QStringLiteral("opened"));
     frame_->showAsSaved();
+    // The icon is drawn at run time; it can wait until the window has shown its first frame.
+    connect(&frame_->view(), &display::CTesuvoView::firstFramePresented, this,
+            [] { setWindowIcon(applicationIcon()); });
+    platform::trace("startup", QStringLiteral("shown"));
     platform::SimpleRandom::seed(static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()) +
                                  1000u * calendarTimeLow32());
 

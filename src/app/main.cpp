@@ -1,4 +1,5 @@
 #include "app/CTesuvoApp.h"
+#include "platform/Trace.h"
 
 #include <QSurfaceFormat>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     format.setStencilBufferSize(8);
     QSurfaceFormat::setDefaultFormat(format);
 
+    tesuvo::platform::trace("startup", QStringLiteral("main"));
     tesuvo::app::CTesuvoApp app(argc, argv);
     if (!app.InitInstance()) return app.ExitInstance();
     app.exec();
