@@ -5,6 +5,8 @@
 #include "app/SleepThreadUtil.h"
 #include "app/StartupDecision.h"
 #include "app/TemporaryFolder.h"
+#include "decode/DecoderTables.h"
+#include "filelist/FileListSettings.h"
 #include "platform/Random.h"
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
@@ -192,6 +194,13 @@ void CTesuvoApp::readStartupSettings() {
     s.dividedThumbMode = store_.readFlag(NumberSetting::DividedThumbMode);
     s.movieEndPolicy = store_.read(NumberSetting::MovieEndPolicy);
     s.susiePathName = store_.read(StringSetting::SusiePathName);
+
+    decode::DecoderTableSettings tables;
+    tables.movieExtensions = store_.read(StringSetting::Extensions);
+    tables.ignoreExtensions = store_.read(StringSetting::IgnoreExtensions);
+    tables.enablePlayMovie = s.enablePlayMovie;
+    decode::BuildDecoderTables(tables);
+
     s.respectLibjpeg = store_.readFlag(NumberSetting::Respect_libjpeg);
     s.respectInternalPngDecoder = store_.readFlag(NumberSetting::Respect_internalPNGDec);
     s.respectGdiplus = store_.readFlag(NumberSetting::Respect_Gdiplus);
@@ -204,6 +213,16 @@ void CTesuvoApp::readStartupSettings() {
     s.sortAlgorithm = store_.read(NumberSetting::SortAlgorithm);
     s.sortRule = store_.read(NumberSetting::SortRule);
     s.showUnknownFile = store_.readFlag(NumberSetting::ShowUnknownFile);
+
+    filelist::FileListSettings& lists = filelist::FileListSettings::process();
+    lists.isDecodable = [](const filelist::FileListEntry& entry) {
+        return decode::IsDecodable(entry);
+    };
+    lists.showUnknownFile = s.showUnknownFile;
+    lists.sortAlgorithm = s.sortAlgorithm;
+    lists.sortRule = s.sortRule;
+    lists.respectGhostscript = s.respectGhostscript;
+    lists.sortWhenOpenTfl = store_.readFlag(NumberSetting::SortWhenOpenTFL);
 }
 
 void CTesuvoApp::askAboutOldThumbnailDatabase() {
@@ -227,7 +246,14 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     frame_ = std::make_unique<CMainFrame>(document_, store_);
     connect(frame_.get(), &CMainFrame::applicationCommand, this, &CTesuvoApp::onCommand);
     frame_->view().OnInitialUpdate();
+    document_.setSettingsStore(&store_);
     document_.onOpened = [this](const QString& opened) { recentFiles_.add(opened); };
+    document_.onShown = [this] {
+        if (frame_) frame_->view().update();
+    };
+    document_.onError = [this](const QString& message) {
+        QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"), message);
+    };
 
     if (!document_.OpenPath(path)) {
         const QString message = path + platform::loadString(146);
@@ -282,7 +308,7 @@ void CTesuvoApp::onCommand(int id) {
 
 void CTesuvoApp::openFileDialog() {
     const SleepThreadUtil holdIdleWork;
-    const QString current = document_.currentPath();
+    const QString current = document_.containerPath();
     const QString folder = QFileInfo(current).isDir() ? current : QFileInfo(current).absolutePath();
     const QString chosen = QFileDialog::getOpenFileName(frame_.get(), QString(), folder);
     if (chosen.isEmpty()) return;

@@ -55,7 +55,7 @@ private:
     platform::SettingsStore& store_;
     LanguageCatalogue language_;
     filelist::CTesuvoDoc document_;
-    DocumentIdleWork idleWork_;
+    DocumentIdleWork idleWork_{document_};
     IdleHandler idleHandler_{idleWork_};
     std::unique_ptr<IdleScheduler> idleScheduler_;
     std::unique_ptr<platform::SingleInstance> instance_;

@@ -1,31 +1,45 @@
 #pragma once
 
 #include "app/IdleHandler.h"
+#include "filelist/CTesuvoDoc.h"
 
 namespace tesuvo::app {
 
-// The idle handler's view of the document. The document keeps no file list or image slots yet,
-// so there is never background work to start; the locks are always free.
+// The idle handler's view of the document. Pre-loading and thumbnails have no work yet.
 class DocumentIdleWork : public IdleWorkSource {
 public:
-    bool tryLockList() override { return true; }
-    void unlockList() override {}
-    bool tryLockLoad() override { return true; }
-    void unlockLoad() override {}
-    bool currentSlotHasImage() override { return false; }
-    bool hasFileList() override { return false; }
+    explicit DocumentIdleWork(filelist::CTesuvoDoc& document) : document_(document) {}
+
+    bool tryLockList() override { return document_.listLock().try_lock(); }
+    void unlockList() override { document_.listLock().unlock(); }
+    bool tryLockLoad() override { return document_.loadLock().try_lock(); }
+    void unlockLoad() override { document_.loadLock().unlock(); }
+    bool currentSlotHasImage() override { return document_.currentSlotHasImage(); }
+    bool hasFileList() override { return document_.list() != nullptr; }
     bool preloadDone() override { return true; }
     bool nextSlotIsFree() override { return false; }
-    bool isListBeingRebuilt() override { return false; }
-    int listEntryCount() override { return 0; }
+    bool isListBeingRebuilt() override {
+        return document_.list() && document_.list()->isBuilding();
+    }
+    int listEntryCount() override { return document_.list() ? document_.list()->count() : 0; }
     int pendingThumbnailRequest() override { return -1; }
     bool thumbnailPanelWanted() override { return false; }
     bool tryLockThumbnails() override { return true; }
     void unlockThumbnails() override {}
-    void runListWorker(const Started& started) override { started(); }
+
+    // Lists the folder of a single image that was opened.
+    void runListWorker(const Started& started) override {
+        const std::lock_guard load(document_.loadLock());
+        const std::lock_guard list(document_.listLock());
+        started();
+        document_.BuildListOfCurrentImage();
+    }
     void runPreloadWorker(const Started& started) override { started(); }
     void runThumbnailWorker(const Started& started) override { started(); }
     void menuAutoHideCheck() override {}
+
+private:
+    filelist::CTesuvoDoc& document_;
 };
 
 }  // namespace tesuvo::app

@@ -2,6 +2,8 @@
 
 #include "platform/Trace.h"
 
+#include <QTimer>
+
 #include <cstring>
 
 namespace tesuvo::display {
@@ -43,7 +45,7 @@ void CTesuvoView::OnInitialUpdate() {
 }
 
 void CTesuvoView::saveExitSettings() {
-    settings_.setString(StringSetting::LastPathName, document_.currentPath());
+    settings_.setString(StringSetting::LastPathName, document_.containerPath());
     settings_.save(store_, &SettingsSnapshot::isViewExitKey);
 }
 
@@ -57,6 +59,12 @@ QColor CTesuvoView::backgroundColor() const {
 void CTesuvoView::initializeGL() {
     glReady_ = initializeOpenGLFunctions();
     if (!glReady_) qWarning("tesuvo: OpenGL 3.3 core functions are not available");
+    if (document_.isDisplayReady()) return;
+    // A path opened before the display existed is opened now, once this call has returned.
+    QTimer::singleShot(0, this, [this] {
+        document_.SetDisplayReady();
+        update();
+    });
 }
 
 void CTesuvoView::paintGL() {

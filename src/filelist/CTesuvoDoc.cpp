@@ -1,24 +1,270 @@
 #include "filelist/CTesuvoDoc.h"
 
+#include "decode/DecodeSourcePrep.h"
 #include "platform/Paths.h"
+#include "platform/StringTable.h"
 #include "platform/Trace.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace tesuvo::filelist {
 
-bool CTesuvoDoc::OpenPath(const QString& path) {
+namespace {
+
+bool isDocumentExtension(const QString& ext) {
+    return ext == u"pdf" || ext == u"ai" || ext == u"eps" || ext == u"ps";
+}
+
+FileListEntry folderContainer(const QString& folderPath) {
+    QString trimmed = folderPath;
+    if (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf(u'/');
+    FileListEntry container;
+    container.kind = FileListEntry::Folder;
+    container.folder = trimmed.left(slash + 1);
+    container.setName(trimmed.mid(slash + 1));
+    return container;
+}
+
+FileListEntry fileEntry(const QFileInfo& info) {
+    FileListEntry entry;
+    entry.folder = platform::Paths::withTrailingSlash(info.absolutePath());
+    entry.setName(info.fileName());
+    entry.size = info.size();
+    entry.time = info.lastModified().toSecsSinceEpoch();
+    return entry;
+}
+
+}  // namespace
+
+CTesuvoDoc::CTesuvoDoc() {
+    for (auto& slot : slots_) slot = std::make_unique<decode::SPIHandler>();
+    slotPositions_.fill(-1);
+}
+
+CTesuvoDoc::~CTesuvoDoc() = default;
+
+decode::ExtensionSet CTesuvoDoc::archiveExtensions() {
+    decode::ExtensionSet set;
+    decode::CollectArchiveExtensions(set);
+    return set;
+}
+
+QString CTesuvoDoc::containerPath() const {
+    if (container_.name.isEmpty() && container_.folder.isEmpty()) return {};
+    if (container_.isFolder())
+        return platform::Paths::withTrailingSlash(container_.folder + container_.name);
+    return container_.folder + container_.name;
+}
+
+void CTesuvoDoc::SetDisplayReady() {
+    displayReady_ = true;
+    if (pendingPath_.isEmpty()) return;
+    const QString path = std::exchange(pendingPath_, QString());
+    OpenPath(path, pendingShow_);
+}
+
+bool CTesuvoDoc::OpenPath(const QString& path, bool show) {
+    try {
+        return openPathUnguarded(path, show);
+    } catch (const std::exception& error) {
+        platform::trace("open-error", path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        if (onError) onError(path + platform::loadString(146));
+        return false;
+    }
+}
+
+void CTesuvoDoc::resetRing() {
+    for (auto& slot : slots_) slot->Reset();
+    slotPositions_.fill(-1);
+    current_ = 0;
+    next_ = 0;
+}
+
+bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
+    preloadDone_ = false;
+    const std::lock_guard load(loadLock_);
+    resetRing();
+    const std::lock_guard listGuard(listLock_);
+    if (list_) {
+        // Let a worker that is busy with the old list finish before it goes.
+        list_->setBuilding(true);
+        const std::lock_guard waitOnce(GlobalListLock());
+    }
+
     const QFileInfo info(path);
-    if (!info.exists()) {
+    if (path.isEmpty() || !info.exists()) {
+        if (list_) list_->setBuilding(false);  // the list stays in use
         platform::trace("open-failed", path);
         return false;
     }
-    currentPath_ = info.isDir() ? platform::Paths::withTrailingSlash(info.absoluteFilePath())
-                                : info.absoluteFilePath();
-    platform::trace("open", currentPath_);
-    if (onOpened) onOpened(currentPath_);
+    const QString longPath = info.absoluteFilePath();
+    if (!displayReady_) {
+        if (list_) list_->setBuilding(false);
+        pendingPath_ = longPath;
+        pendingShow_ = show;
+        return true;
+    }
+
+    std::unique_ptr<FileListUtil> old = std::move(list_);
+    const QString ext = FileListEntry::extensionOf(info.fileName());
+    const decode::ExtensionSet archives = archiveExtensions();
+
+    if (info.isDir()) {
+        const QString folder = platform::Paths::withTrailingSlash(longPath);
+        CreateFolderList(folder);
+        container_ = folderContainer(folder);
+        if (show) ShowFrom(true, 0, false);
+    } else if (archives.contains(ext) || isDocumentExtension(ext)) {
+        container_ = fileEntry(info);
+        container_.size = 0;
+        container_.time = 0;
+        if (old && !old->container().isFolder() &&
+            old->container().folder + old->container().name == longPath) {
+            list_ = std::move(old);
+            list_->setBuilding(false);
+        } else {
+            CreateArchiveList(longPath);
+        }
+        if (list_ && list_->count() > 0 && show) ShowFrom(true, 0, false);
+    } else if (ext == u"tfl") {
+        container_ = fileEntry(info);
+        auto library = std::make_unique<FileListUtil>();
+        library->setContainer(container_);
+        if (readLibrary && readLibrary(longPath, *library)) {
+            library->FinishChanges();
+            if (FileListSettings::process().sortWhenOpenTfl)
+                library->Resort(FileListSettings::process().sortAlgorithm);
+            list_ = std::move(library);
+            if (list_->count() > 0) ShowFrom(true, 0, false);
+        }
+    } else {
+        const FileListEntry entry = fileEntry(info);
+        container_ = folderContainer(entry.folder);
+        if (imagesPerPage_ == 1) {
+            // Shown before its folder is listed; the list worker lists it at idle time.
+            decodeIntoSlot(current_, entry, -1);
+            next_ = (current_ + 1) % kSlotCount;
+        } else {
+            CreateFolderList(entry.folder);
+            ShowFrom(true, list_ ? std::max(0, list_->IndexOf(entry)) : 0, false);
+        }
+    }
+    old.reset();
+
+    openedPath_ = longPath;
+    platform::trace("open", longPath);
+    if (onOpened) onOpened(longPath);
+    if (onShown) onShown();
     return true;
+}
+
+bool CTesuvoDoc::CreateFolderList(const QString& folder) {
+    auto list = std::make_unique<FileListUtil>();
+    list->CreateFromFolder(folder, {}, archiveExtensions());  // throws FileListError
+    const std::lock_guard listGuard(listLock_);
+    list_ = std::move(list);
+    return true;
+}
+
+bool CTesuvoDoc::CreateArchiveList(const QString& path) {
+    auto list = std::make_unique<FileListUtil>();
+    list->CreateFromArchive(path, {}, archiveExtensions());
+    const std::lock_guard listGuard(listLock_);
+    list_ = std::move(list);
+    return true;
+}
+
+void CTesuvoDoc::BuildListOfCurrentImage() {
+    const FileListEntry entry = slots_[static_cast<size_t>(current_)]->entry();
+    list_.reset();
+    if (entry.folder.isEmpty()) return;
+    try {
+        CreateFolderList(entry.folder);
+    } catch (const std::exception& error) {
+        platform::trace("list-error", QString::fromUtf8(error.what()));
+        return;
+    }
+    refindSlotPositions();
+    platform::trace("listed", entry.folder);
+}
+
+void CTesuvoDoc::refindSlotPositions() {
+    for (int i = 0; i < kSlotCount; ++i) {
+        const decode::SPIHandler& slot = *slots_[static_cast<size_t>(i)];
+        const bool held = slot.loaded() || slot.movieMark();
+        slotPositions_[static_cast<size_t>(i)] = held && list_ ? list_->IndexOf(slot.entry()) : -1;
+    }
+}
+
+bool CTesuvoDoc::decodeIntoSlot(int ringIndex, const FileListEntry& entry, int position) {
+    decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
+    slotPositions_[static_cast<size_t>(ringIndex)] = position;
+    decode::DecodeSource source;
+    if (!decode::PrepareDecodeSource(entry, source)) {
+        slot.Reset();
+        return false;
+    }
+    return slot.Load(source);
+}
+
+bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
+    if (!list_ || list_->viewableIndexes().empty()) return false;
+    const std::vector<int>& viewable = list_->viewableIndexes();
+    // The first viewable position at or after (forward) or at or before (backward) the position.
+    int found = -1;
+    if (forward) {
+        const auto it = std::lower_bound(viewable.begin(), viewable.end(), position);
+        if (it != viewable.end()) found = *it;
+    } else {
+        const auto it = std::upper_bound(viewable.begin(), viewable.end(), position);
+        if (it != viewable.begin()) found = *std::prev(it);
+    }
+    if (found < 0) return false;
+    for (auto& slot : slots_) slot->Reset();
+    slotPositions_.fill(-1);
+    next_ = current_;
+    bool shown = false;
+    int page = 0;
+    for (auto it = std::lower_bound(viewable.begin(), viewable.end(), found);
+         it != viewable.end() && page < imagesPerPage_; ++it, ++page) {
+        shown = decodeIntoSlot(next_, list_->at(*it), *it) || shown;
+        next_ = (next_ + 1) % kSlotCount;
+    }
+    return shown;
+}
+
+void CTesuvoDoc::ReloadList(int& cursor) {
+    FileListEntry remembered;
+    bool haveEntry = false;
+    {
+        const std::lock_guard listGuard(listLock_);
+        if (list_ && cursor >= 0 && cursor < list_->count()) {
+            remembered = list_->at(cursor);
+            haveEntry = true;
+        }
+    }
+    const QString path = containerPath();
+    if (path.isEmpty()) return;
+    OpenPath(path, true);
+    const std::lock_guard listGuard(listLock_);
+    cursor = haveEntry && list_ ? list_->IndexOf(remembered) : -1;
+}
+
+void CTesuvoDoc::SortList(int ordering, bool makeDefault, int& cursor) {
+    const std::lock_guard load(loadLock_);
+    const std::lock_guard listGuard(listLock_);
+    if (list_) {
+        FileListEntry remembered;
+        const bool haveEntry = cursor >= 0 && cursor < list_->count();
+        if (haveEntry) remembered = list_->at(cursor);
+        list_->Resort(ordering);
+        cursor = haveEntry ? list_->IndexOf(remembered) : -1;
+        refindSlotPositions();
+    }
+    if (!makeDefault) return;
+    FileListSettings::process().sortAlgorithm = ordering;
+    if (store_) store_->write(platform::NumberSetting::SortAlgorithm, ordering);
 }
 
 }  // namespace tesuvo::filelist

@@ -1,32 +1,119 @@
 #pragma once
 
+#include "decode/SPIHandler.h"
+#include "filelist/FileListEntry.h"
+#include "filelist/FileListUtil.h"
+#include "platform/SettingsStore.h"
+
 #include <QString>
 
+#include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace tesuvo::filelist {
 
-// The document: what is open (a folder, an archive, a library or a single image) and, as the
-// viewer grows, its file list and decoded images. A plain object owned by the application; used
-// on the GUI thread.
+// The document: what is open (a folder, an archive, a library or a single image), its file list,
+// and the ring of six image slots with the list positions of their entries.
+//
+// Threads: the GUI thread opens, sorts and reloads; the list worker builds the list of a single
+// image's folder. Locks, always in this order: loadLock (guards the ring of slots), then listLock
+// (guards the pointer to the current list); list rebuilds also take GlobalListLock.
 class CTesuvoDoc {
 public:
-    // Opens a path; false when there is nothing at that path.
-    bool OpenPath(const QString& path);
+    static constexpr int kSlotCount = 6;
 
-    // The folder, archive or library shown, or the single file opened; empty before the first open.
-    const QString& currentPath() const { return currentPath_; }
+    CTesuvoDoc();
+    ~CTesuvoDoc();
+    CTesuvoDoc(const CTesuvoDoc&) = delete;
+    CTesuvoDoc& operator=(const CTesuvoDoc&) = delete;
 
-    // A library being edited with unsaved changes, and saving it. No library is ever open yet.
+    // Opens a path: a folder is always listed anew; an archive that is the current list is kept;
+    // a library is read; any other file is decoded into the first slot (one image per page) or
+    // listed with its folder at once (two images per page). With `show` clear only the list is
+    // made. Before the display is ready the path is remembered and opened by SetDisplayReady.
+    // An error raised on the way is reported as the path followed by string 146.
+    bool OpenPath(const QString& path, bool show = true);
+    void SetDisplayReady();
+    bool isDisplayReady() const { return displayReady_; }
+
+    // A new list for a folder or an archive; on success it replaces the current one.
+    bool CreateFolderList(const QString& folder);
+    bool CreateArchiveList(const QString& path);
+    // The list worker's job: the folder list of the image in the current slot. The caller holds
+    // loadLock and listLock.
+    void BuildListOfCurrentImage();
+
+    // Opens the container again; `cursor` (a list position or -1) follows its entry.
+    void ReloadList(int& cursor);
+    // Orders the list again; the cursor and the slots stay on their entries. With makeDefault the
+    // ordering is stored as SortAlgorithm at once.
+    void SortList(int ordering, bool makeDefault, int& cursor);
+
+    // Shows the page that starts (forward) or ends (backward) at a list position.
+    bool ShowFrom(bool forward, int position, bool stopAtStart);
+
+    // What is open: kind, folder, name (an archive's or library's file name; a folder's own
+    // name). For a single image this is its folder.
+    const FileListEntry& container() const { return container_; }
+    // The path of the container: a folder with "/", or the archive or library file.
+    QString containerPath() const;
+    // The path given to the last open.
+    const QString& openedPath() const { return openedPath_; }
+
+    std::recursive_mutex& loadLock() { return loadLock_; }
+    std::recursive_mutex& listLock() { return listLock_; }
+    FileListUtil* list() { return list_.get(); }
+
+    decode::SPIHandler& slot(int ringIndex) { return *slots_[static_cast<size_t>(ringIndex)]; }
+    int slotPosition(int ringIndex) const { return slotPositions_[static_cast<size_t>(ringIndex)]; }
+    int currentSlot() const { return current_; }
+    int nextSlot() const { return next_; }
+    bool currentSlotHasImage() const { return slots_[static_cast<size_t>(current_)]->loaded(); }
+    bool preloadDone() const { return preloadDone_; }
+    int imagesPerPage() const { return imagesPerPage_; }
+    void setImagesPerPage(int count) { imagesPerPage_ = count == 2 ? 2 : 1; }
+
+    // A library being edited with unsaved changes, and saving it.
     bool isLibraryModified() const { return false; }
     QString libraryPath() const { return {}; }
     bool saveLibrary() { return false; }
 
-    // Called after every successful open, with the opened path.
+    // Where SortAlgorithm is written; none in tests that do not care.
+    void setSettingsStore(platform::SettingsStore* store) { store_ = store; }
+
+    // Reads a library file into a list; false when it cannot. Lists nothing when not set.
+    std::function<bool(const QString& path, FileListUtil& list)> readLibrary;
+    // Called after every successful open with the path; after every change of what is shown; and
+    // with a message for the user when opening failed.
     std::function<void(const QString&)> onOpened;
+    std::function<void()> onShown;
+    std::function<void(const QString&)> onError;
 
 private:
-    QString currentPath_;
+    bool openPathUnguarded(const QString& path, bool show);
+    void resetRing();
+    void refindSlotPositions();
+    bool decodeIntoSlot(int ringIndex, const FileListEntry& entry, int position);
+    static decode::ExtensionSet archiveExtensions();
+
+    std::recursive_mutex loadLock_;
+    std::recursive_mutex listLock_;
+    std::unique_ptr<FileListUtil> list_;
+    FileListEntry container_;
+    QString openedPath_;
+    std::array<std::unique_ptr<decode::SPIHandler>, kSlotCount> slots_;
+    std::array<int, kSlotCount> slotPositions_{};
+    int current_ = 0;
+    int next_ = 0;
+    int imagesPerPage_ = 1;
+    std::atomic<bool> preloadDone_{false};
+    bool displayReady_ = false;
+    QString pendingPath_;
+    bool pendingShow_ = true;
+    platform::SettingsStore* store_ = nullptr;
 };
 
 }  // namespace tesuvo::filelist

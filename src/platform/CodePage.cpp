@@ -24,6 +24,7 @@ public:
     // Converts the whole input; nullopt on any invalid or unconvertible sequence.
     std::optional<QByteArray> convert(QByteArrayView input) {
         if (!valid()) return std::nullopt;
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
         QByteArray output(input.size() * 4 + 16, Qt::Uninitialized);
         char* in = const_cast<char*>(input.data());
         size_t inLeft = static_cast<size_t>(input.size());
@@ -44,6 +45,12 @@ public:
 private:
     iconv_t handle_;
 };
+
+bool isAscii(QByteArrayView bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -81,15 +88,19 @@ bool isValidUtf8(QByteArrayView bytes) {
 }
 
 std::optional<QString> decodeCp932(QByteArrayView bytes) {
-    IconvHandle converter("UTF-8", "CP932");
+    if (isAscii(bytes)) return QString::fromLatin1(bytes);
+    // One descriptor per thread: iconv descriptors keep state and are not shared.
+    thread_local IconvHandle converter("UTF-8", "CP932");
     std::optional<QByteArray> utf8 = converter.convert(bytes);
     if (!utf8) return std::nullopt;
     return QString::fromUtf8(*utf8);
 }
 
 std::optional<QByteArray> encodeCp932(const QString& text) {
-    IconvHandle converter("CP932", "UTF-8");
-    return converter.convert(text.toUtf8());
+    const QByteArray utf8 = text.toUtf8();
+    if (isAscii(utf8)) return utf8;
+    thread_local IconvHandle converter("CP932", "UTF-8");
+    return converter.convert(utf8);
 }
 
 QString decodeLegacyText(QByteArrayView bytes) {

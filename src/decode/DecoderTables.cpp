@@ -1,0 +1,99 @@
+#include "decode/DecoderTables.h"
+
+#include <cstdio>  // jpeglib.h needs FILE
+
+#include <jpeglib.h>
+
+namespace tesuvo::decode {
+
+void ExtensionSet::insert(const QString& extension) {
+    if (lookup_.contains(extension)) return;
+    lookup_.insert(extension);
+    ordered_.append(extension);
+}
+
+ExtensionSet parseExtensionList(const QString& list) {
+    ExtensionSet set;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype dot = list.indexOf(u'.', from);
+        if (dot < 0) break;
+        const qsizetype semicolon = list.indexOf(u';', dot);
+        const qsizetype end = semicolon < 0 ? list.size() : semicolon;
+        set.insert(list.mid(dot + 1, end - dot - 1).toLower());
+        if (semicolon < 0) break;
+        from = semicolon;
+    }
+    return set;
+}
+
+DecoderTables& DecoderTables::process() {
+    static DecoderTables tables;
+    return tables;
+}
+
+namespace {
+
+#define TESUVO_STRINGIFY_VALUE(x) #x
+#define TESUVO_STRINGIFY(x) TESUVO_STRINGIFY_VALUE(x)
+
+// The JPEG library's one-line banner.
+QByteArray libjpegBanner() {
+    return QByteArray("libjpeg-turbo version " TESUVO_STRINGIFY(LIBJPEG_TURBO_VERSION)
+                      " (libjpeg API version ") +
+           QByteArray::number(JPEG_LIB_VERSION) + ')';
+}
+
+}  // namespace
+
+void BuildDecoderTables(const DecoderTableSettings& settings) {
+    DecoderTables& tables = DecoderTables::process();
+    tables = DecoderTables();
+    tables.enablePlayMovie = settings.enablePlayMovie;
+
+    DecoderRecord jpeg;
+    jpeg.description = libjpegBanner();
+    jpeg.extensions.insert(QStringLiteral("jpg"));
+    jpeg.extensions.insert(QStringLiteral("jpeg"));
+    tables.imageDecoders.push_back(jpeg);
+
+    DecoderRecord zip;
+    zip.description = "zlib";
+    zip.extensions.insert(QStringLiteral("zip"));
+    zip.extensions.insert(QStringLiteral("cbz"));
+    tables.archiveDecoders.push_back(zip);
+
+    DecoderRecord movie;
+    movie.isMovie = true;
+    movie.description = "avi";
+    movie.extensions = parseExtensionList(settings.movieExtensions);
+    tables.imageDecoders.push_back(movie);
+
+    tables.ignoreExtensions = parseExtensionList(settings.ignoreExtensions);
+}
+
+bool IsDecodable(const DecoderTables& tables, const filelist::FileListEntry& entry) {
+    if (entry.kind != filelist::FileListEntry::File) return false;
+    for (const DecoderRecord& record : tables.imageDecoders) {
+        if (record.isMovie && !tables.enablePlayMovie) continue;
+        if (record.extensions.contains(entry.ext)) return true;
+    }
+    return false;
+}
+
+bool IsDecodable(const filelist::FileListEntry& entry) {
+    return IsDecodable(DecoderTables::process(), entry);
+}
+
+void CollectArchiveExtensions(const DecoderTables& tables, ExtensionSet& set) {
+    for (const DecoderRecord& record : tables.archiveDecoders)
+        for (const QString& extension : record.extensions.items()) set.insert(extension);
+    set.insert(QStringLiteral("zip"));
+    set.insert(QStringLiteral("cbz"));
+}
+
+void CollectArchiveExtensions(ExtensionSet& set) {
+    CollectArchiveExtensions(DecoderTables::process(), set);
+}
+
+}  // namespace tesuvo::decode

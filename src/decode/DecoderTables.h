@@ -1,0 +1,73 @@
+#pragma once
+
+#include "filelist/FileListEntry.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tesuvo::decode {
+
+// An ordered set of extensions: lower case, without the dot, in the order first seen.
+class ExtensionSet {
+public:
+    void insert(const QString& extension);
+    bool contains(const QString& extension) const { return lookup_.contains(extension); }
+    bool isEmpty() const { return ordered_.isEmpty(); }
+    const QStringList& items() const { return ordered_; }
+
+private:
+    QStringList ordered_;
+    QSet<QString> lookup_;
+};
+
+// Parses an extension list such as ".avi;.wmv;" or "*.tif;*.tiff": from each "." up to the next
+// ";" (or the end) is one extension, folded to lower case; the next search starts at that ";".
+ExtensionSet parseExtensionList(const QString& list);
+
+// One decoder, built in or a loaded plug-in.
+struct DecoderRecord {
+    bool isPlugin = false;
+    bool isMovie = false;
+    bool isGdiPlugin = false;
+    QString path;            // the plug-in file; empty for built-in rows
+    QByteArray apiVersion;   // "00IN" or "00AM"; empty for built-in rows
+    QByteArray description;  // the plug-in's own text, or a fixed one for built-in rows
+    QByteArray fileTypes;    // file-type descriptions, each followed by "; "
+    ExtensionSet extensions;
+};
+
+// The process-wide decoder tables. Built once at start-up by BuildDecoderTables and only read
+// afterwards, from any thread.
+struct DecoderTables {
+    std::vector<DecoderRecord> imageDecoders;    // row 0 JPEG, row 1 movies, then plug-ins
+    std::vector<DecoderRecord> archiveDecoders;  // row 0 ZIP, then archive plug-ins
+    DecoderRecord gdiPlugin;                     // a copy of the vexlor plug-in's row, if any
+    ExtensionSet ignoreExtensions;               // no thumbnail for these
+    bool enablePlayMovie = true;                 // EnablePlayMovie
+
+    static DecoderTables& process();
+};
+
+// Settings the table builder reads.
+struct DecoderTableSettings {
+    QString movieExtensions;   // Movie.Extensions
+    QString ignoreExtensions;  // Thumb.IgnoreExtensions
+    bool enablePlayMovie = true;
+};
+
+// Empties and fills the process-wide tables: the built-in JPEG, movie and ZIP rows.
+void BuildDecoderTables(const DecoderTableSettings& settings);
+
+// A file whose extension some image decoder handles (movie rows only while movies are enabled).
+bool IsDecodable(const filelist::FileListEntry& entry);
+bool IsDecodable(const DecoderTables& tables, const filelist::FileListEntry& entry);
+
+// Inserts every archive decoder's extensions, then "zip" and "cbz".
+void CollectArchiveExtensions(ExtensionSet& set);
+void CollectArchiveExtensions(const DecoderTables& tables, ExtensionSet& set);
+
+}  // namespace tesuvo::decode

@@ -1,0 +1,107 @@
+#include "decode/ZipArchive.h"
+
+#include "platform/CodePage.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+
+#include <minizip/unzip.h>
+
+namespace tesuvo::decode {
+
+namespace {
+
+constexpr unsigned long kUtf8NameFlag = 1u << 11;
+
+unzFile asUnz(void* handle) { return static_cast<unzFile>(handle); }
+
+int64_t memberTime(const tm_unz& date) {
+    const QDate day(static_cast<int>(date.tm_year), static_cast<int>(date.tm_mon) + 1,
+                    static_cast<int>(date.tm_mday));
+    const QTime clock(static_cast<int>(date.tm_hour), static_cast<int>(date.tm_min),
+                      static_cast<int>(date.tm_sec));
+    if (!day.isValid()) return 0;
+    return QDateTime(day, clock.isValid() ? clock : QTime(0, 0)).toSecsSinceEpoch();
+}
+
+struct CurrentMember {
+    ZipMember member;
+    bool ok = false;
+};
+
+CurrentMember readCurrent(unzFile zip) {
+    CurrentMember current;
+    unz_file_info64 info{};
+    char name[ZipArchive::kMaxNameBytes] = {};
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name) - 1, nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
+        return current;
+    const size_t length = qMin<size_t>(info.size_filename, sizeof(name) - 1);
+    current.member.rawName = QByteArray(name, static_cast<qsizetype>(qstrnlen(name, length)));
+    current.member.name = decodeZipName(current.member.rawName, info.flag & kUtf8NameFlag);
+    current.member.uncompressedSize = info.uncompressed_size;
+    current.member.time = memberTime(info.tmu_date);
+    current.member.isFolderRecord = current.member.rawName.endsWith('/');
+    current.ok = true;
+    return current;
+}
+
+}  // namespace
+
+QString decodeZipName(const QByteArray& raw, bool utf8Flag) {
+    if (utf8Flag) return QString::fromUtf8(raw);
+    return platform::decodeLegacyText(raw);
+}
+
+ZipArchive::ZipArchive(const QString& path)
+    : handle_(unzOpen64(QFile::encodeName(path).constData())) {}
+
+ZipArchive::~ZipArchive() {
+    if (handle_) unzClose(asUnz(handle_));
+}
+
+std::vector<ZipMember> ZipArchive::members() {
+    std::vector<ZipMember> result;
+    if (!handle_) return result;
+    unzFile zip = asUnz(handle_);
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip, &global) == UNZ_OK && global.number_entry < 1'000'000)
+        result.reserve(static_cast<size_t>(global.number_entry));
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        CurrentMember current = readCurrent(zip);
+        if (!current.ok) break;
+        result.push_back(std::move(current.member));
+    }
+    return result;
+}
+
+std::optional<QByteArray> ZipArchive::read(const QString& name) {
+    if (!handle_) return std::nullopt;
+    unzFile zip = asUnz(handle_);
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        const CurrentMember current = readCurrent(zip);
+        if (!current.ok) return std::nullopt;
+        if (current.member.name != name || current.member.isFolderRecord) continue;
+        if (current.member.uncompressedSize > kMaxMemberBytes) return std::nullopt;
+        if (unzOpenCurrentFile(zip) != UNZ_OK) return std::nullopt;
+        // Grow while reading rather than trusting the stored size for one big allocation.
+        const qsizetype expected = static_cast<qsizetype>(current.member.uncompressedSize);
+        QByteArray bytes;
+        bytes.reserve(qMin<qsizetype>(expected, qsizetype(64) << 20));
+        char chunk[1 << 16];
+        while (bytes.size() < expected) {
+            const int got = unzReadCurrentFile(zip, chunk, sizeof(chunk));
+            if (got <= 0) break;
+            bytes.append(chunk, qMin<qsizetype>(got, expected - bytes.size()));
+        }
+        // A CRC error is reported when the member is closed after a complete read.
+        const bool intact = unzCloseCurrentFile(zip) == UNZ_OK && bytes.size() == expected;
+        if (!intact) return std::nullopt;
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tesuvo::decode

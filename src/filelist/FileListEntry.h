@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+
+namespace tesuvo::filelist {
+
+// Folds the ASCII letters A to Z to lower case; every other character (accented and full-width
+// letters included) stays as it is.
+inline QString asciiLower(const QString& text) {
+    QString result = text;
+    for (QChar& c : result)
+        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+    return result;
+}
+
+// One item of a file list: a file, a folder, or a member of an archive. A value type, copied
+// freely. Header-only so that the decoders can name it without linking the list code.
+struct FileListEntry {
+    enum Kind : uint8_t { File = 0, Folder = 1 };
+
+    uint8_t kind = File;
+    int64_t size = 0;  // bytes; 0 for folders
+    int64_t time = 0;  // last write, seconds since 1970-01-01 UTC
+    uint8_t useSound = 0;
+    QString sound;
+    uint8_t useEffect = 0;
+    int32_t effect = -1;
+    uint8_t mark = 0;
+    uint8_t solid = 0;
+    QString name;       // for an archive member, its path inside the archive
+    QString archive;    // file name of the archive holding the member; empty otherwise
+    QString folder;     // ends with "/"
+    QString lowerName;  // name with ASCII letters lower-cased
+    QString ext;        // extension of lowerName without the dot; empty when none
+    QString link;       // the link through which the entry was found, if any
+    QByteArray sortKey; // only during an ordering run
+    QString tieKey;     // only during an ordering run
+
+    // Sets name, lowerName and ext together.
+    void setName(const QString& newName) {
+        name = newName;
+        lowerName = asciiLower(newName);
+        ext = extensionOf(lowerName);
+    }
+
+    // The text after the last "." of a lower-cased name; empty when there is no dot or the dot is
+    // the first character.
+    static QString extensionOf(const QString& name) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        return dot > 0 ? asciiLower(name.mid(dot + 1)) : QString();
+    }
+
+    bool isFolder() const { return kind == Folder; }
+    bool isArchiveMember() const { return !archive.isEmpty(); }
+
+    // folder + name; for an archive member that is the member's path beside the archive.
+    QString fullPath() const { return folder + name; }
+    // folder + name, or folder + archive + "[" + name + "]" for an archive member.
+    QString displayPath() const {
+        if (archive.isEmpty()) return folder + name;
+        return folder + archive + u'[' + name + u']';
+    }
+    // The archive file that holds a member.
+    QString archivePath() const { return folder + archive; }
+
+    // Two entries are the same entry when name, archive and folder are equal.
+    bool sameEntry(const FileListEntry& other) const {
+        return name == other.name && archive == other.archive && folder == other.folder;
+    }
+};
+
+// The identity of an entry, usable as a hash key.
+struct EntryIdentity {
+    QString name, archive, folder;
+
+    explicit EntryIdentity(const FileListEntry& entry)
+        : name(entry.name), archive(entry.archive), folder(entry.folder) {}
+    bool operator==(const EntryIdentity& other) const = default;
+};
+
+inline size_t qHash(const EntryIdentity& identity, size_t seed = 0) {
+    return qHashMulti(seed, identity.name, identity.archive, identity.folder);
+}
+
+}  // namespace tesuvo::filelist

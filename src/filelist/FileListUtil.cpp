@@ -1,0 +1,306 @@
+#include "filelist/FileListUtil.h"
+
+#include "decode/ZipArchive.h"
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace tesuvo::filelist {
+
+namespace {
+
+class DirectoryHandle {
+public:
+    explicit DirectoryHandle(const QString& path)
+        : dir_(opendir(QFile::encodeName(path).constData())) {}
+    ~DirectoryHandle() {
+        if (dir_) closedir(dir_);
+    }
+    DirectoryHandle(const DirectoryHandle&) = delete;
+    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+    DIR* get() const { return dir_; }
+
+private:
+    DIR* dir_;
+};
+
+bool isDocumentExtension(const QString& ext) {
+    return ext == u"pdf" || ext == u"ai" || ext == u"eps" || ext == u"ps";
+}
+
+// Splits "/a/b/c" (a trailing "/" removed first) into the folder "/a/b/" and the name "c".
+FileListEntry containerOf(const QString& path, uint8_t kind) {
+    QString trimmed = path;
+    if (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf(u'/');
+    FileListEntry container;
+    container.kind = kind;
+    container.folder = trimmed.left(slash + 1);
+    container.setName(trimmed.mid(slash + 1));
+    return container;
+}
+
+void classifyFile(FileListEntry&& entry, ScannedGroups& groups, const decode::ExtensionSet& filter,
+                  const decode::ExtensionSet& archives, const FileListSettings& settings) {
+    if (archives.contains(entry.ext)) {
+        groups.archives.push_back(std::move(entry));
+    } else if (entry.ext == u"tfl") {
+        groups.libraries.push_back(std::move(entry));
+    } else if (entry.ext == u"lnk") {
+        // an unresolved shortcut: dropped
+    } else if (!filter.isEmpty() && !filter.contains(entry.ext)) {
+        // not wanted by the caller
+    } else if (settings.showUnknownFile || settings.decodable(entry)) {
+        groups.files.push_back(std::move(entry));
+    } else {
+        groups.hidden.push_back(std::move(entry));
+    }
+}
+
+}  // namespace
+
+// Marks a list as being rebuilt, then holds the global list lock, for one rebuild.
+class FileListUtil::RebuildScope {
+public:
+    explicit RebuildScope(std::atomic<bool>& building)
+        : building_((building = true, building)), lock_(GlobalListLock()) {}
+    ~RebuildScope() { building_ = false; }
+    RebuildScope(const RebuildScope&) = delete;
+    RebuildScope& operator=(const RebuildScope&) = delete;
+
+private:
+    std::atomic<bool>& building_;
+    std::lock_guard<std::recursive_mutex> lock_;
+};
+
+std::recursive_mutex& GlobalListLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+FileListSettings& FileListSettings::process() {
+    static FileListSettings settings;
+    return settings;
+}
+
+ScannedGroups ScanFolder(const QString& folder, const decode::ExtensionSet& filter,
+                         const decode::ExtensionSet& archives, int itemLimit,
+                         const FileListSettings& settings) {
+    ScannedGroups groups;
+    const QString folderPath = platform::Paths::withTrailingSlash(folder);
+    const DirectoryHandle dir(folderPath);
+    if (!dir.get()) return groups;
+    const int dirFd = dirfd(dir.get());
+
+    int taken = 0;
+    for (;;) {
+        if (itemLimit > 0 && taken >= itemLimit) break;
+        errno = 0;
+        const dirent* item = readdir(dir.get());
+        if (!item) {
+            if (errno != 0) throw FileListError("return invalid handle at FindNextFile");
+            break;
+        }
+        ++taken;
+        const char* rawName = item->d_name;
+        if (std::strcmp(rawName, ".") == 0 || std::strcmp(rawName, "..") == 0) continue;
+
+        struct stat info {};
+        if (fstatat(dirFd, rawName, &info, 0) != 0) continue;  // a broken link, or gone
+        FileListEntry entry;
+        entry.folder = folderPath;
+        entry.setName(QFile::decodeName(rawName));
+        entry.time = static_cast<int64_t>(info.st_mtim.tv_sec);
+        if (S_ISDIR(info.st_mode)) {
+            if (entry.name == u"System Volume Information") continue;
+            entry.kind = FileListEntry::Folder;
+            groups.folders.push_back(std::move(entry));
+        } else if (S_ISREG(info.st_mode)) {
+            entry.size = static_cast<int64_t>(info.st_size);
+            classifyFile(std::move(entry), groups, filter, archives, settings);
+        }
+    }
+    return groups;
+}
+
+FileListUtil::FileListUtil() = default;
+
+FileListUtil::~FileListUtil() {
+    const std::lock_guard lock(GlobalListLock());
+    slots_.clear();
+}
+
+bool FileListUtil::CreateFromFolder(const QString& folder, const decode::ExtensionSet& filter,
+                                    const decode::ExtensionSet& archives) {
+    const RebuildScope rebuilding(building_);
+
+    container_ = containerOf(folder, FileListEntry::Folder);
+    archives_ = archives;
+    hidden_.clear();
+    ScannedGroups groups = ScanFolder(folder, filter, archives, -1);
+    fillGroups(groups, false);
+    return true;
+}
+
+bool FileListUtil::CreateFromArchive(const QString& archivePath, const decode::ExtensionSet& filter,
+                                     const decode::ExtensionSet& archives) {
+    const RebuildScope rebuilding(building_);
+
+    container_ = containerOf(archivePath, FileListEntry::File);
+    archives_ = archives;
+    hidden_.clear();
+    entries_.clear();
+    slots_.clear();
+    positions_.clear();
+
+    const FileListSettings& settings = FileListSettings::process();
+    std::vector<FileListEntry> members;
+    const QString& ext = container_.ext;
+    if (ext == u"zip" || ext == u"cbz") {
+        decode::ZipArchive zip(archivePath);
+        for (decode::ZipMember& member : zip.members()) {
+            if (member.isFolderRecord) continue;
+            FileListEntry entry;
+            entry.folder = container_.folder;
+            entry.archive = container_.name;
+            entry.setName(member.name);
+            entry.size = static_cast<int64_t>(member.uncompressedSize);
+            entry.time = member.time;
+            members.push_back(std::move(entry));
+        }
+    } else if (isDocumentExtension(ext) && settings.respectGhostscript) {
+        if (settings.listDocumentPages) members = settings.listDocumentPages(archivePath);
+    } else if (settings.listWithPlugins) {
+        members = settings.listWithPlugins(archivePath);
+    }
+
+    ScannedGroups groups;
+    for (FileListEntry& entry : members) {
+        if (archives.contains(entry.ext))
+            groups.archives.push_back(std::move(entry));
+        else if (entry.ext == u"tfl")
+            groups.libraries.push_back(std::move(entry));
+        else if (!filter.isEmpty() && !filter.contains(entry.ext))
+            continue;
+        else if (!settings.showUnknownFile && !settings.decodable(entry))
+            groups.hidden.push_back(std::move(entry));
+        else
+            groups.files.push_back(std::move(entry));
+    }
+    fillGroups(groups, true);
+    return true;
+}
+
+// Orders the groups and fills the entries: folders, libraries, archives, files; or for an
+// archive's members files, libraries, archives.
+void FileListUtil::fillGroups(ScannedGroups& groups, bool archiveOrder) {
+    const FileListSettings& settings = FileListSettings::process();
+    EntryGroup* const toOrder[] = {&groups.folders, &groups.libraries, &groups.archives,
+                                   &groups.files};
+    sortGroups(toOrder, settings.sortAlgorithm, settings.sortRule);
+
+    entries_.clear();
+    entries_.reserve(groups.folders.size() + groups.libraries.size() + groups.archives.size() +
+                     groups.files.size());
+    const auto append = [this](EntryGroup& group) {
+        for (FileListEntry& entry : group) entries_.push_back(std::move(entry));
+    };
+    if (archiveOrder) {
+        append(groups.files);
+        append(groups.libraries);
+        append(groups.archives);
+    } else {
+        append(groups.folders);
+        append(groups.libraries);
+        append(groups.archives);
+        append(groups.files);
+    }
+    hidden_ = std::move(groups.hidden);
+    rebuildIndexes();
+}
+
+void FileListUtil::Resort(int ordering) {
+    const RebuildScope rebuilding(building_);
+
+    const FileListSettings& settings = FileListSettings::process();
+    ScannedGroups groups;
+    const auto place = [&](FileListEntry&& entry) {
+        if (entry.isFolder())
+            groups.folders.push_back(std::move(entry));
+        else if (entry.ext == u"tfl")
+            groups.libraries.push_back(std::move(entry));
+        else if (archives_.contains(entry.ext))
+            groups.archives.push_back(std::move(entry));
+        else
+            groups.files.push_back(std::move(entry));
+    };
+    for (FileListEntry& entry : entries_) place(std::move(entry));
+    for (FileListEntry& entry : hidden_) place(std::move(entry));
+    hidden_.clear();
+
+    EntryGroup* const toOrder[] = {&groups.folders, &groups.libraries, &groups.archives,
+                                   &groups.files};
+    sortGroups(toOrder, ordering, settings.sortRule);
+
+    EntryGroup shown;
+    shown.reserve(groups.files.size());
+    for (FileListEntry& entry : groups.files) {
+        if (!settings.showUnknownFile && !settings.decodable(entry))
+            groups.hidden.push_back(std::move(entry));
+        else
+            shown.push_back(std::move(entry));
+    }
+    groups.files = std::move(shown);
+
+    entries_.clear();
+    for (EntryGroup* group : toOrder)
+        for (FileListEntry& entry : *group) entries_.push_back(std::move(entry));
+    hidden_ = std::move(groups.hidden);
+    rebuildIndexes();
+}
+
+void FileListUtil::Add(const FileListEntry& entry) { entries_.push_back(entry); }
+
+void FileListUtil::FinishChanges() { rebuildIndexes(); }
+
+void FileListUtil::rebuildIndexes() {
+    const FileListSettings& settings = FileListSettings::process();
+    viewable_.clear();
+    positions_.clear();
+    positions_.reserve(static_cast<qsizetype>(entries_.size()));
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const FileListEntry& entry = entries_[i];
+        positions_.insert(EntryIdentity(entry), static_cast<int>(i));
+        if (!entry.isFolder() && entry.ext != u"tfl" && !archives_.contains(entry.ext) &&
+            settings.decodable(entry))
+            viewable_.push_back(static_cast<int>(i));
+    }
+    const std::lock_guard lock(slotsMutex_);
+    slots_.clear();
+    slots_.resize(entries_.size());
+}
+
+int FileListUtil::IndexOf(const FileListEntry& entry) const {
+    return positions_.value(EntryIdentity(entry), -1);
+}
+
+int FileListUtil::Step(int delta, int position) const {
+    const int n = count();
+    const int wrapped = (position + delta % n) % n;
+    return wrapped < 0 ? wrapped + n : wrapped;
+}
+
+decode::SPIHandler& FileListUtil::slot(int position) {
+    const std::lock_guard lock(slotsMutex_);
+    std::unique_ptr<decode::SPIHandler>& slot = slots_.at(static_cast<size_t>(position));
+    if (!slot) slot = std::make_unique<decode::SPIHandler>();
+    return *slot;
+}
+
+}  // namespace tesuvo::filelist

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "decode/DecoderTables.h"
+#include "decode/SPIHandler.h"
+#include "filelist/FileListEntry.h"
+#include "filelist/FileListSettings.h"
+#include "filelist/FileNameOrder.h"
+
+#include <QHash>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace tesuvo::filelist {
+
+// Held for every list rebuild, while a list frees its image slots, and by the thumbnail worker.
+// Re-entrant.
+std::recursive_mutex& GlobalListLock();
+
+// A failure while building a list that the user is told about.
+class FileListError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The five groups a folder scan fills, unordered.
+struct ScannedGroups {
+    EntryGroup folders, libraries, archives, files, hidden;
+};
+
+// Lists a folder in the order the file system returns its items. Symbolic links are followed
+// (a broken one is skipped); ".", "..", "System Volume Information" are skipped; ".lnk" files
+// are dropped. Devices, pipes and sockets are not files here. With itemLimit above 0, at most
+// that many items are looked at (".", ".." and skipped ones count). A folder that cannot be read
+// gives empty groups; a read error in the middle raises FileListError.
+ScannedGroups ScanFolder(const QString& folder, const decode::ExtensionSet& filter,
+                         const decode::ExtensionSet& archives, int itemLimit,
+                         const FileListSettings& settings = FileListSettings::process());
+
+// One ordered file list: its entries in group order, what it was made from, the viewable
+// positions, the entries set aside as hidden, one image slot per entry and the lookup map.
+//
+// Building runs under GlobalListLock with `building` set. Readers on other threads check
+// isBuilding() and otherwise take the document's list lock.
+class FileListUtil {
+public:
+    FileListUtil();
+    virtual ~FileListUtil();
+    FileListUtil(const FileListUtil&) = delete;
+    FileListUtil& operator=(const FileListUtil&) = delete;
+
+    // Rebuild the list from a folder or an archive. The folder may end with "/".
+    bool CreateFromFolder(const QString& folder, const decode::ExtensionSet& filter,
+                          const decode::ExtensionSet& archives);
+    bool CreateFromArchive(const QString& archivePath, const decode::ExtensionSet& filter,
+                           const decode::ExtensionSet& archives);
+
+    // Orders the current entries again: folders, libraries, archives, files.
+    void Resort(int ordering);
+
+    // Appends an entry (libraries); call FinishChanges() after a batch of additions.
+    void Add(const FileListEntry& entry);
+    void FinishChanges();
+
+    int IndexOf(const FileListEntry& entry) const;
+    // (position + delta) wrapped into 0 .. count-1. Not for an empty list.
+    int Step(int delta, int position) const;
+
+    const std::vector<FileListEntry>& entries() const { return entries_; }
+    const FileListEntry& at(int position) const { return entries_[static_cast<size_t>(position)]; }
+    int count() const { return static_cast<int>(entries_.size()); }
+    const FileListEntry& container() const { return container_; }
+    void setContainer(const FileListEntry& container) { container_ = container; }
+    const std::vector<int>& viewableIndexes() const { return viewable_; }
+    const std::vector<FileListEntry>& hiddenEntries() const { return hidden_; }
+
+    // The image slot of an entry, made on first use.
+    decode::SPIHandler& slot(int position);
+
+    bool isBuilding() const { return building_; }
+    void setBuilding(bool building) { building_ = building; }
+
+private:
+    class RebuildScope;
+
+    void fillGroups(ScannedGroups& groups, bool archiveOrder);
+    void rebuildIndexes();
+
+    std::vector<FileListEntry> entries_;
+    FileListEntry container_;
+    std::vector<int> viewable_;
+    std::vector<FileListEntry> hidden_;
+    decode::ExtensionSet archives_;
+    QHash<EntryIdentity, int> positions_;
+    std::vector<std::unique_ptr<decode::SPIHandler>> slots_;
+    std::mutex slotsMutex_;  // guards making slots on first use
+    std::atomic<bool> building_{false};
+};
+
+}  // namespace tesuvo::filelist
