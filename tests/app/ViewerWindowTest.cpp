@@ -105,8 +105,8 @@ TEST_F(ViewerWindowTest, SecondStartHandsItsPathToTheRunningWindow) {
 
     first.pressKey("Escape");
     ASSERT_TRUE(first.waitForExit());
-    EXPECT_TRUE(
-        settingsText().contains("LastPathName=" + kSamples.toUtf8() + "03-transparent.png"));
+    // A single image keeps its folder as the last path.
+    EXPECT_TRUE(settingsText().contains("LastPathName=" + kSamples.toUtf8() + "\n"));
 }
 
 TEST_F(ViewerWindowTest, OnlyAFirstInstanceEmptiesTheTemporaryFolder) {
