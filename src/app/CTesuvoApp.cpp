@@ -5,8 +5,7 @@
 #include "app/SleepThreadUtil.h"
 #include "app/StartupDecision.h"
 #include "app/TemporaryFolder.h"
-#include "decode/DecoderTables.h"
-#include "filelist/FileListSettings.h"
+#include "filelist/ListConfiguration.h"
 #include "platform/Random.h"
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
@@ -194,13 +193,7 @@ void CTesuvoApp::readStartupSettings() {
     s.dividedThumbMode = store_.readFlag(NumberSetting::DividedThumbMode);
     s.movieEndPolicy = store_.read(NumberSetting::MovieEndPolicy);
     s.susiePathName = store_.read(StringSetting::SusiePathName);
-
-    decode::DecoderTableSettings tables;
-    tables.movieExtensions = store_.read(StringSetting::Extensions);
-    tables.ignoreExtensions = store_.read(StringSetting::IgnoreExtensions);
-    tables.enablePlayMovie = s.enablePlayMovie;
-    decode::BuildDecoderTables(tables);
-
+    filelist::ConfigureListsFromSettings(store_);  // the decoder tables and list settings
     s.respectLibjpeg = store_.readFlag(NumberSetting::Respect_libjpeg);
     s.respectInternalPngDecoder = store_.readFlag(NumberSetting::Respect_internalPNGDec);
     s.respectGdiplus = store_.readFlag(NumberSetting::Respect_Gdiplus);
@@ -213,16 +206,6 @@ void CTesuvoApp::readStartupSettings() {
     s.sortAlgorithm = store_.read(NumberSetting::SortAlgorithm);
     s.sortRule = store_.read(NumberSetting::SortRule);
     s.showUnknownFile = store_.readFlag(NumberSetting::ShowUnknownFile);
-
-    filelist::FileListSettings& lists = filelist::FileListSettings::process();
-    lists.isDecodable = [](const filelist::FileListEntry& entry) {
-        return decode::IsDecodable(entry);
-    };
-    lists.showUnknownFile = s.showUnknownFile;
-    lists.sortAlgorithm = s.sortAlgorithm;
-    lists.sortRule = s.sortRule;
-    lists.respectGhostscript = s.respectGhostscript;
-    lists.sortWhenOpenTfl = store_.readFlag(NumberSetting::SortWhenOpenTFL);
 }
 
 void CTesuvoApp::askAboutOldThumbnailDatabase() {

@@ -1,30 +1,15 @@
 // tesuvoctl: the program's cores on the command line, for scripts and tests.
-//
-//   tesuvoctl settings      every effective setting as Section.Key=value, one per line
-
-#include "platform/Paths.h"
-#include "platform/SettingsStore.h"
+#include "Verbs.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 
 #include <cstdio>
 #include <functional>
 #include <map>
 
+namespace tesuvo::tools {
+
 namespace {
-
-using namespace tesuvo::platform;
-
-int printSettings(const QStringList& /*arguments*/) {
-    const SettingsStore& store = SettingsStore::process();
-    QTextStream out(stdout);
-    for (const NumberSettingDef& def : numberSettings())
-        out << def.section << '.' << def.key << '=' << store.read(def.id) << '\n';
-    for (const StringSettingDef& def : stringSettings())
-        out << def.section << '.' << def.key << '=' << store.read(def.id) << '\n';
-    return 0;
-}
 
 struct Verb {
     std::function<int(const QStringList&)> run;
@@ -33,8 +18,10 @@ struct Verb {
 
 const std::map<QString, Verb>& verbs() {
     static const std::map<QString, Verb> table = {
+        {QStringLiteral("list"),
+         {runList, "PATH [--sort N] [--rule N] [--show-unknown 0|1]: the file list of PATH"}},
         {QStringLiteral("settings"),
-         {printSettings, "print every effective setting as Section.Key=value"}},
+         {runSettings, "every effective setting as Section.Key=value"}},
     };
     return table;
 }
@@ -42,18 +29,25 @@ const std::map<QString, Verb>& verbs() {
 int usage() {
     std::fprintf(stderr, "usage: tesuvoctl VERB [ARGUMENTS]\n\nverbs:\n");
     for (const auto& [name, verb] : verbs())
-        std::fprintf(stderr, "  %-12s %s\n", name.toUtf8().constData(), verb.help);
+        std::fprintf(stderr, "  %-10s %s\n", name.toUtf8().constData(), verb.help);
     std::fprintf(stderr, "\nTESUVO_HOME, when set, is the settings and cache folder.\n");
     return 2;
 }
 
 }  // namespace
 
+int usageError(const QString& message) {
+    std::fprintf(stderr, "tesuvoctl: %s\n", message.toUtf8().constData());
+    return 2;
+}
+
+}  // namespace tesuvo::tools
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty()) return usage();
-    const auto it = verbs().find(arguments.front());
-    if (it == verbs().end()) return usage();
+    if (arguments.isEmpty()) return tesuvo::tools::usage();
+    const auto it = tesuvo::tools::verbs().find(arguments.front());
+    if (it == tesuvo::tools::verbs().end()) return tesuvo::tools::usage();
     return it->second.run(arguments.mid(1));
 }

@@ -7,13 +7,13 @@
 #
 # Everything is drawn with ImageMagick (no photographs), EXIF is written with
 # exiftool and the archive is built with zip. Run it from any directory; the
-# files are written next to this script.
+# files are written into samples/.
 #
 # Requirements: ImageMagick 6 or 7 (`convert` or `magick`), exiftool, zip.
 
 set -euo pipefail
 
-cd "$(dirname "${BASH_SOURCE[0]}")"
+cd "$(dirname "${BASH_SOURCE[0]}")/../samples"
 
 export TZ=UTC
 export LC_ALL=C

@@ -1,0 +1,102 @@
+// tesuvoctl list PATH [--sort N] [--rule N] [--show-unknown 0|1]
+//
+// Prints the file list that opening PATH builds, in list order: a group letter (D folder,
+// L library, A archive, F file), a tab, and the display path. Hidden entries are not printed.
+// A single file lists its folder, as the viewer does once the file is shown.
+#include "Verbs.h"
+#include "decode/DecoderTables.h"
+#include "filelist/FileListSettings.h"
+#include "filelist/FileListUtil.h"
+#include "filelist/ListConfiguration.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace tesuvo::tools {
+
+namespace {
+
+bool parseNumberOption(const QStringList& arguments, qsizetype& i, int& value) {
+    if (i + 1 >= arguments.size()) return false;
+    bool ok = false;
+    value = arguments[++i].toInt(&ok);
+    return ok;
+}
+
+char groupLetter(const filelist::FileListEntry& entry, const decode::ExtensionSet& archives) {
+    if (entry.isFolder()) return 'D';
+    if (entry.ext == u"tfl") return 'L';
+    if (archives.contains(entry.ext)) return 'A';
+    return 'F';
+}
+
+}  // namespace
+
+int runList(const QStringList& arguments) {
+    filelist::ConfigureListsFromSettings(platform::SettingsStore::process());
+    filelist::FileListSettings& settings = filelist::FileListSettings::process();
+
+    QString path;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        int value = 0;
+        if (argument == u"--sort") {
+            if (!parseNumberOption(arguments, i, value)) return usageError("--sort needs a number");
+            settings.sortAlgorithm = value;
+        } else if (argument == u"--rule") {
+            if (!parseNumberOption(arguments, i, value)) return usageError("--rule needs a number");
+            settings.sortRule = value;
+        } else if (argument == u"--show-unknown") {
+            if (!parseNumberOption(arguments, i, value))
+                return usageError("--show-unknown needs 0 or 1");
+            settings.showUnknownFile = value != 0;
+        } else if (path.isEmpty()) {
+            path = argument;
+        } else {
+            return usageError("list takes one path");
+        }
+    }
+    if (path.isEmpty()) return usageError("usage: tesuvoctl list PATH [--sort N] [--rule N] "
+                                          "[--show-unknown 0|1]");
+
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        std::fprintf(stderr, "tesuvoctl: %s: no such file or folder\n", qPrintable(path));
+        return 1;
+    }
+    decode::ExtensionSet archives;
+    decode::CollectArchiveExtensions(archives);
+    const QString ext = filelist::FileListEntry::extensionOf(info.fileName());
+
+    filelist::FileListUtil list;
+    try {
+        if (info.isDir()) {
+            list.CreateFromFolder(platform::Paths::withTrailingSlash(info.absoluteFilePath()), {},
+                                  archives);
+        } else if (archives.contains(ext) || ext == u"pdf" || ext == u"ai" || ext == u"eps" ||
+                   ext == u"ps") {
+            list.CreateFromArchive(info.absoluteFilePath(), {}, archives);
+        } else if (ext == u"tfl") {
+            std::fprintf(stderr, "tesuvoctl: %s: libraries cannot be listed yet\n",
+                         qPrintable(path));
+            return 1;
+        } else {
+            list.CreateFromFolder(platform::Paths::withTrailingSlash(info.absolutePath()), {},
+                                  archives);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tesuvoctl: %s: %s\n", qPrintable(path), error.what());
+        return 1;
+    }
+
+    QTextStream out(stdout);
+    for (const filelist::FileListEntry& entry : list.entries())
+        out << groupLetter(entry, archives) << '\t' << entry.displayPath() << '\n';
+    return 0;
+}
+
+}  // namespace tesuvo::tools

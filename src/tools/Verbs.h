@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+// The verbs of tesuvoctl. Each takes the arguments after its name and returns the exit code.
+namespace tesuvo::tools {
+
+int runSettings(const QStringList& arguments);
+int runList(const QStringList& arguments);
+
+// Prints a message to standard error and returns the usage exit code.
+int usageError(const QString& message);
+
+}  // namespace tesuvo::tools
