@@ -1,5 +1,6 @@
 #include "decode/ZipArchive.h"
 
+#include "decode/ZipFileReader.h"
 #include "platform/CodePage.h"
 
 #include <QDate>
@@ -9,6 +10,8 @@
 
 #include <minizip/unzip.h>
 
+#include <unordered_map>
+
 namespace tesuvo::decode {
 
 namespace {
@@ -17,7 +20,29 @@ constexpr unsigned long kUtf8NameFlag = 1u << 11;
 
 unzFile asUnz(void* handle) { return static_cast<unzFile>(handle); }
 
-int64_t memberTime(const tm_unz& date) {
+// Members of one archive mostly share a few dates, and turning a local time into seconds is slow:
+// each distinct date and time is converted once.
+class MemberTimes {
+public:
+    int64_t secondsOf(const tm_unz& date) {
+        const uint64_t packed = (uint64_t(date.tm_year & 0xFFFF) << 40) |
+                                (uint64_t(date.tm_mon & 0xFF) << 32) |
+                                (uint64_t(date.tm_mday & 0xFF) << 24) |
+                                (uint64_t(date.tm_hour & 0xFF) << 16) |
+                                (uint64_t(date.tm_min & 0xFF) << 8) | uint64_t(date.tm_sec & 0xFF);
+        const auto it = cache_.find(packed);
+        if (it != cache_.end()) return it->second;
+        const int64_t seconds = memberTime(date);
+        if (cache_.size() < 4096) cache_.emplace(packed, seconds);
+        return seconds;
+    }
+
+private:
+    static int64_t memberTime(const tm_unz& date);
+    std::unordered_map<uint64_t, int64_t> cache_;
+};
+
+int64_t MemberTimes::memberTime(const tm_unz& date) {
     const QDate day(static_cast<int>(date.tm_year), static_cast<int>(date.tm_mon) + 1,
                     static_cast<int>(date.tm_mday));
     const QTime clock(static_cast<int>(date.tm_hour), static_cast<int>(date.tm_min),
@@ -31,7 +56,7 @@ struct CurrentMember {
     bool ok = false;
 };
 
-CurrentMember readCurrent(unzFile zip) {
+CurrentMember readCurrent(unzFile zip, MemberTimes& times) {
     CurrentMember current;
     unz_file_info64 info{};
     char name[ZipArchive::kMaxNameBytes] = {};
@@ -42,7 +67,7 @@ CurrentMember readCurrent(unzFile zip) {
     current.member.rawName = QByteArray(name, static_cast<qsizetype>(qstrnlen(name, length)));
     current.member.name = decodeZipName(current.member.rawName, info.flag & kUtf8NameFlag);
     current.member.uncompressedSize = info.uncompressed_size;
-    current.member.time = memberTime(info.tmu_date);
+    current.member.time = times.secondsOf(info.tmu_date);
     current.member.isFolderRecord = current.member.rawName.endsWith('/');
     current.ok = true;
     return current;
@@ -55,8 +80,10 @@ QString decodeZipName(const QByteArray& raw, bool utf8Flag) {
     return platform::decodeLegacyText(raw);
 }
 
-ZipArchive::ZipArchive(const QString& path)
-    : handle_(unzOpen64(QFile::encodeName(path).constData())) {}
+ZipArchive::ZipArchive(const QString& path) {
+    zlib_filefunc64_def functions = bufferedZipFileFunctions();
+    handle_ = unzOpen2_64(QFile::encodeName(path).constData(), &functions);
+}
 
 ZipArchive::~ZipArchive() {
     if (handle_) unzClose(asUnz(handle_));
@@ -69,8 +96,9 @@ std::vector<ZipMember> ZipArchive::members() {
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip, &global) == UNZ_OK && global.number_entry < 1'000'000)
         result.reserve(static_cast<size_t>(global.number_entry));
+    MemberTimes times;
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        CurrentMember current = readCurrent(zip);
+        CurrentMember current = readCurrent(zip, times);
         if (!current.ok) break;
         result.push_back(std::move(current.member));
     }
@@ -80,8 +108,9 @@ std::vector<ZipMember> ZipArchive::members() {
 std::optional<QByteArray> ZipArchive::read(const QString& name) {
     if (!handle_) return std::nullopt;
     unzFile zip = asUnz(handle_);
+    MemberTimes times;
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        const CurrentMember current = readCurrent(zip);
+        const CurrentMember current = readCurrent(zip, times);
         if (!current.ok) return std::nullopt;
         if (current.member.name != name || current.member.isFolderRecord) continue;
         if (current.member.uncompressedSize > kMaxMemberBytes) return std::nullopt;

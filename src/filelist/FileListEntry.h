@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tesuvo::filelist {
@@ -11,9 +12,13 @@ namespace tesuvo::filelist {
 // Folds the ASCII letters A to Z to lower case; every other character (accented and full-width
 // letters included) stays as it is.
 inline QString asciiLower(const QString& text) {
+    const QChar* begin = text.constData();
+    const QChar* end = begin + text.size();
+    const QChar* upper = std::find_if(begin, end, [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    if (upper == end) return text;  // shares the text, no copy
     QString result = text;
-    for (QChar& c : result)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
+    for (QChar* c = result.data() + (upper - begin); c != result.data() + result.size(); ++c)
+        if (*c >= u'A' && *c <= u'Z') *c = QChar(c->unicode() + 32);
     return result;
 }
 
@@ -44,7 +49,8 @@ struct FileListEntry {
     void setName(const QString& newName) {
         name = newName;
         lowerName = asciiLower(newName);
-        ext = extensionOf(lowerName);
+        const qsizetype dot = lowerName.lastIndexOf(u'.');
+        ext = dot > 0 ? lowerName.mid(dot + 1) : QString();
     }
 
     // The text after the last "." of a lower-cased name; empty when there is no dot or the dot is
@@ -82,8 +88,9 @@ struct EntryIdentity {
     bool operator==(const EntryIdentity& other) const = default;
 };
 
+// The folder is left out of the hash: in most lists every entry has the same one.
 inline size_t qHash(const EntryIdentity& identity, size_t seed = 0) {
-    return qHashMulti(seed, identity.name, identity.archive, identity.folder);
+    return qHashMulti(seed, identity.name, identity.archive);
 }
 
 }  // namespace tesuvo::filelist

@@ -115,7 +115,7 @@ ScannedGroups ScanFolder(const QString& folder, const decode::ExtensionSet& filt
         if (fstatat(dirFd, rawName, &info, 0) != 0) continue;  // a broken link, or gone
         FileListEntry entry;
         entry.folder = folderPath;
-        entry.setName(QFile::decodeName(rawName));
+        entry.setName(QString::fromUtf8(rawName));  // file names are UTF-8 here
         entry.time = static_cast<int64_t>(info.st_mtim.tv_sec);
         if (S_ISDIR(info.st_mode)) {
             if (entry.name == u"System Volume Information") continue;

@@ -12,7 +12,6 @@
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -93,9 +92,18 @@ int runList(const QStringList& arguments) {
         return 1;
     }
 
-    QTextStream out(stdout);
-    for (const filelist::FileListEntry& entry : list.entries())
-        out << groupLetter(entry, archives) << '\t' << entry.displayPath() << '\n';
+    QByteArray out;
+    for (const filelist::FileListEntry& entry : list.entries()) {
+        out += groupLetter(entry, archives);
+        out += '\t';
+        out += entry.displayPath().toUtf8();
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     return 0;
 }
 
