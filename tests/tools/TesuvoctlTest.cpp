@@ -1,0 +1,119 @@
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList runSettings(const QString& home, int* exitCode) {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESUVO_HOME", home);
+    tool.setProcessEnvironment(environment);
+    tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", {"settings"});
+    tool.waitForFinished(20000);
+    *exitCode = tool.exitCode();
+    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST(TesuvoctlSettings, PrintsEveryEffectiveSetting) {
+    QTemporaryDir home;
+    {
+        QFile ini(home.filePath("Tesuvo.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[settings]\nhistorycount=-5\nLoopeRate=abc\n[GS_Settings]\nGSDpi=300\n");
+    }
+    int exitCode = -1;
+    const QStringList lines = runSettings(home.path(), &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(lines.size(),
+              tesuvo::platform::kNumberSettingCount + tesuvo::platform::kStringSettingCount);
+    for (const char* expected : {"Settings.HistoryCount=0", "Settings.LoopeRate=abc",
+                                 "GS_Settings.GSDpi=300", "Settings.TexSize=6", "Window.Right=640",
+                                 "Movie.Extensions=.avi;.wmv;.mpg;.mpa;.mpeg;"
+                                 ".vob;.rm;.gif;.m2p;"})
+        EXPECT_TRUE(lines.contains(expected)) << expected;
+    // Reading never writes.
+    QFile ini(home.filePath("Tesuvo.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("TexSize"));
+}
+
+// Runs tesuvoctl with a fresh settings folder; returns its standard output lines.
+QStringList runTool(const QStringList& arguments, int* exitCode) {
+    QTemporaryDir home;
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESUVO_HOME", home.path());
+    tool.setProcessEnvironment(environment);
+    tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", arguments);
+    tool.waitForFinished(20000);
+    *exitCode = tool.exitCode();
+    return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST(TesuvoctlList, PrintsGroupLettersAndDisplayPaths) {
+    QTemporaryDir dir;
+    for (const char* name : {"img10.jpg", "img2.jpg", "notes.txt", "book.tfl", "comic.cbz"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    const QString root = dir.path() + "/";
+
+    struct Case {
+        QStringList options;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{},
+         {"D\t" + root + "sub", "L\t" + root + "book.tfl", "A\t" + root + "comic.cbz",
+          "F\t" + root + "img2.jpg", "F\t" + root + "img10.jpg", "F\t" + root + "notes.txt"}},
+        {{"--show-unknown", "0", "--rule", "1"},
+         {"D\t" + root + "sub", "L\t" + root + "book.tfl", "A\t" + root + "comic.cbz",
+          "F\t" + root + "img10.jpg", "F\t" + root + "img2.jpg"}},
+        {{"--sort", "1", "--show-unknown", "0"},
+         {"D\t" + root + "sub", "L\t" + root + "book.tfl", "A\t" + root + "comic.cbz",
+          "F\t" + root + "img10.jpg", "F\t" + root + "img2.jpg"}},
+    };
+    for (const Case& c : cases) {
+        int exitCode = -1;
+        const QStringList lines = runTool(QStringList{"list", dir.path()} + c.options, &exitCode);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(lines, c.expected) << c.options.join(' ').toStdString();
+    }
+    // A single file lists its folder.
+    int exitCode = -1;
+    EXPECT_EQ(runTool({"list", root + "img2.jpg"}, &exitCode).size(), 6);
+}
+
+TEST(TesuvoctlList, ListsZipMembersAndRejectsBadInput) {
+    int exitCode = -1;
+    const QString zip = TESUVO_SOURCE_DIR "/samples/07-pages.zip";
+    EXPECT_EQ(runTool({"list", zip}, &exitCode),
+              (QStringList{"F\t" + zip.left(zip.lastIndexOf('/') + 1) + "07-pages.zip[page01.png]",
+                           "F\t" + zip.left(zip.lastIndexOf('/') + 1) + "07-pages.zip[page02.png]",
+                           "F\t" + zip.left(zip.lastIndexOf('/') + 1) + "07-pages.zip[page10.png]"}));
+    EXPECT_EQ(exitCode, 0);
+
+    runTool({"list", "/no/such/path"}, &exitCode);
+    EXPECT_EQ(exitCode, 1);
+    runTool({"list"}, &exitCode);
+    EXPECT_EQ(exitCode, 2);
+    runTool({"list", "/tmp", "--sort"}, &exitCode);
+    EXPECT_EQ(exitCode, 2);
+}
+
+TEST(TesuvoctlSettings, UnknownVerbShowsUsage) {
+    QProcess tool;
+    tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", {"no-such-verb"});
+    tool.waitForFinished(20000);
+    EXPECT_EQ(tool.exitCode(), 2);
+    EXPECT_TRUE(tool.readAllStandardError().contains("settings"));
+}
+
+}  // namespace
