@@ -1,5 +1,8 @@
 #include "decode/DecodeSourcePrep.h"
 
+#include "decode/DecodeSettings.h"
+#include "decode/DecoderTables.h"
+#include "decode/MemberExtraction.h"
 #include "decode/ZipArchive.h"
 
 namespace tesuvo::decode {
@@ -9,12 +12,29 @@ bool PrepareDecodeSource(const filelist::FileListEntry& entry, DecodeSource& sou
     source.entry = entry;
     if (!entry.isArchiveMember()) return true;
 
+    if (IsMovieEntry(entry, false)) {
+        if (!ExtractMemberOnce(entry, source.extractedEntry)) return false;
+        source.useExtracted = true;
+        return true;
+    }
+
     const QString archiveExt = filelist::FileListEntry::extensionOf(entry.archive);
-    if (archiveExt != u"zip" && archiveExt != u"cbz") return false;
-    ZipArchive zip(entry.archivePath());
-    std::optional<QByteArray> bytes = zip.read(entry.name);
-    if (!bytes) return false;
-    source.data = *std::move(bytes);
+    const DecoderHooks& hooks = DecoderHooks::process();
+    bool ok = false;
+    if (archiveExt == u"zip" || archiveExt == u"cbz") {
+        ZipArchive zip(entry.archivePath());
+        if (std::optional<QByteArray> bytes = zip.read(entry.name)) {
+            source.data = *std::move(bytes);
+            ok = true;
+        }
+    } else if ((archiveExt == u"pdf" || archiveExt == u"ai" || archiveExt == u"eps" ||
+                archiveExt == u"ps") &&
+               DecodeSettings::process().respectGhostscript) {
+        ok = hooks.renderDocumentPage && hooks.renderDocumentPage(entry, source.data);
+    } else {
+        ok = hooks.extractWithPlugins && hooks.extractWithPlugins(entry, source.data);
+    }
+    if (!ok) return false;
     source.inMemory = true;
     return true;
 }

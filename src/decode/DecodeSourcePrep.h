@@ -4,8 +4,10 @@
 
 namespace tesuvo::decode {
 
-// Fills `source` for an entry: a file on disk as it is; a ZIP or CBZ member read into memory in
-// one piece. False when a member cannot be read.
+// Fills `source` for an entry: a file on disk as it is; a movie inside an archive extracted once
+// to the temporary folder; any other member read into memory in one piece (ZIP and CBZ with
+// minizip, document pages through Ghostscript, the rest through the archive plug-ins).
+// False when a member cannot be read or extracted.
 bool PrepareDecodeSource(const filelist::FileListEntry& entry, DecodeSource& source);
 
 }  // namespace tesuvo::decode

@@ -1,8 +1,10 @@
 #include "decode/DecoderTables.h"
 
-#include <cstdio>  // jpeglib.h needs FILE
+#include "decode/GifReader.h"
+#include "decode/JpegCodec.h"
+#include "decode/SPIHandler.h"
 
-#include <jpeglib.h>
+#include <algorithm>
 
 namespace tesuvo::decode {
 
@@ -32,27 +34,13 @@ DecoderTables& DecoderTables::process() {
     return tables;
 }
 
-namespace {
-
-#define TESUVO_STRINGIFY_VALUE(x) #x
-#define TESUVO_STRINGIFY(x) TESUVO_STRINGIFY_VALUE(x)
-
-// The JPEG library's one-line banner.
-QByteArray libjpegBanner() {
-    return QByteArray("libjpeg-turbo version " TESUVO_STRINGIFY(LIBJPEG_TURBO_VERSION)
-                      " (libjpeg API version ") +
-           QByteArray::number(JPEG_LIB_VERSION) + ')';
-}
-
-}  // namespace
-
 void BuildDecoderTables(const DecoderTableSettings& settings) {
     DecoderTables& tables = DecoderTables::process();
     tables = DecoderTables();
     tables.enablePlayMovie = settings.enablePlayMovie;
 
     DecoderRecord jpeg;
-    jpeg.description = libjpegBanner();
+    jpeg.description = jpegLibraryBanner();
     jpeg.extensions.insert(QStringLiteral("jpg"));
     jpeg.extensions.insert(QStringLiteral("jpeg"));
     tables.imageDecoders.push_back(jpeg);
@@ -83,6 +71,20 @@ bool IsDecodable(const DecoderTables& tables, const filelist::FileListEntry& ent
 
 bool IsDecodable(const filelist::FileListEntry& entry) {
     return IsDecodable(DecoderTables::process(), entry);
+}
+
+bool IsMovieEntry(const filelist::FileListEntry& entry, bool checkAnimation) {
+    const DecoderTables& tables = DecoderTables::process();
+    const auto movie = std::find_if(tables.imageDecoders.begin(), tables.imageDecoders.end(),
+                                    [](const DecoderRecord& record) { return record.isMovie; });
+    if (movie == tables.imageDecoders.end() || !movie->extensions.contains(entry.ext)) return false;
+    if (entry.ext == u"gif" && checkAnimation) return IsAnimatedGifFile(entry.fullPath());
+    return true;
+}
+
+bool IsMovieSource(const DecodeSource& source) {
+    if (source.inMemory) return false;
+    return IsMovieEntry(source.entryToRead(), true);
 }
 
 void CollectArchiveExtensions(const DecoderTables& tables, ExtensionSet& set) {

@@ -66,6 +66,11 @@ void BuildDecoderTables(const DecoderTableSettings& settings);
 bool IsDecodable(const filelist::FileListEntry& entry);
 bool IsDecodable(const DecoderTables& tables, const filelist::FileListEntry& entry);
 
+// An entry the movie row claims. With checkAnimation, a GIF counts only when it is animated.
+bool IsMovieEntry(const filelist::FileListEntry& entry, bool checkAnimation);
+// A source that plays as a movie: never one in memory.
+bool IsMovieSource(const struct DecodeSource& source);
+
 // Inserts every archive decoder's extensions, then "zip" and "cbz".
 void CollectArchiveExtensions(ExtensionSet& set);
 void CollectArchiveExtensions(const DecoderTables& tables, ExtensionSet& set);

@@ -1,10 +1,18 @@
 #pragma once
 
+#include "decode/ImageInfo.h"
 #include "filelist/FileListEntry.h"
 
 #include <QByteArray>
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 namespace tesuvo::decode {
+
+struct DecoderRecord;
 
 // What a decoder is given: a file on disk, a temporary copy of an archive member, or bytes.
 struct DecodeSource {
@@ -16,33 +24,87 @@ struct DecodeSource {
 
     // The file a decoder reads when the source is not in memory.
     QString filePath() const { return useExtracted ? extractedEntry.fullPath() : entry.fullPath(); }
+    const filelist::FileListEntry& entryToRead() const {
+        return useExtracted ? extractedEntry : entry;
+    }
 };
 
-// An image slot: one decoded image of a list entry. Not thread-safe by itself; the owner's lock
-// (the document's load lock for the ring of slots) guards it.
+// The pixels of a decoded image, in device-independent bitmap layout: rows padded to a multiple of
+// 4 bytes, 24-bit pixels blue-green-red, 32-bit blue-green-red-alpha.
+struct PixelStore {
+    enum Storage : uint8_t { Owned = 0, PluginMemory = 1 };
+
+    Storage storage = Owned;
+    std::vector<uint8_t> pixels;               // rows when storage is Owned
+    std::shared_ptr<const uint8_t> pluginRows; // rows a plug-in returned, freed with the store
+    uint32_t byteCount = 0;
+    uint32_t bitsPerPixel = 0;                 // 1, 4, 8, 24 or 32
+    std::vector<uint32_t> palette;             // 2, 16 or 256 entries (blue, green, red, alpha)
+    std::vector<std::array<uint32_t, 2>> nibbleTable;  // 4 bits per pixel: colours of both halves
+    bool topDown = false;
+
+    const uint8_t* rows() const {
+        return storage == Owned ? pixels.data() : pluginRows.get();
+    }
+    bool empty() const { return rows() == nullptr || byteCount == 0; }
+    void clear() { *this = PixelStore(); }
+};
+
+// An image slot: one decoded image (or movie) of a list entry. Not thread-safe by itself: its
+// owner's lock guards it (the document's load lock for the ring, the list for panel slots).
+// Every slot is registered in a process-wide set for its lifetime.
 class SPIHandler {
 public:
-    SPIHandler() = default;
-    virtual ~SPIHandler() = default;
+    SPIHandler();
+    virtual ~SPIHandler();
     SPIHandler(const SPIHandler&) = delete;
     SPIHandler& operator=(const SPIHandler&) = delete;
 
-    bool loaded() const { return loaded_; }
-    const filelist::FileListEntry& entry() const { return entry_; }
-    // Set instead of decoding when a movie is met while pre-loading.
-    bool movieMark() const { return movieMark_; }
-    void setMovieMark(bool mark) { movieMark_ = mark; }
-
-    // Decodes the source into this slot; false when no decoder could.
+    // Runs the decoder dispatch; true when an image (or a movie) is now held.
     bool Load(const DecodeSource& source, bool forThumbnail = false);
     // Frees the image and forgets the entry.
     void Reset();
 
-protected:
+    bool loaded() const { return loaded_; }
+    const filelist::FileListEntry& entry() const { return entry_; }
+    bool movieMark() const { return movieMark_; }
+    void setMovieMark(bool mark) { movieMark_ = mark; }
+    bool forThumbnail() const { return forThumbnail_; }
+    // The description of the decoder that produced the image ("" when none).
+    const QByteArray& decoderName() const { return decoderName_; }
+
+    ImageInfo& info() { return info_; }
+    const ImageInfo& info() const { return info_; }
+    PixelStore& pixels() { return pixels_; }
+    const PixelStore& pixels() const { return pixels_; }
+
+    // The built-in JPEG decoder on the source, with the reduction limits of the settings.
+    bool LoadJpeg(const DecodeSource& source);
+    // The header-only pass: the EXIF information of a JPEG source into this slot.
+    bool ReadJpegExif(const DecodeSource& source);
+
+    // After a plug-in decode: reduction to the threshold (display) or to the thumbnail size.
+    void ReduceToThreshold(int threshold);
+    void ScaleToThumbnail(int edge);
+
+    // Lets a decoder hand over a decoded image.
+    void setImage(ImageInfo info, PixelStore pixels, const QByteArray& decoderName);
+
+    // The process-wide set of slots: movie notifications find their slot through it.
+    static size_t liveSlotCount();
+    static bool isLiveSlot(const SPIHandler* slot);
+
+private:
+    bool dispatch(const DecodeSource& source, bool forThumbnail);
+    bool tryPlugin(const DecodeSource& source, const DecoderRecord& plugin, bool allowReversedRows);
+
     bool loaded_ = false;
     bool movieMark_ = false;
     bool forThumbnail_ = false;
     filelist::FileListEntry entry_;
+    QByteArray decoderName_;
+    ImageInfo info_;
+    PixelStore pixels_;
 };
 
 }  // namespace tesuvo::decode

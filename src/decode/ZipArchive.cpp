@@ -105,32 +105,60 @@ std::vector<ZipMember> ZipArchive::members() {
     return result;
 }
 
-std::optional<QByteArray> ZipArchive::read(const QString& name) {
-    if (!handle_) return std::nullopt;
+bool ZipArchive::locate(const QString& name, ZipMember* found) {
+    if (!handle_) return false;
     unzFile zip = asUnz(handle_);
     MemberTimes times;
     for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        const CurrentMember current = readCurrent(zip, times);
-        if (!current.ok) return std::nullopt;
+        CurrentMember current = readCurrent(zip, times);
+        if (!current.ok) return false;
+        // Names are compared exactly: a member differing only in case is another member.
         if (current.member.name != name || current.member.isFolderRecord) continue;
-        if (current.member.uncompressedSize > kMaxMemberBytes) return std::nullopt;
-        if (unzOpenCurrentFile(zip) != UNZ_OK) return std::nullopt;
-        // Grow while reading rather than trusting the stored size for one big allocation.
-        const qsizetype expected = static_cast<qsizetype>(current.member.uncompressedSize);
-        QByteArray bytes;
-        bytes.reserve(qMin<qsizetype>(expected, qsizetype(64) << 20));
-        char chunk[1 << 16];
-        while (bytes.size() < expected) {
-            const int got = unzReadCurrentFile(zip, chunk, sizeof(chunk));
-            if (got <= 0) break;
-            bytes.append(chunk, qMin<qsizetype>(got, expected - bytes.size()));
-        }
-        // A CRC error is reported when the member is closed after a complete read.
-        const bool intact = unzCloseCurrentFile(zip) == UNZ_OK && bytes.size() == expected;
-        if (!intact) return std::nullopt;
-        return bytes;
+        *found = std::move(current.member);
+        return true;
     }
-    return std::nullopt;
+    return false;
+}
+
+std::optional<QByteArray> ZipArchive::read(const QString& name) {
+    ZipMember member;
+    if (!locate(name, &member) || member.uncompressedSize > kMaxMemberBytes) return std::nullopt;
+    unzFile zip = asUnz(handle_);
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return std::nullopt;
+    // Grow while reading rather than trusting the stored size for one big allocation.
+    const qsizetype expected = static_cast<qsizetype>(member.uncompressedSize);
+    QByteArray bytes;
+    bytes.reserve(qMin<qsizetype>(expected, qsizetype(64) << 20));
+    char chunk[1 << 16];
+    while (bytes.size() < expected) {
+        const int got = unzReadCurrentFile(zip, chunk, sizeof(chunk));
+        if (got <= 0) break;
+        bytes.append(chunk, qMin<qsizetype>(got, expected - bytes.size()));
+    }
+    // A CRC error is reported when the member is closed after a complete read.
+    const bool intact = unzCloseCurrentFile(zip) == UNZ_OK && bytes.size() == expected;
+    if (!intact) return std::nullopt;
+    return bytes;
+}
+
+bool ZipArchive::extractTo(const QString& name, const QString& path) {
+    ZipMember member;
+    if (!locate(name, &member)) return false;
+    unzFile zip = asUnz(handle_);
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+    QFile out(path);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    char chunk[102400];
+    uint64_t written = 0;
+    while (ok) {
+        const int got = unzReadCurrentFile(zip, chunk, sizeof(chunk));
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        ok = out.write(chunk, got) == got;
+        written += uint64_t(got);
+    }
+    const bool intact = unzCloseCurrentFile(zip) == UNZ_OK;
+    return ok && intact && written == member.uncompressedSize;
 }
 
 }  // namespace tesuvo::decode

@@ -40,7 +40,14 @@ public:
     // it cannot be read whole.
     std::optional<QByteArray> read(const QString& name);
 
+    // Writes the member named `name` to a file in pieces; false when there is no such member,
+    // or it cannot be read or written whole.
+    bool extractTo(const QString& name, const QString& path);
+
 private:
+    // Positions minizip on the first member whose decoded name is `name`.
+    bool locate(const QString& name, ZipMember* found);
+
     void* handle_ = nullptr;  // unzFile
 };
 

@@ -1,6 +1,8 @@
 #include "filelist/ListConfiguration.h"
 
+#include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
+#include "platform/Paths.h"
 #include "filelist/FileListSettings.h"
 
 namespace tesuvo::filelist {
@@ -14,6 +16,16 @@ void ConfigureListsFromSettings(const platform::SettingsStore& store) {
     tables.ignoreExtensions = store.read(StringSetting::IgnoreExtensions);
     tables.enablePlayMovie = store.readFlag(NumberSetting::EnablePlayMovie);
     decode::BuildDecoderTables(tables);
+
+    decode::DecodeSettings& decoding = decode::DecodeSettings::process();
+    decoding.imageSizeThreshold = store.read(NumberSetting::ImageSizeThreshold);
+    decoding.respectLibjpeg = store.readFlag(NumberSetting::Respect_libjpeg);
+    decoding.respectInternalPng = store.readFlag(NumberSetting::Respect_internalPNGDec);
+    decoding.respectGdiplus = store.readFlag(NumberSetting::Respect_Gdiplus);
+    decoding.respectGhostscript = store.readFlag(NumberSetting::Respect_Ghostscript);
+    // Stored thumbnails are 256 pixels when the shown size is above 128, else 128.
+    decoding.thumbnailEdge = store.read(NumberSetting::ThumbPolygonSize) > 128 ? 256 : 128;
+    decoding.setTemporaryFolder(platform::Paths::process().tempDir());
 
     FileListSettings& lists = FileListSettings::process();
     lists.isDecodable = [](const FileListEntry& entry) { return decode::IsDecodable(entry); };

@@ -1,0 +1,25 @@
+#include "decode/DecodeSettings.h"
+
+namespace tesuvo::decode {
+
+DecodeSettings& DecodeSettings::process() {
+    static DecodeSettings settings;
+    return settings;
+}
+
+void DecodeSettings::setTemporaryFolder(const QString& folder) {
+    const std::lock_guard lock(folderMutex_);
+    temporaryFolder_ = folder;
+}
+
+QString DecodeSettings::temporaryFolder() const {
+    const std::lock_guard lock(folderMutex_);
+    return temporaryFolder_;
+}
+
+DecoderHooks& DecoderHooks::process() {
+    static DecoderHooks hooks;
+    return hooks;
+}
+
+}  // namespace tesuvo::decode

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "decode/ExifInfo.h"
+#include "filelist/FileListEntry.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace tesuvo::decode {
+
+class SPIHandler;
+struct DecodeSource;
+struct DecoderRecord;
+
+// What decoding reads from the settings. Set at start-up; the atomics may change later.
+struct DecodeSettings {
+    std::atomic<int> imageSizeThreshold{0};      // ImageSizeThreshold; 0 disables reduction
+    std::atomic<bool> respectLibjpeg{true};      // Respect_libjpeg
+    std::atomic<bool> respectInternalPng{true};  // Respect_internalPNGDec
+    std::atomic<bool> respectGdiplus{true};      // Respect_Gdiplus
+    std::atomic<bool> respectGhostscript{true};  // Respect_Ghostscript
+    std::atomic<int> thumbnailEdge{128};         // the stored thumbnail edge, 128 or 256
+
+    void setTemporaryFolder(const QString& folder);
+    QString temporaryFolder() const;
+
+    static DecodeSettings& process();
+
+private:
+    mutable std::mutex folderMutex_;
+    QString temporaryFolder_;
+};
+
+// The decoders and extractors that live in other parts of the program: Susie plug-ins, movies,
+// Ghostscript pages. Each is empty until its part registers it; an empty hook fails.
+// Set at start-up before any decode; called from any decoding thread.
+struct DecoderHooks {
+    // Decodes with one plug-in into the slot; false on failure.
+    std::function<bool(SPIHandler& slot, const DecodeSource& source, const DecoderRecord& plugin,
+                       bool allowReversedRows)>
+        loadWithPlugin;
+    // Opens a movie in the slot: 0 or above on success.
+    std::function<int(SPIHandler& slot, const DecodeSource& source)> openMovie;
+    std::function<bool(SPIHandler& slot, const DecodeSource& source)> makeMovieThumbnail;
+    // A page of a PDF/PostScript document, or a member an archive plug-in holds: into memory, or
+    // into a file.
+    std::function<bool(const filelist::FileListEntry& entry, QByteArray& data)> renderDocumentPage;
+    std::function<bool(const filelist::FileListEntry& entry, const QString& path)>
+        renderDocumentPageToFile;
+    std::function<bool(const filelist::FileListEntry& entry, QByteArray& data)> extractWithPlugins;
+    std::function<bool(const filelist::FileListEntry& entry, const QString& path)>
+        extractWithPluginsToFile;
+
+    static DecoderHooks& process();
+};
+
+}  // namespace tesuvo::decode
