@@ -18,6 +18,10 @@ struct Verb {
 
 const std::map<QString, Verb>& verbs() {
     static const std::map<QString, Verb> table = {
+        {QStringLiteral("decode"),
+         {runDecode, "FILE --out OUT.ppm|OUT.png [--threshold T] [--thumbnail]: decoded pixels"}},
+        {QStringLiteral("info"),
+         {runInfo, "FILE [--threshold T] [--thumbnail]: the decoded picture as JSON"}},
         {QStringLiteral("list"),
          {runList, "PATH [--sort N] [--rule N] [--show-unknown 0|1]: the file list of PATH"}},
         {QStringLiteral("settings"),
