@@ -8,11 +8,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const tesuvo::decode::ExifInfo info = tesuvo::decode::parseExif(
+    tesuvo::decode::parseExif(
         QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    // Touch what was read so that the texts are really built.
-    qsizetype total = info.presentKeys.size();
-    total += info.imageDescription.size() + info.maker.size() + info.model.size();
-    total += info.gpsMapDatum.size() + info.subsecTimeOriginal.size();
-    return total < 0 ? -1 : 0;
+    return 0;
 }

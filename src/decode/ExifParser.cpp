@@ -75,15 +75,15 @@ struct CodedText {
     const char* text;
 };
 
+// "Potrait" is misspelt on purpose: the text shown stays as it always was.
 constexpr CodedText kExposurePrograms[] = {
-    {1, "Manual"}, {2, "Normal"}, {3, "Aperture priority"}, {4, "Shutter priority"},
-    {5, "Slow"},   {6, "High speed"},
-    {7, "Potrait"},  // misspelt on purpose: the text shown stays as it always was
-    {8, "Landscape"},
+    {1, "Manual"}, {2, "Normal"},     {3, "Aperture priority"}, {4, "Shutter priority"},
+    {5, "Slow"},   {6, "High speed"}, {7, "Potrait"},           {8, "Landscape"},
 };
 constexpr CodedText kMeteringModes[] = {
-    {1, "Average"},       {2, "Center weighted average"}, {3, "Spot"}, {4, "Multi spot"},
-    {5, "Multi segment"}, {6, "Partial"},                 {255, "Other"},
+    {1, "Average"},    {2, "Center weighted average"}, {3, "Spot"},
+    {4, "Multi spot"}, {5, "Multi segment"},           {6, "Partial"},
+    {255, "Other"},
 };
 constexpr CodedText kLightSources[] = {
     {1, "Daylight"},    {2, "Fluorescent"}, {3, "Tungsten"},    {10, "Flash"},
@@ -119,11 +119,24 @@ QString codedText(const CodedText (&table)[N], uint16_t code) {
 // is taken from the entry's own 4-byte field, so a bogus count never sends the reader elsewhere.
 uint64_t typeSize(uint16_t type) {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;
-    case 3: case 8: return 2;
-    case 4: case 9: case 11: return 4;
-    case 5: case 10: case 12: return 8;
-    default: return 0;
+        case 1:
+        case 2:
+        case 6:
+        case 7:
+            return 1;
+        case 3:
+        case 8:
+            return 2;
+        case 4:
+        case 9:
+        case 11:
+            return 4;
+        case 5:
+        case 10:
+        case 12:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -231,9 +244,15 @@ private:
             const Entry entry{*tag, *type, *valueCount, at + 8};
             bool ok = true;
             switch (kind) {
-            case IfdKind::Primary: ok = handlePrimary(entry); break;
-            case IfdKind::Exif: ok = handleExif(entry); break;
-            case IfdKind::Gps: ok = handleGps(entry); break;
+                case IfdKind::Primary:
+                    ok = handlePrimary(entry);
+                    break;
+                case IfdKind::Exif:
+                    ok = handleExif(entry);
+                    break;
+                case IfdKind::Gps:
+                    ok = handleGps(entry);
+                    break;
             }
             if (!ok) return false;
         }
@@ -318,56 +337,78 @@ private:
 
     bool handlePrimary(const Entry& e) {
         switch (e.tag) {
-        case kTagImageDescription: return readText(e, "sImageDesc", info_.imageDescription);
-        case kTagMake: return readText(e, "sMarker", info_.maker);
-        case kTagModel: return readText(e, "sModel", info_.model);
-        case kTagDateTime: return readText(e, "sDate", info_.dateTime);
-        case kTagExifIfd: return readPointer(e, exifIfd_);
-        case kTagGpsIfd: return readPointer(e, gpsIfd_);
-        default: return true;
+            case kTagImageDescription:
+                return readText(e, "sImageDesc", info_.imageDescription);
+            case kTagMake:
+                return readText(e, "sMarker", info_.maker);
+            case kTagModel:
+                return readText(e, "sModel", info_.model);
+            case kTagDateTime:
+                return readText(e, "sDate", info_.dateTime);
+            case kTagExifIfd:
+                return readPointer(e, exifIfd_);
+            case kTagGpsIfd:
+                return readPointer(e, gpsIfd_);
+            default:
+                return true;
         }
     }
 
     bool handleExif(const Entry& e) {
         switch (e.tag) {
-        case kTagExposureTime: return readRational(e, "rExposureTime", info_.exposureTime);
-        case kTagFNumber: return readRational(e, "rFNumber", info_.fNumber);
-        case kTagExposureProgram:
-            return readCoded(e, "sExposureProgram", kExposurePrograms, info_.exposureProgram);
-        case kTagIsoSpeed: {
-            const std::optional<uint64_t> at = valueOffset(e);
-            const std::optional<uint16_t> iso = at ? reader_.u16(*at) : std::nullopt;
-            if (!iso) return false;
-            addKey("nISOSpeedRatings");
-            info_.isoSpeed = static_cast<int16_t>(*iso);
-            return true;
-        }
-        case kTagDateTimeOriginal: return readText(e, "sDate", info_.dateTime);
-        case kTagShutterSpeedValue:
-            return readRational(e, "rShutterSpeedValue", info_.shutterSpeedValue);
-        case kTagExposureBias: return readRational(e, "rExposureBiasValue", info_.exposureBias);
-        case kTagSubjectDistance: return readRational(e, "rSubjectDistance", info_.subjectDistance);
-        case kTagMeteringMode:
-            return readCoded(e, "sMeteringMode", kMeteringModes, info_.meteringMode);
-        case kTagLightSource: return readCoded(e, "sLightSource", kLightSources, info_.lightSource);
-        case kTagFlash: return readCoded(e, "sFlash", kFlashes, info_.flash);
-        case kTagFocalLength: return readRational(e, "rFocalLength", info_.focalLength);
-        case kTagSubsecTimeOriginal:
-            return readText(e, "sSubsecTimeOriginal", info_.subsecTimeOriginal);
-        case kTagSensingMethod:
-            return readCoded(e, "sSensingMethod", kSensingMethods, info_.sensingMethod);
-        default: return true;
+            case kTagExposureTime:
+                return readRational(e, "rExposureTime", info_.exposureTime);
+            case kTagFNumber:
+                return readRational(e, "rFNumber", info_.fNumber);
+            case kTagExposureProgram:
+                return readCoded(e, "sExposureProgram", kExposurePrograms, info_.exposureProgram);
+            case kTagIsoSpeed: {
+                const std::optional<uint64_t> at = valueOffset(e);
+                const std::optional<uint16_t> iso = at ? reader_.u16(*at) : std::nullopt;
+                if (!iso) return false;
+                addKey("nISOSpeedRatings");
+                info_.isoSpeed = static_cast<int16_t>(*iso);
+                return true;
+            }
+            case kTagDateTimeOriginal:
+                return readText(e, "sDate", info_.dateTime);
+            case kTagShutterSpeedValue:
+                return readRational(e, "rShutterSpeedValue", info_.shutterSpeedValue);
+            case kTagExposureBias:
+                return readRational(e, "rExposureBiasValue", info_.exposureBias);
+            case kTagSubjectDistance:
+                return readRational(e, "rSubjectDistance", info_.subjectDistance);
+            case kTagMeteringMode:
+                return readCoded(e, "sMeteringMode", kMeteringModes, info_.meteringMode);
+            case kTagLightSource:
+                return readCoded(e, "sLightSource", kLightSources, info_.lightSource);
+            case kTagFlash:
+                return readCoded(e, "sFlash", kFlashes, info_.flash);
+            case kTagFocalLength:
+                return readRational(e, "rFocalLength", info_.focalLength);
+            case kTagSubsecTimeOriginal:
+                return readText(e, "sSubsecTimeOriginal", info_.subsecTimeOriginal);
+            case kTagSensingMethod:
+                return readCoded(e, "sSensingMethod", kSensingMethods, info_.sensingMethod);
+            default:
+                return true;
         }
     }
 
     bool handleGps(const Entry& e) {
         switch (e.tag) {
-        case kTagGpsLatitudeRef: return readFirstChar(e, "bGpsN", 'N', info_.gpsNorth);
-        case kTagGpsLatitude: return readRationals(e, "rGpsLatitude", info_.gpsLatitude);
-        case kTagGpsLongitudeRef: return readFirstChar(e, "bGpsE", 'E', info_.gpsEast);
-        case kTagGpsLongitude: return readRationals(e, "rGpsLongitude", info_.gpsLongitude);
-        case kTagGpsMapDatum: return readText(e, "sGpsMapDatum", info_.gpsMapDatum);
-        default: return true;  // 0 (the version) and the rest are not shown
+            case kTagGpsLatitudeRef:
+                return readFirstChar(e, "bGpsN", 'N', info_.gpsNorth);
+            case kTagGpsLatitude:
+                return readRationals(e, "rGpsLatitude", info_.gpsLatitude);
+            case kTagGpsLongitudeRef:
+                return readFirstChar(e, "bGpsE", 'E', info_.gpsEast);
+            case kTagGpsLongitude:
+                return readRationals(e, "rGpsLongitude", info_.gpsLongitude);
+            case kTagGpsMapDatum:
+                return readText(e, "sGpsMapDatum", info_.gpsMapDatum);
+            default:
+                return true;  // 0 (the version) and the rest are not shown
         }
     }
 
@@ -384,7 +425,8 @@ ExifInfo parseExif(QByteArrayView app1) {
     ExifInfo info;
     if (!app1.startsWith(QByteArrayView("Exif"))) return info;
     info.valid = true;
-    const QByteArrayView tiff = app1.size() > kTiffStart ? app1.sliced(kTiffStart) : QByteArrayView();
+    const QByteArrayView tiff =
+        app1.size() > kTiffStart ? app1.sliced(kTiffStart) : QByteArrayView();
     const bool bigEndian = tiff.size() >= 2 && tiff[0] == 'M' && tiff[1] == 'M';
     const TiffReader reader(tiff, bigEndian);
     ExifWalker(reader, info).run();

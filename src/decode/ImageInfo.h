@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace tesuvo::decode {
 
@@ -18,6 +20,37 @@ struct ImageInfo {
     QStringList commentLines;            // text reported with the picture (plug-ins)
     ExifInfo exif;
 };
+
+// Large pixel buffers come in 2 MiB pages where the system allows it: a full-size photo then
+// costs a few dozen page faults instead of tens of thousands.
+void* allocatePixelMemory(size_t bytes);
+void freePixelMemory(void* memory) noexcept;
+
+// An allocator that leaves new elements uninitialised: pixel buffers are written in full by the
+// decoder right after they are made, so zeroing them first would only cost time.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    T* allocate(size_t count) {
+        return static_cast<T*>(allocatePixelMemory(count * sizeof(T)));
+    }
+    void deallocate(T* memory, size_t) noexcept { freePixelMemory(memory); }
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Pixel rows in bitmap layout.
+using PixelBuffer = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
 
 // Bytes per row of a bitmap: rows padded to a multiple of 4 bytes.
 inline int64_t bitmapStride(int64_t width, int bitsPerPixel) {

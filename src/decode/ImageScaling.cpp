@@ -32,11 +32,11 @@ std::vector<std::vector<Weight>> coverage(int sourceSize, int targetSize) {
 
 }  // namespace
 
-std::vector<uint8_t> toBgr24(const uint8_t* rows, int width, int height, int bitsPerPixel,
+PixelBuffer toBgr24(const uint8_t* rows, int width, int height, int bitsPerPixel,
                              const std::vector<uint32_t>& palette) {
     const int64_t sourceStride = bitmapStride(width, bitsPerPixel);
     const int64_t stride = bitmapStride(width, 24);
-    std::vector<uint8_t> out(size_t(stride * height), 0);
+    PixelBuffer out(size_t(stride * height), 0);
     const auto colourOf = [&](uint32_t index) -> uint32_t {
         if (palette.empty()) return index * 0x010101u;  // grey ramp
         return index < palette.size() ? palette[index] : 0;
@@ -71,13 +71,13 @@ std::vector<uint8_t> toBgr24(const uint8_t* rows, int width, int height, int bit
     return out;
 }
 
-std::vector<uint8_t> downscaleBgr24(const uint8_t* rows, int width, int height, int newWidth,
+PixelBuffer downscaleBgr24(const uint8_t* rows, int width, int height, int newWidth,
                                     int newHeight) {
     newWidth = std::clamp(newWidth, 1, std::max(1, width));
     newHeight = std::clamp(newHeight, 1, std::max(1, height));
     const int64_t sourceStride = bitmapStride(width, 24);
     const int64_t stride = bitmapStride(newWidth, 24);
-    std::vector<uint8_t> out(size_t(stride * newHeight), 0);
+    PixelBuffer out(size_t(stride * newHeight), 0);
     const auto columns = coverage(width, newWidth);
     const auto lines = coverage(height, newHeight);
 

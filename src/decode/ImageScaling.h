@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decode/ImageInfo.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -8,13 +10,13 @@ namespace tesuvo::decode {
 // Rows of any stored depth (1, 4, 8 bits through the palette, or a grey ramp when the palette is
 // empty; 24 bits; 32 bits without its alpha) as 24-bit blue-green-red rows, stride padded to 4,
 // in the same row order.
-std::vector<uint8_t> toBgr24(const uint8_t* rows, int width, int height, int bitsPerPixel,
+PixelBuffer toBgr24(const uint8_t* rows, int width, int height, int bitsPerPixel,
                              const std::vector<uint32_t>& palette);
 
 // Reduces 24-bit rows by area averaging: every output pixel is the mean of the source area it
 // covers, fractions of pixels weighted. Never enlarges: the new size must not exceed the old.
 // Row order is kept.
-std::vector<uint8_t> downscaleBgr24(const uint8_t* rows, int width, int height, int newWidth,
+PixelBuffer downscaleBgr24(const uint8_t* rows, int width, int height, int newWidth,
                                     int newHeight);
 
 // The size that fits width x height into a box of edge x edge keeping proportions:

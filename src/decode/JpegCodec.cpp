@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstdio>
@@ -132,6 +133,8 @@ int decode(DecodeJob& job) {
     jpeg_read_header(&cinfo, TRUE);
 
     ImageInfo& info = *job.info;
+    info.sourceWidth = static_cast<int32_t>(cinfo.image_width);
+    info.sourceHeight = static_cast<int32_t>(cinfo.image_height);
     info.exif = ExifInfo();
     collectApp1(&cinfo, job.app1);
     if (!job.app1.isEmpty()) info.exif = parseExif(job.app1);
@@ -170,22 +173,36 @@ int decode(DecodeJob& job) {
     pixels.bitsPerPixel = bitsPerPixel;
     bool allocated = true;
     try {
-        pixels.rows.assign(bytes, 0);
+        pixels.rows.resize(bytes);
         if (cmyk) job.cmykRow.resize(size_t(cinfo.output_width) * 4);
     } catch (const std::bad_alloc&) {
         allocated = false;
     }
     if (!allocated) fail(reinterpret_cast<j_common_ptr>(&cinfo));
 
-    // Rows are written straight into their place, bottom row first in memory.
+    // Rows are written straight into their place, bottom row first in memory, several at a time
+    // where the decoder produces several at once. The padding at the end of each row is zeroed.
     const JDIMENSION height = cinfo.output_height;
+    const size_t rowBytes = size_t(cinfo.output_width) * (grey ? 1 : 3);
+    const int batch = cmyk ? 1 : std::max(1, cinfo.rec_outbuf_height);
+    JSAMPROW rows[16];
     while (cinfo.output_scanline < height) {
         const JDIMENSION line = cinfo.output_scanline;
-        uint8_t* target = pixels.rows.data() + stride * (height - 1 - line);
-        JSAMPROW row = cmyk ? job.cmykRow.data() : target;
-        if (jpeg_read_scanlines(&cinfo, &row, 1) == 0) break;
-        if (cmyk) cmykToBgr(job.cmykRow.data(), target, cinfo.output_width, invertedCmyk);
+        const int count = std::min<int>(std::min(batch, 16), int(height - line));
+        for (int k = 0; k < count; ++k)
+            rows[k] = cmyk ? job.cmykRow.data()
+                           : pixels.rows.data() + stride * (height - 1 - (line + JDIMENSION(k)));
+        const JDIMENSION got = jpeg_read_scanlines(&cinfo, rows, JDIMENSION(count));
+        if (got == 0) break;
+        for (JDIMENSION k = 0; k < got; ++k) {
+            uint8_t* target = pixels.rows.data() + stride * (height - 1 - (line + k));
+            if (cmyk) cmykToBgr(job.cmykRow.data(), target, cinfo.output_width, invertedCmyk);
+            std::memset(target + rowBytes, 0, size_t(stride) - rowBytes);
+        }
     }
+    // Rows a short stream never delivered stay black rather than holding stale memory.
+    for (JDIMENSION line = cinfo.output_scanline; line < height; ++line)
+        std::memset(pixels.rows.data() + stride * (height - 1 - line), 0, size_t(stride));
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return 0;

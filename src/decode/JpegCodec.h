@@ -14,14 +14,14 @@ namespace tesuvo::decode {
 // Pixels of a decoded JPEG: bottom-up rows, blue-green-red for colour (24 bits per pixel) or one
 // byte per pixel for grey (8), each row padded to a multiple of 4 bytes.
 struct JpegPixels {
-    std::vector<uint8_t> rows;
+    PixelBuffer rows;
     int bitsPerPixel = 0;
 };
 
 // The built-in JPEG decoder on libjpeg-turbo. Results: 0 success, -1 the file could not be
 // opened, 1 the library reported an error (including data that ends early in memory, and a size
 // whose pixels could not be allocated). With headerOnly only the header and markers are read:
-// the EXIF information is filled, no pixels are made.
+// the EXIF information and the source size are filled, no pixels are made.
 //
 // With both limits above 0 the picture is reduced while decoding by libjpeg's DCT scaling:
 // q = min(width / maxWidth, height / maxHeight); 1/1 for q < 2, 1/2 for q < 4, 1/4 for q < 8,

@@ -197,9 +197,9 @@ void SPIHandler::ReduceToThreshold(int threshold) {
 
     int newWidth = 0, newHeight = 0;
     fitIntoSquare(width, height, box, newWidth, newHeight);
-    const std::vector<uint8_t> bgr =
+    const PixelBuffer bgr =
         toBgr24(pixels_.rows(), width, height, int(pixels_.bitsPerPixel), pixels_.palette);
-    std::vector<uint8_t> reduced = downscaleBgr24(bgr.data(), width, height, newWidth, newHeight);
+    PixelBuffer reduced = downscaleBgr24(bgr.data(), width, height, newWidth, newHeight);
 
     PixelStore store;
     store.bitsPerPixel = 24;
@@ -221,7 +221,7 @@ void SPIHandler::ScaleToThumbnail(int edge) {
         newWidth = width;  // no enlargement
         newHeight = height;
     }
-    std::vector<uint8_t> bgr =
+    PixelBuffer bgr =
         toBgr24(pixels_.rows(), width, height, int(pixels_.bitsPerPixel), pixels_.palette);
     // The result is bottom-up whatever the source's row order.
     if (pixels_.topDown) {
@@ -230,7 +230,7 @@ void SPIHandler::ScaleToThumbnail(int edge) {
             std::swap_ranges(bgr.begin() + stride * y, bgr.begin() + stride * (y + 1),
                              bgr.begin() + stride * (height - 1 - y));
     }
-    std::vector<uint8_t> scaled =
+    PixelBuffer scaled =
         (newWidth == width && newHeight == height)
             ? std::move(bgr)
             : downscaleBgr24(bgr.data(), width, height, newWidth, newHeight);

@@ -35,7 +35,7 @@ struct PixelStore {
     enum Storage : uint8_t { Owned = 0, PluginMemory = 1 };
 
     Storage storage = Owned;
-    std::vector<uint8_t> pixels;               // rows when storage is Owned
+    PixelBuffer pixels;                        // rows when storage is Owned
     std::shared_ptr<const uint8_t> pluginRows; // rows a plug-in returned, freed with the store
     uint32_t byteCount = 0;
     uint32_t bitsPerPixel = 0;                 // 1, 4, 8, 24 or 32

@@ -114,8 +114,8 @@ QImage slotImage(const decode::SPIHandler& slot) {
     const decode::PixelStore& store = slot.pixels();
     const bool alpha = store.bitsPerPixel == 32;
     QImage image(info.width, info.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
-    const std::vector<uint8_t> bgr =
-        alpha ? std::vector<uint8_t>()
+    const decode::PixelBuffer bgr =
+        alpha ? decode::PixelBuffer()
               : decode::toBgr24(store.rows(), info.width, info.height, int(store.bitsPerPixel),
                                 store.palette);
     const int64_t stride = decode::bitmapStride(info.width, alpha ? 32 : 24);

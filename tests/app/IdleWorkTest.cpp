@@ -1,9 +1,14 @@
 // The idle scheduler's counting and the idle handler's choice of background worker.
+#include "app/DocumentIdleWork.h"
 #include "app/IdleHandler.h"
+#include "decode/DecoderTables.h"
+#include "filelist/FileListSettings.h"
 #include "app/IdleScheduler.h"
 #include "app/SleepThreadUtil.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -180,6 +185,32 @@ TEST_F(IdleHandlerTest, ThumbnailWorkerFollowsPanelRequestAndRebuild) {
         handler.joinWorkers();
         EXPECT_EQ(source.thumbnailRuns, c.expectedRuns);
     }
+}
+
+TEST(DocumentIdleWork, SingleImageIsListedByTheListWorker) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.txt"})
+        QFile::copy(TESUVO_SOURCE_DIR "/samples/01-landscape-with-exif.jpg", dir.filePath(name));
+    decode::BuildDecoderTables({".avi;", ".rm;", true});
+    filelist::FileListSettings::process().isDecodable = [](const filelist::FileListEntry& e) {
+        return decode::IsDecodable(e);
+    };
+
+    filelist::CTesuvoDoc document;
+    document.SetDisplayReady();
+    ASSERT_TRUE(document.OpenPath(dir.filePath("b.jpg")));
+    ASSERT_TRUE(document.currentSlotHasImage());  // shown before any list exists
+    EXPECT_EQ(document.list(), nullptr);
+    EXPECT_EQ(document.slotPosition(document.currentSlot()), -1);
+
+    DocumentIdleWork work(document);
+    IdleHandler handler(work);
+    EXPECT_TRUE(handler.onIdle(0, false));
+    handler.joinWorkers();
+    ASSERT_NE(document.list(), nullptr);
+    EXPECT_EQ(document.list()->count(), 3);
+    // The slot now knows where its entry stands in the new list.
+    EXPECT_EQ(document.slotPosition(document.currentSlot()), 1);
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ constexpr uint16_t kGpsMapDatum = 18;
 enum class ByteOrder { Intel, Motorola };
 constexpr ByteOrder kBothOrders[] = {ByteOrder::Intel, ByteOrder::Motorola};
 
-const char* nameOf(ByteOrder order) { return order == ByteOrder::Intel ? "II" : "MM"; }
+const char* nameOf(ByteOrder order) {
+    return order == ByteOrder::Intel ? "II" : "MM";
+}
 
 QByteArray encode(ByteOrder order, uint64_t value, int width) {
     QByteArray bytes(width, '\0');
@@ -88,7 +90,8 @@ public:
     }
 
     // Numerator and denominator are written as their low 32 bits.
-    ExifBuilder& rationals(int ifd, uint16_t tag, std::initializer_list<std::pair<int64_t, int64_t>> values,
+    ExifBuilder& rationals(int ifd, uint16_t tag,
+                           std::initializer_list<std::pair<int64_t, int64_t>> values,
                            uint16_t type = kRational) {
         QByteArray payload;
         for (const auto& [num, den] : values)
@@ -108,7 +111,8 @@ public:
         return rawField(ifd, tag, type, count, encode(order_, field, 4));
     }
 
-    ExifBuilder& rawField(int ifd, uint16_t tag, uint16_t type, uint32_t count, const QByteArray& field) {
+    ExifBuilder& rawField(int ifd, uint16_t tag, uint16_t type, uint32_t count,
+                          const QByteArray& field) {
         Entry entry{tag, type, count, field};
         entry.verbatim = true;
         return add(ifd, entry);
@@ -126,13 +130,14 @@ public:
             offsets.push_back(end);
             end += uint32_t(2 + 12 * ifd.entries.size() + 4);
         }
-        QByteArray tiff = QByteArray(order_ == ByteOrder::Intel ? "II" : "MM") + encode(order_, 42, 2) +
-                          encode(order_, offsets[0], 4);
+        QByteArray tiff = QByteArray(order_ == ByteOrder::Intel ? "II" : "MM") +
+                          encode(order_, 42, 2) + encode(order_, offsets[0], 4);
         QByteArray data;
         for (const Ifd& ifd : ifds_) {
             tiff += encode(order_, ifd.entries.size(), 2);
             for (const Entry& e : ifd.entries) {
-                tiff += encode(order_, e.tag, 2) + encode(order_, e.type, 2) + encode(order_, e.count, 4);
+                tiff += encode(order_, e.tag, 2) + encode(order_, e.type, 2) +
+                        encode(order_, e.count, 4);
                 if (e.verbatim) {
                     tiff += e.payload;
                 } else if (e.target >= 0) {
@@ -219,7 +224,9 @@ QStringList describe(const ExifInfo& info) {
     return lines;
 }
 
-QStringList describe(const QByteArray& app1) { return describe(parseExif(app1)); }
+QStringList describe(const QByteArray& app1) {
+    return describe(parseExif(app1));
+}
 
 // A camera's APP1: IFD0 with texts and both pointers, the thumbnail's IFD chained after it, then
 // the EXIF and GPS IFDs.
@@ -354,9 +361,10 @@ TEST(ExifParser, CodedValuesBecomeTexts) {
     };
     for (ByteOrder order : kBothOrders) {
         for (const Case& c : cases) {
-            const QByteArray app1 =
-                exifIfdWith(order, [&](ExifBuilder& b, int exif) { b.shorts(exif, c.tag, {c.code}); });
-            EXPECT_EQ(describe(app1), QStringList{c.expected}) << c.tag << '=' << c.code << ' ' << nameOf(order);
+            const QByteArray app1 = exifIfdWith(
+                order, [&](ExifBuilder& b, int exif) { b.shorts(exif, c.tag, {c.code}); });
+            EXPECT_EQ(describe(app1), QStringList{c.expected})
+                << c.tag << '=' << c.code << ' ' << nameOf(order);
         }
     }
 }
@@ -367,15 +375,16 @@ TEST(ExifParser, IsoSpeedIsTheFirstValueSigned) {
         const char* expected;
     };
     const Case cases[] = {
-        {{200, 800}, "nISOSpeedRatings=200"},   // two values fit in the field: the first counts
+        {{200, 800}, "nISOSpeedRatings=200"},       // two values fit in the field: the first counts
         {{100, 200, 400}, "nISOSpeedRatings=100"},  // three are stored at an offset
         {{40000}, "nISOSpeedRatings=-25536"},
     };
     for (ByteOrder order : kBothOrders) {
         for (const Case& c : cases) {
-            const QByteArray app1 =
-                exifIfdWith(order, [&](ExifBuilder& b, int exif) { b.shorts(exif, kIsoSpeed, c.values); });
-            EXPECT_EQ(describe(app1), QStringList{c.expected}) << c.expected << ' ' << nameOf(order);
+            const QByteArray app1 = exifIfdWith(
+                order, [&](ExifBuilder& b, int exif) { b.shorts(exif, kIsoSpeed, c.values); });
+            EXPECT_EQ(describe(app1), QStringList{c.expected})
+                << c.expected << ' ' << nameOf(order);
         }
     }
 }
@@ -387,10 +396,14 @@ TEST(ExifParser, GpsReferencesAndCoordinates) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"N", "E", {"bGpsN=true", "rGpsLatitude=35/1 39/1 777/25", "bGpsE=true",
-                    "rGpsLongitude=139/1 44/1 711/25", "sGpsMapDatum=TOKYO"}},
-        {"S", "W", {"bGpsN=false", "rGpsLatitude=35/1 39/1 777/25", "bGpsE=false",
-                    "rGpsLongitude=139/1 44/1 711/25", "sGpsMapDatum=TOKYO"}},
+        {"N",
+         "E",
+         {"bGpsN=true", "rGpsLatitude=35/1 39/1 777/25", "bGpsE=true",
+          "rGpsLongitude=139/1 44/1 711/25", "sGpsMapDatum=TOKYO"}},
+        {"S",
+         "W",
+         {"bGpsN=false", "rGpsLatitude=35/1 39/1 777/25", "bGpsE=false",
+          "rGpsLongitude=139/1 44/1 711/25", "sGpsMapDatum=TOKYO"}},
     };
     for (ByteOrder order : kBothOrders) {
         for (const Case& c : cases) {
@@ -402,7 +415,8 @@ TEST(ExifParser, GpsReferencesAndCoordinates) {
                 .text(gps, kGpsLongitudeRef, c.longitudeRef)
                 .rationals(gps, kGpsLongitude, {{139, 1}, {44, 1}, {2844, 100}})
                 .text(gps, kGpsMapDatum, "TOKYO");
-            EXPECT_EQ(describe(b.build()), c.expected) << c.latitudeRef.data() << ' ' << nameOf(order);
+            EXPECT_EQ(describe(b.build()), c.expected)
+                << c.latitudeRef.data() << ' ' << nameOf(order);
         }
     }
 }
@@ -434,7 +448,8 @@ TEST(Rational, MakeReducesWithThePositiveDenominator) {
         Rational value{123, 456};
         const bool made = Rational::make(c.numerator, c.denominator, value);
         EXPECT_EQ(made, c.expected.has_value()) << c.numerator << '/' << c.denominator;
-        EXPECT_EQ(value, c.expected.value_or(Rational{123, 456})) << c.numerator << '/' << c.denominator;
+        EXPECT_EQ(value, c.expected.value_or(Rational{123, 456}))
+            << c.numerator << '/' << c.denominator;
     }
 }
 
@@ -465,7 +480,8 @@ TEST(ExifParser, RationalsAreReducedAndUnusableOnesSkipped) {
             QStringList expected;
             if (c.expected) expected << c.expected;
             expected << "rFocalLength=35/1";
-            EXPECT_EQ(describe(app1), expected) << c.numerator << '/' << c.denominator << ' ' << nameOf(order);
+            EXPECT_EQ(describe(app1), expected)
+                << c.numerator << '/' << c.denominator << ' ' << nameOf(order);
         }
     }
 }
@@ -499,7 +515,8 @@ TEST(ExifParser, TextsAreUtf8ElseCp932) {
             b.text(0, kImageDescription, c.bytes);
             const ExifInfo info = parseExif(b.build());
             EXPECT_EQ(info.presentKeys, QStringList{"sImageDesc"}) << c.bytes.toHex().data();
-            EXPECT_EQ(info.imageDescription, c.expected) << c.bytes.toHex().data() << ' ' << nameOf(order);
+            EXPECT_EQ(info.imageDescription, c.expected)
+                << c.bytes.toHex().data() << ' ' << nameOf(order);
         }
     }
 }
@@ -523,7 +540,8 @@ TEST(ExifParser, EntriesWithAnUnknownTypeUseTheirOwnField) {
     for (ByteOrder order : kBothOrders) {
         ExifBuilder b(order);
         b.rawField(0, kMake, 99, 1000000, QByteArray("Abc\0", 4)).text(0, kModel, "X100");
-        EXPECT_EQ(describe(b.build()), (QStringList{"sMarker=Abc", "sModel=X100"})) << nameOf(order);
+        EXPECT_EQ(describe(b.build()), (QStringList{"sMarker=Abc", "sModel=X100"}))
+            << nameOf(order);
     }
 }
 
@@ -537,7 +555,8 @@ TEST(ExifParser, ChainIsFollowedUntilAnExifPointer) {
         b.text(second, kModel, "Model").pointer(second, kExifIfd, exif).next(second, third);
         b.text(third, kImageDescription, "not read");
         b.rationals(exif, kFNumber, {{4, 1}});
-        EXPECT_EQ(describe(b.build()), (QStringList{"sMarker=Maker", "sModel=Model", "rFNumber=4/1"}))
+        EXPECT_EQ(describe(b.build()),
+                  (QStringList{"sMarker=Maker", "sModel=Model", "rFNumber=4/1"}))
             << nameOf(order);
     }
 }
@@ -552,7 +571,10 @@ TEST(ExifParser, BrokenStructuresKeepWhatWasRead) {
         {"text offset past the end",
          [](ByteOrder o) {
              ExifBuilder b(o);
-             return b.text(0, kModel, "M1").raw(0, kMake, kAscii, 10, 0xFFFFFFF0).text(0, kImageDescription, "after").build();
+             return b.text(0, kModel, "M1")
+                 .raw(0, kMake, kAscii, 10, 0xFFFFFFF0)
+                 .text(0, kImageDescription, "after")
+                 .build();
          },
          {"sModel=M1"}},
         {"huge count of rationals",
@@ -560,7 +582,8 @@ TEST(ExifParser, BrokenStructuresKeepWhatWasRead) {
              ExifBuilder b(o);
              const int exif = b.addIfd();
              b.text(0, kModel, "M1").pointer(0, kExifIfd, exif);
-             b.rationals(exif, kFNumber, {{4, 1}}).raw(exif, kFocalLength, kRational, 0x20000000, 8);
+             b.rationals(exif, kFNumber, {{4, 1}})
+                 .raw(exif, kFocalLength, kRational, 0x20000000, 8);
              b.rationals(exif, kExposureTime, {{1, 60}});
              return b.build();
          },
@@ -586,7 +609,9 @@ TEST(ExifParser, BrokenStructuresKeepWhatWasRead) {
          [](ByteOrder o) {
              ExifBuilder b(o);
              const int gps = b.addIfd();
-             b.text(0, kModel, "M1").raw(0, kExifIfd, kLong, 1, 0xFFFFFF00).pointer(0, kGpsIfd, gps);
+             b.text(0, kModel, "M1")
+                 .raw(0, kExifIfd, kLong, 1, 0xFFFFFF00)
+                 .pointer(0, kGpsIfd, gps);
              b.text(gps, kGpsLatitudeRef, "N");
              return b.build();
          },
@@ -641,10 +666,12 @@ TEST(ExifParser, EveryTruncationKeepsAPrefixOfTheValues) {
             const ExifInfo info = parseExif(QByteArrayView(whole).first(length));
             ASSERT_EQ(info.valid, length >= 4) << length;
             QStringList values = describe(info);
-            // Until DateTimeOriginal is read, sDate holds DateTime.
-            if (!values.isEmpty() && values.size() < 9 && values.size() >= 4)
+            // DateTimeOriginal follows the eighth key and adds none: up to there sDate may still
+            // hold DateTime.
+            if (values.size() <= 8)
                 values.replaceInStrings("sDate=2024:05:06 07:08:09", "sDate=2024:05:06 07:08:00");
-            ASSERT_EQ(values, kCameraValues.mid(0, values.size())) << nameOf(order) << ' ' << length;
+            ASSERT_EQ(values, kCameraValues.mid(0, values.size()))
+                << nameOf(order) << ' ' << length;
             ASSERT_GE(values.size(), previous.size()) << nameOf(order) << ' ' << length;
             previous = values;
         }

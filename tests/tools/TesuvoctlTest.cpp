@@ -1,6 +1,10 @@
 #include "platform/SettingsStore.h"
 
 #include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -106,6 +110,70 @@ TEST(TesuvoctlList, ListsZipMembersAndRejectsBadInput) {
     EXPECT_EQ(exitCode, 2);
     runTool({"list", "/tmp", "--sort"}, &exitCode);
     EXPECT_EQ(exitCode, 2);
+}
+
+TEST(TesuvoctlDecode, InfoDescribesTheDecodedPictureAsJson) {
+    int exitCode = -1;
+    const QString jpeg = TESUVO_SOURCE_DIR "/samples/01-landscape-with-exif.jpg";
+    const QByteArray json = runTool({"info", jpeg, "--threshold", "200"}, &exitCode).join('\n').toUtf8();
+    ASSERT_EQ(exitCode, 0);
+    const QJsonObject info = QJsonDocument::fromJson(json).object();
+    EXPECT_TRUE(info["decoder"].toString().startsWith("libjpeg-turbo"));
+    EXPECT_EQ(info["width"].toInt(), 320);  // 640 x 427 at 1/2: 427 / 200 = 2
+    EXPECT_EQ(info["sourceWidth"].toInt(), 640);
+    EXPECT_EQ(info["bitsPerPixel"].toInt(), 24);
+    const QJsonObject exif = info["exif"].toObject();
+    EXPECT_EQ(exif["sModel"].toString(), "Synthetic Camera S1");
+    EXPECT_EQ(exif["rFNumber"].toString(), "28/5");
+    EXPECT_EQ(exif["nISOSpeedRatings"].toInt(), 200);
+    EXPECT_EQ(exif["bGpsN"].toBool(), true);
+    EXPECT_EQ(exif["rGpsLatitude"].toArray().size(), 3);
+
+    const QJsonObject thumbnail = QJsonDocument::fromJson(
+        runTool({"info", jpeg, "--thumbnail"}, &exitCode).join('\n').toUtf8()).object();
+    EXPECT_EQ(thumbnail["width"].toInt(), 128);
+    EXPECT_EQ(thumbnail["height"].toInt(), 85);
+}
+
+TEST(TesuvoctlDecode, DecodeWritesTheTopRowFirst) {
+    QTemporaryDir dir;
+    const QString jpeg = TESUVO_SOURCE_DIR "/samples/01-landscape-with-exif.jpg";
+    int exitCode = -1;
+    runTool({"decode", jpeg, "--out", dir.filePath("out.ppm")}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    // The oracle decodes the same file; the sky is at the top in both.
+    ASSERT_EQ(QProcess::execute("djpeg", {"-dct", "fast", "-outfile", dir.filePath("ref.ppm"), jpeg}), 0);
+    QFile ours(dir.filePath("out.ppm")), reference(dir.filePath("ref.ppm"));
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ours.readAll(), reference.readAll());
+
+    runTool({"decode", jpeg, "--out", dir.filePath("out.png"), "--threshold", "100"}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(QImage(dir.filePath("out.png")).width(), 160);
+}
+
+TEST(TesuvoctlDecode, RefusesWhatNoDecoderTakes) {
+    QTemporaryDir dir;
+    QFile text(dir.filePath("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"info", dir.filePath("notes.txt")}, 1},
+        {{"info", dir.filePath("missing.jpg")}, 1},
+        {{"info", QString(TESUVO_SOURCE_DIR "/samples/07-pages.zip[nope.png]")}, 1},
+        {{"decode", dir.filePath("notes.txt")}, 2},  // no --out
+        {{"info"}, 2},
+    };
+    for (const Case& c : cases) {
+        int exitCode = -1;
+        runTool(c.arguments, &exitCode);
+        EXPECT_EQ(exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+    }
 }
 
 TEST(TesuvoctlSettings, UnknownVerbShowsUsage) {
