@@ -274,6 +274,37 @@ TEST_F(DispatchTest, MovieMembersAreExtractedOnce) {
     EXPECT_FALSE(QFile::exists(extracted.fullPath()));  // no empty file left behind
 }
 
+TEST_F(DispatchTest, DocumentPagesGoToGhostscriptOnlyWhenRespected) {
+    QStringList calls;
+    DecoderHooks& hooks = DecoderHooks::process();
+    hooks.renderDocumentPage = [&](const filelist::FileListEntry&, QByteArray& data) {
+        calls << "ghostscript";
+        data = "page";
+        return true;
+    };
+    hooks.extractWithPlugins = [&](const filelist::FileListEntry&, QByteArray& data) {
+        calls << "plug-ins";
+        data = "member";
+        return true;
+    };
+    filelist::FileListEntry page;
+    page.folder = dir_.path() + "/";
+    page.archive = "manual.PDF";
+    page.setName("page0001.bmp");
+    for (const bool respect : {true, false}) {
+        DecodeSettings::process().respectGhostscript = respect;
+        DecodeSource source;
+        ASSERT_TRUE(PrepareDecodeSource(page, source));
+        EXPECT_TRUE(source.inMemory);
+        EXPECT_EQ(source.data, respect ? "page" : "member");
+    }
+    page.archive = "comic.rar";
+    DecodeSource source;
+    ASSERT_TRUE(PrepareDecodeSource(page, source));
+    EXPECT_EQ(calls, (QStringList{"ghostscript", "plug-ins", "plug-ins"}));
+    DecodeSettings::process().respectGhostscript = true;
+}
+
 TEST_F(DispatchTest, SlotsRegisterThemselvesForTheirLifetime) {
     const size_t before = SPIHandler::liveSlotCount();
     const SPIHandler* gone = nullptr;
