@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     using namespace tesuvo::decode;
-    BuildDecoderTables({".avi;", ".rm;", true});
+    BuildDecoderTables({".avi;", ".rm;", true, {}});
     const QFileInfo info(QString::fromLocal8Bit(argv[1]));
     const int scale = std::atoi(argv[2]);
     const int repeat = std::max(1, std::atoi(argv[3]));

@@ -3,6 +3,7 @@
 #include "decode/GifReader.h"
 #include "decode/JpegCodec.h"
 #include "decode/SPIHandler.h"
+#include "decode/SusieHost.h"
 
 #include <algorithm>
 
@@ -58,6 +59,7 @@ void BuildDecoderTables(const DecoderTableSettings& settings) {
     tables.imageDecoders.push_back(movie);
 
     tables.ignoreExtensions = parseExtensionList(settings.ignoreExtensions);
+    for (const QString& folder : settings.pluginFolders) LoadPlugins(folder, tables);
 }
 
 bool IsDecodable(const DecoderTables& tables, const filelist::FileListEntry& entry) {

@@ -57,9 +57,11 @@ struct DecoderTableSettings {
     QString movieExtensions;   // Movie.Extensions
     QString ignoreExtensions;  // Thumb.IgnoreExtensions
     bool enablePlayMovie = true;
+    QStringList pluginFolders;  // SusiePathName's folder, then DefaultSPIs/ beside the program
 };
 
-// Empties and fills the process-wide tables: the built-in JPEG, movie and ZIP rows.
+// Empties and fills the process-wide tables: the built-in JPEG, movie and ZIP rows, then the
+// plug-ins of each plug-in folder in turn.
 void BuildDecoderTables(const DecoderTableSettings& settings);
 
 // A file whose extension some image decoder handles (movie rows only while movies are enabled).

@@ -2,6 +2,7 @@
 
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
+#include "decode/SusieHost.h"
 #include "platform/Paths.h"
 #include "filelist/FileListSettings.h"
 
@@ -15,7 +16,10 @@ void ConfigureListsFromSettings(const platform::SettingsStore& store) {
     tables.movieExtensions = store.read(StringSetting::Extensions);
     tables.ignoreExtensions = store.read(StringSetting::IgnoreExtensions);
     tables.enablePlayMovie = store.readFlag(NumberSetting::EnablePlayMovie);
+    const platform::Paths& paths = platform::Paths::process();
+    tables.pluginFolders = {store.read(StringSetting::SusiePathName), paths.pluginDir()};
     decode::BuildDecoderTables(tables);
+    decode::InstallPluginHooks();
 
     decode::DecodeSettings& decoding = decode::DecodeSettings::process();
     decoding.imageSizeThreshold = store.read(NumberSetting::ImageSizeThreshold);
@@ -25,10 +29,11 @@ void ConfigureListsFromSettings(const platform::SettingsStore& store) {
     decoding.respectGhostscript = store.readFlag(NumberSetting::Respect_Ghostscript);
     // Stored thumbnails are 256 pixels when the shown size is above 128, else 128.
     decoding.thumbnailEdge = store.read(NumberSetting::ThumbPolygonSize) > 128 ? 256 : 128;
-    decoding.setTemporaryFolder(platform::Paths::process().tempDir());
+    decoding.setTemporaryFolder(paths.tempDir());
 
     FileListSettings& lists = FileListSettings::process();
     lists.isDecodable = [](const FileListEntry& entry) { return decode::IsDecodable(entry); };
+    lists.listWithPlugins = decode::ListArchiveWithPlugins;
     lists.showUnknownFile = store.readFlag(NumberSetting::ShowUnknownFile);
     lists.sortAlgorithm = store.read(NumberSetting::SortAlgorithm);
     lists.sortRule = store.read(NumberSetting::SortRule);

@@ -42,6 +42,10 @@ void DynamicLibrary::close() {
     handle_ = nullptr;
 }
 
+void* DynamicLibrary::lookup(const char* name) const {
+    return handle_ ? dlsym(handle_, name) : nullptr;
+}
+
 void* DynamicLibrary::rawSymbol(const char* name) {
     if (!handle_) return nullptr;
     dlerror();

@@ -25,6 +25,13 @@ public:
     const QString& errorString() const { return error_; }
 
     void* rawSymbol(const char* name);
+    // A lookup that records nothing, safe from several threads at once; null when absent.
+    void* lookup(const char* name) const;
+
+    template <typename Function>
+    Function find(const char* name) const {
+        return reinterpret_cast<Function>(lookup(name));
+    }
 
     template <typename Function>
     Function symbol(const char* name) {

@@ -1,0 +1,623 @@
+#include "decode/SusieHost.h"
+
+#include "decode/DecodeSettings.h"
+#include "decode/PluginAnswers.h"
+#include "platform/CodePage.h"
+#include "platform/DynamicLibrary.h"
+#include "thumbdb/ThumbnailKey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <spi/spi.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace tesuvo::decode {
+
+namespace {
+
+constexpr int kHeaderBufferBytes = 2000;
+constexpr int kMaxInfoAnswers = 200;  // a plug-in that never says "no more" is cut off here
+
+// Serialises every single call into any plug-in.
+std::mutex& pluginLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Plug-in libraries by path, loaded on first use (a failed load is remembered too) and kept until
+// the process ends.
+class LibraryCache {
+public:
+    static const platform::DynamicLibrary* get(const QString& path) {
+        static LibraryCache cache;
+        const std::lock_guard lock(cache.mutex_);
+        auto it = cache.libraries_.find(path);
+        if (it == cache.libraries_.end()) {
+            auto library = std::make_unique<platform::DynamicLibrary>();
+            library->open(path);
+            it = cache.libraries_.emplace(path, std::move(library)).first;
+        }
+        return it->second->isOpen() ? it->second.get() : nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<QString, std::unique_ptr<platform::DynamicLibrary>> libraries_;
+};
+
+std::vector<ConfigurablePlugin>& configurable() {
+    static std::vector<ConfigurablePlugin> list;
+    return list;
+}
+
+std::u16string wide(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+int continueProgress(int, int, intptr_t) { return 0; }
+
+// Frees a handle a plug-in returned, whatever happens on the way.
+struct HandleOwner {
+    SpiHandle handle = nullptr;
+    ~HandleOwner() { SpiMemoryFree(handle); }
+    // The handle's data, as many bytes as it was made with.
+    QByteArrayView bytes() const {
+        if (!SpiMemoryValid(handle)) return {};
+        const auto* data = reinterpret_cast<const char*>(static_cast<const SpiMemoryHeader*>(handle) + 1);
+        return QByteArrayView(data, qsizetype(SpiMemorySize(handle)));
+    }
+};
+
+// The first 2000 bytes of the source, zero-filled.
+QByteArray headerBuffer(const DecodeSource& source) {
+    QByteArray header(kHeaderBufferBytes, '\0');
+    if (source.inMemory) {
+        std::memcpy(header.data(), source.data.constData(),
+                    size_t(std::min<qsizetype>(source.data.size(), kHeaderBufferBytes)));
+        return header;
+    }
+    QFile file(source.filePath());
+    if (file.open(QIODevice::ReadOnly)) file.read(header.data(), kHeaderBufferBytes);
+    return header;
+}
+
+// IsSupported(W) on a name and header buffer.
+bool isSupported(const platform::DynamicLibrary& library, const QString& name,
+                 const QByteArray& header) {
+    const auto narrow = library.find<SpiIsSupported>("IsSupported");
+    const auto wideFn = library.find<SpiIsSupportedW>("IsSupportedW");
+    const std::lock_guard lock(pluginLock());
+    if (wideFn) return wideFn(wide(name).c_str(), header.constData()) != 0;
+    return narrow && narrow(name.toUtf8().constData(), header.constData()) != 0;
+}
+
+}  // namespace
+
+void LoadPlugins(const QString& folder, DecoderTables& tables) {
+    if (folder.trimmed().isEmpty()) return;
+    const QDir dir(folder);
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("*.spi")}, QDir::Files | QDir::Hidden, QDir::Unsorted);
+    for (const QFileInfo& file : files) {
+        if (!file.isFile()) continue;
+        const QString path = file.absoluteFilePath();
+        const platform::DynamicLibrary* library = LibraryCache::get(path);
+        if (!library) continue;
+        const auto getInfo = library->find<SpiGetPluginInfo>("GetPluginInfo");
+        if (!getInfo || !library->find<SpiIsSupported>("IsSupported")) continue;
+
+        std::vector<QByteArray> answers;
+        for (int index = 0; index < kMaxInfoAnswers; ++index) {
+            char buffer[257] = {};
+            int got;
+            {
+                const std::lock_guard lock(pluginLock());
+                got = getInfo(index, buffer, 256);
+            }
+            if (got == 0) break;
+            answers.emplace_back(buffer, qsizetype(qstrnlen(buffer, 256)));
+        }
+        const auto answer = [&](size_t i) { return i < answers.size() ? answers[i] : QByteArray(); };
+
+        DecoderRecord record;
+        record.isPlugin = true;
+        record.path = path;
+        record.apiVersion = answer(0);
+        record.description = answer(1);
+        for (size_t i = 2; i < answers.size(); i += 2) {
+            const ExtensionSet filter = parseExtensionList(platform::decodeLegacyText(answer(i)));
+            for (const QString& extension : filter.items()) record.extensions.insert(extension);
+            record.fileTypes += answer(i + 1) + "; ";
+        }
+
+        int table = -1;
+        if (library->lookup("IsVexlor")) {
+            record.isGdiPlugin = true;
+            tables.gdiPlugin = record;
+            tables.imageDecoders.push_back(record);
+            table = 0;
+        } else if (record.apiVersion == "00IN") {
+            tables.imageDecoders.push_back(record);
+            table = 0;
+        } else if (record.apiVersion == "00AM") {
+            tables.archiveDecoders.push_back(record);
+            table = 1;
+        }
+        if (table >= 0 && library->lookup("ConfigurationDlg")) {
+            const int row = table == 0 ? int(tables.imageDecoders.size()) - 1
+                                       : int(tables.archiveDecoders.size()) - 1;
+            configurable().push_back({table, row});
+        }
+    }
+}
+
+bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderRecord& plugin,
+                    bool allowReversedRows) {
+    const platform::DynamicLibrary* library = LibraryCache::get(plugin.path);
+    if (!library) return false;
+    const bool reversed = !slot.forThumbnail() && allowReversedRows;
+    const auto getInfo = library->find<SpiGetPictureInfo>("GetPictureInfo");
+    const auto getInfoW = library->find<SpiGetPictureInfoW>("GetPictureInfoW");
+    const auto getPicture = library->find<SpiGetPicture>(reversed ? "GetPictureRev" : "GetPicture");
+    const auto getPictureW =
+        library->find<SpiGetPictureW>(reversed ? "GetPictureRevW" : "GetPictureW");
+    const auto getPreview = library->find<SpiGetPicture>("GetPreview");
+    if (!library->lookup("IsSupported") || !getInfo || !getPicture) return false;
+
+    const QString name = source.inMemory ? source.entry.name : source.filePath();
+    if (!isSupported(*library, name, headerBuffer(source))) return false;
+
+    const std::u16string widePath = wide(source.filePath());
+    const QByteArray narrowPath = source.filePath().toUtf8();
+    SpiPictureInfo pictureInfo{};
+    int result;
+    {
+        const std::lock_guard lock(pluginLock());
+        if (source.inMemory)
+            result = getInfo(source.data.constData(), source.data.size(), SPI_INPUT_MEMORY,
+                             &pictureInfo);
+        else if (getInfoW)
+            result = getInfoW(widePath.c_str(), 0, SPI_INPUT_FILE, &pictureInfo);
+        else
+            result = getInfo(narrowPath.constData(), 0, SPI_INPUT_FILE, &pictureInfo);
+    }
+    HandleOwner text{pictureInfo.hInfo};
+    if (result != SPI_OK) return false;
+
+    ImageInfo info;
+    info.left = pictureInfo.left;
+    info.top = pictureInfo.top;
+    info.xDensity = pictureInfo.x_density;
+    info.yDensity = pictureInfo.y_density;
+    info.colorDepth = uint16_t(pictureInfo.colorDepth);
+    if (text.handle) info.commentLines = commentLinesOf(text.bytes());
+
+    HandleOwner infoHandle, bitsHandle;
+    const auto callPicture = [&](SpiGetPicture narrowFn, SpiGetPictureW wideFn) {
+        const std::lock_guard lock(pluginLock());
+        if (source.inMemory)
+            return narrowFn(source.data.constData(), source.data.size(), SPI_INPUT_MEMORY,
+                            &infoHandle.handle, &bitsHandle.handle, continueProgress, 0);
+        if (wideFn)
+            return wideFn(widePath.c_str(), 0, SPI_INPUT_FILE, &infoHandle.handle,
+                          &bitsHandle.handle, continueProgress, 0);
+        return narrowFn(narrowPath.constData(), 0, SPI_INPUT_FILE, &infoHandle.handle,
+                        &bitsHandle.handle, continueProgress, 0);
+    };
+    result = -1;
+    if (slot.forThumbnail() && getPreview) {
+        result = callPicture(getPreview, nullptr);
+        if (result != SPI_OK) {
+            SpiMemoryFree(std::exchange(infoHandle.handle, nullptr));
+            SpiMemoryFree(std::exchange(bitsHandle.handle, nullptr));
+        }
+    }
+    if (result != SPI_OK) result = callPicture(getPicture, getPictureW);
+    if (result != SPI_OK) return false;
+
+    const std::optional<PictureAnswer> answer =
+        readPictureAnswer(infoHandle.bytes(), SpiMemorySize(bitsHandle.handle));
+    if (!answer) return false;
+    info.width = info.sourceWidth = answer->width;
+    info.height = info.sourceHeight = answer->height;
+    info.colorDepth = answer->bitCount;
+
+    PixelStore store;
+    store.storage = PixelStore::PluginMemory;
+    store.bitsPerPixel = answer->bitCount;
+    store.byteCount = uint32_t(answer->rowBytes);
+    store.palette = answer->palette;
+    store.nibbleTable = answer->nibbleTable;
+    store.topDown = reversed;
+    SpiHandle bits = std::exchange(bitsHandle.handle, nullptr);
+    store.pluginRows = std::shared_ptr<const uint8_t>(
+        static_cast<const uint8_t*>(SpiMemoryLock(bits)), [bits](const uint8_t*) {
+            SpiMemoryUnlock(bits);
+            SpiMemoryFree(bits);
+        });
+    slot.setImage(std::move(info), std::move(store), plugin.description);
+    return true;
+}
+
+namespace {
+
+// The archive entry points of one plug-in.
+struct ArchiveCalls {
+    const platform::DynamicLibrary* library = nullptr;
+    SpiGetArchiveInfo getArchiveInfo = nullptr;
+    SpiGetArchiveInfoW getArchiveInfoW = nullptr;
+    SpiGetFileInfo getFileInfo = nullptr;
+    SpiGetFileInfoW getFileInfoW = nullptr;
+    SpiGetFile getFile = nullptr;
+    SpiGetFileW getFileW = nullptr;
+
+    static std::optional<ArchiveCalls> of(const DecoderRecord& plugin) {
+        ArchiveCalls calls;
+        calls.library = LibraryCache::get(plugin.path);
+        if (!calls.library) return std::nullopt;
+        const platform::DynamicLibrary& l = *calls.library;
+        calls.getArchiveInfo = l.find<SpiGetArchiveInfo>("GetArchiveInfo");
+        calls.getArchiveInfoW = l.find<SpiGetArchiveInfoW>("GetArchiveInfoW");
+        calls.getFileInfo = l.find<SpiGetFileInfo>("GetFileInfo");
+        calls.getFileInfoW = l.find<SpiGetFileInfoW>("GetFileInfoW");
+        calls.getFile = l.find<SpiGetFile>("GetFile");
+        calls.getFileW = l.find<SpiGetFileW>("GetFileW");
+        if (!l.lookup("GetPluginInfo") || !l.lookup("IsSupported") || !calls.getArchiveInfo ||
+            !calls.getFileInfo || !calls.getFile)
+            return std::nullopt;
+        return calls;
+    }
+    bool allWide() const { return getFileInfoW && getFileW && getArchiveInfoW; }
+
+    // Every record of the archive; nullopt when the plug-in refuses it.
+    std::optional<std::vector<ArchiveRecord>> records(const QString& archive, bool wideCalls) const {
+        HandleOwner handle;
+        int result;
+        {
+            const std::lock_guard lock(pluginLock());
+            if (wideCalls)
+                result = getArchiveInfoW(wide(archive).c_str(), 0, SPI_INPUT_FILE, &handle.handle);
+            else
+                result = getArchiveInfo(archive.toUtf8().constData(), 0, SPI_INPUT_FILE,
+                                        &handle.handle);
+        }
+        if ((result != SPI_OK && result != 2) || !handle.handle) return std::nullopt;
+        return readArchiveRecords(handle.bytes(), wideCalls);
+    }
+};
+
+std::vector<const DecoderRecord*> archivePluginsFor(const QString& extension) {
+    std::vector<const DecoderRecord*> plugins;
+    for (const DecoderRecord& record : DecoderTables::process().archiveDecoders)
+        if (record.isPlugin && record.extensions.contains(extension)) plugins.push_back(&record);
+    return plugins;
+}
+
+}  // namespace
+
+std::vector<filelist::FileListEntry> ListArchiveWithPlugins(const QString& archivePath) {
+    const QFileInfo info(archivePath);
+    const QString extension = filelist::FileListEntry::extensionOf(info.fileName());
+    DecodeSource probe;
+    probe.entry.folder = info.absolutePath() + u'/';
+    probe.entry.setName(info.fileName());
+    const QByteArray header = headerBuffer(probe);
+    for (const DecoderRecord* plugin : archivePluginsFor(extension)) {
+        const std::optional<ArchiveCalls> calls = ArchiveCalls::of(*plugin);
+        if (!calls || !isSupported(*calls->library, info.absoluteFilePath(), header)) continue;
+        const auto records = calls->records(info.absoluteFilePath(), calls->getArchiveInfoW != nullptr);
+        if (!records) continue;
+        std::vector<filelist::FileListEntry> entries;
+        entries.reserve(records->size());
+        for (const ArchiveRecord& record : *records) {
+            filelist::FileListEntry entry;
+            entry.folder = probe.entry.folder;
+            entry.archive = info.fileName();
+            entry.setName(record.name);
+            entry.size = record.fileSize;
+            entry.time = record.time;
+            entry.solid = record.solid;
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
+    return {};
+}
+
+namespace {
+
+// The position a plug-in gives the member named `name`: GetFileInfo(W) first (its answer is
+// checked), then a walk of the whole archive for an exact match.
+std::optional<uint32_t> memberPosition(const ArchiveCalls& calls, const QString& archive,
+                                       const QString& name) {
+    const bool wideCalls = calls.allWide();
+    std::vector<char> record(wideCalls ? sizeof(SpiFileInfoW) : sizeof(SpiFileInfo), 0);
+    int result;
+    {
+        const std::lock_guard lock(pluginLock());
+        if (wideCalls)
+            result = calls.getFileInfoW(wide(archive).c_str(), 0, wide(name).c_str(), 0,
+                                        reinterpret_cast<SpiFileInfoW*>(record.data()));
+        else
+            result = calls.getFileInfo(archive.toUtf8().constData(), 0, name.toUtf8().constData(),
+                                       0, reinterpret_cast<SpiFileInfo*>(record.data()));
+    }
+    if (result == SPI_OK) {
+        const ArchiveRecord found = readArchiveRecord(record.data(), wideCalls);
+        if (found.name.compare(name, Qt::CaseInsensitive) == 0) return found.position;
+    }
+    const auto records = calls.records(archive, wideCalls);
+    if (!records) return std::nullopt;
+    for (const ArchiveRecord& candidate : *records)
+        if (candidate.name == name) return candidate.position;
+    return std::nullopt;
+}
+
+bool extractToMemory(const ArchiveCalls& calls, const QString& archive, uint32_t position,
+                     QByteArray& data) {
+    HandleOwner handle;
+    int result;
+    {
+        const std::lock_guard lock(pluginLock());
+        if (calls.getFileW)
+            result = calls.getFileW(wide(archive).c_str(), position,
+                                    reinterpret_cast<char16_t*>(&handle.handle),
+                                    SPI_OUTPUT_MEMORY, nullptr, 0);
+        else
+            result = calls.getFile(archive.toUtf8().constData(), position,
+                                   reinterpret_cast<char*>(&handle.handle), SPI_OUTPUT_MEMORY,
+                                   nullptr, 0);
+    }
+    if (result != SPI_OK || !SpiMemoryValid(handle.handle)) return false;
+    data = handle.bytes().toByteArray();
+    return true;
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// Solid archives are extracted whole, in the background, into the temporary folder; callers wait
+// for the member they want. All state is guarded by `mutex`.
+class SolidExtraction {
+public:
+    static SolidExtraction& instance() {
+        static SolidExtraction extraction;
+        return extraction;
+    }
+    ~SolidExtraction() {
+        abort();
+        if (worker_.joinable()) worker_.join();
+    }
+
+    bool extract(const filelist::FileListEntry& entry, SpiExtractSolidArchive function,
+                 QString& path) {
+        path = memberPath(entry);
+        if (path.isEmpty()) return false;
+        if (QFileInfo::exists(path)) return true;
+        {
+            std::unique_lock lock(mutex_);
+            if (running_ && wanted_.archivePath() != entry.archivePath()) {
+                stopRequested_ = true;
+                while (running_) {
+                    lock.unlock();
+                    sleep10ms();
+                    lock.lock();
+                }
+            }
+            if (!running_) {
+                if (worker_.joinable()) worker_.join();
+                running_ = function;
+                wanted_ = entry;
+                stopRequested_ = abortAll_ = wantedDone_ = false;
+                worker_ = std::thread([this, function, archive = entry.archivePath()] {
+                    function(wide(archive).c_str(), &SolidExtraction::callback);
+                    const std::lock_guard done(mutex_);
+                    running_ = nullptr;
+                    wanted_ = filelist::FileListEntry();
+                    stopRequested_ = abortAll_ = wantedDone_ = false;
+                });
+            }
+        }
+        for (;;) {
+            {
+                const std::lock_guard lock(mutex_);
+                if (QFileInfo::exists(path)) return true;
+                if (!running_) return false;
+            }
+            sleep10ms();
+        }
+    }
+
+    void abort() {
+        std::unique_lock lock(mutex_);
+        if (!running_) return;
+        abortAll_ = true;
+        while (running_) {
+            lock.unlock();
+            sleep10ms();
+            lock.lock();
+        }
+        abortAll_ = false;
+    }
+
+private:
+    static void sleep10ms() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+
+    static QString memberPath(const filelist::FileListEntry& entry) {
+        const QString folder = DecodeSettings::process().temporaryFolder();
+        if (folder.isEmpty()) return {};
+        QDir().mkpath(folder);
+        return thumbdb::temporaryMemberPath(folder, entry);
+    }
+
+    // Called by the plug-in for every piece of every member, in order.
+    static int callback(const void* data, uint32_t size, uint64_t offset, const SpiFileInfoW* info,
+                        int* cancel) {
+        SolidExtraction& self = instance();
+        const std::lock_guard lock(self.mutex_);
+        if (!cancel) return 0;
+        if (self.abortAll_ || (self.stopRequested_ && self.wantedDone_) || !info) {
+            *cancel = 1;
+            return 0;
+        }
+        const ArchiveRecord record = readArchiveRecord(info, true);
+        filelist::FileListEntry member;
+        member.folder = self.wanted_.folder;
+        member.archive = self.wanted_.archive;
+        member.setName(record.name);
+        member.size = record.fileSize;
+        member.time = record.time;
+        const QString path = memberPath(member);
+        const QString partial = path + QStringLiteral(".tmp");
+        QFile file(partial);
+        const bool opened =
+            file.open(offset == 0 ? (QIODevice::WriteOnly | QIODevice::Truncate)
+                                  : (QIODevice::WriteOnly | QIODevice::Append));
+        if (!opened || (size > 0 && (!data || file.write(static_cast<const char*>(data), size) !=
+                                                  qint64(size)))) {
+            *cancel = 1;
+            return 0;
+        }
+        file.close();
+        if (offset + size >= record.fileSize) {
+            QFile::remove(path);
+            if (!QFile::rename(partial, path)) QFile::remove(partial);
+            if (member.sameEntry(self.wanted_)) {
+                self.wantedDone_ = true;
+                if (self.stopRequested_) *cancel = 1;
+            }
+        }
+        return 0;
+    }
+
+    std::mutex mutex_;
+    SpiExtractSolidArchive running_ = nullptr;
+    filelist::FileListEntry wanted_;
+    bool stopRequested_ = false;
+    bool abortAll_ = false;
+    bool wantedDone_ = false;
+    std::thread worker_;
+};
+
+bool extractWithPlugin(const DecoderRecord& plugin, const filelist::FileListEntry& entry,
+                       QByteArray* data, const QString* path) {
+    const platform::DynamicLibrary* library = LibraryCache::get(plugin.path);
+    if (!library) return false;
+    if (const auto solid = library->find<SpiExtractSolidArchive>("ExtractSolidArchive");
+        solid && entry.solid) {
+        QString file;
+        if (!SolidExtraction::instance().extract(entry, solid, file)) return false;
+        if (path) return file == *path || (QFile::remove(*path), QFile::copy(file, *path));
+        QFile extracted(file);
+        if (!extracted.open(QIODevice::ReadOnly)) return false;
+        *data = extracted.readAll();
+        return true;
+    }
+    const std::optional<ArchiveCalls> calls = ArchiveCalls::of(plugin);
+    if (!calls) return false;
+    const QString archive = entry.archivePath();
+    const std::optional<uint32_t> position = memberPosition(*calls, archive, entry.name);
+    if (!position) return false;
+    if (data) return extractToMemory(*calls, archive, *position, *data);
+
+    // To a file: the plug-in writes the member under its own name into the wanted folder, and it
+    // is moved into place. A name with a folder part is not trusted; memory is used instead.
+    const QFileInfo wanted(*path);
+    const QString ownName = QFileInfo(entry.name).fileName();
+    if (!ownName.isEmpty() && ownName != u"." && ownName != u"..") {
+        const QString folder = wanted.absolutePath() + u'/';
+        int result;
+        {
+            const std::lock_guard lock(pluginLock());
+            if (calls->getFileW) {
+                std::u16string destination = wide(folder);
+                result = calls->getFileW(wide(archive).c_str(), *position, destination.data(), 0,
+                                         nullptr, 0);
+            } else {
+                QByteArray destination = folder.toUtf8();
+                result = calls->getFile(archive.toUtf8().constData(), *position,
+                                        destination.data(), 0, nullptr, 0);
+            }
+        }
+        const QString written = folder + ownName;
+        if (result == SPI_OK && QFileInfo::exists(written)) {
+            if (written == wanted.absoluteFilePath()) return true;
+            QFile::remove(*path);
+            if (QFile::rename(written, *path)) return true;
+        }
+    }
+    QByteArray bytes;
+    return extractToMemory(*calls, archive, *position, bytes) && writeFile(*path, bytes);
+}
+
+bool extractWithPlugins(const filelist::FileListEntry& entry, QByteArray* data,
+                        const QString* path) {
+    const QString extension = filelist::FileListEntry::extensionOf(entry.archive);
+    for (const DecoderRecord* plugin : archivePluginsFor(extension))
+        if (extractWithPlugin(*plugin, entry, data, path)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool ExtractMemberWithPlugins(const filelist::FileListEntry& entry, QByteArray& data) {
+    return extractWithPlugins(entry, &data, nullptr);
+}
+
+bool ExtractMemberWithPluginsToFile(const filelist::FileListEntry& entry, const QString& path) {
+    return extractWithPlugins(entry, nullptr, &path);
+}
+
+void AbortSolidExtraction() { SolidExtraction::instance().abort(); }
+
+std::vector<ConfigurablePlugin> ConfigurablePlugins() { return configurable(); }
+
+bool ConfigurePlugin(const ConfigurablePlugin& plugin, void* parentWidget) {
+    const DecoderTables& tables = DecoderTables::process();
+    const std::vector<DecoderRecord>& rows =
+        plugin.table == 0 ? tables.imageDecoders : tables.archiveDecoders;
+    if (plugin.index < 0 || size_t(plugin.index) >= rows.size()) return false;
+    const platform::DynamicLibrary* library = LibraryCache::get(rows[size_t(plugin.index)].path);
+    const auto dialog = library ? library->find<SpiConfigurationDlg>("ConfigurationDlg") : nullptr;
+    return dialog && dialog(parentWidget, 1) == 0;
+}
+
+QString PluginReport() {
+    const QString rule(66, u'-');
+    QString report = QStringLiteral("susie plug-in informations\r\n") + rule + QStringLiteral("\r\n");
+    const DecoderTables& tables = DecoderTables::process();
+    std::vector<DecoderRecord> rows = tables.imageDecoders;
+    rows.insert(rows.end(), tables.archiveDecoders.begin(), tables.archiveDecoders.end());
+    for (const DecoderRecord& row : rows) {
+        if (!row.isPlugin) continue;
+        report += row.path + QStringLiteral("\r\n");
+        report += u'\t' + platform::decodeLegacyText(row.apiVersion) + QStringLiteral("\r\n");
+        report += u'\t' + platform::decodeLegacyText(row.description) + QStringLiteral("\r\n");
+        report += u'\t' + platform::decodeLegacyText(row.fileTypes) + QStringLiteral("\r\n");
+        report += u'\t';
+        for (const QString& extension : row.extensions.items())
+            report += QStringLiteral("*.") + extension + QStringLiteral("  ");
+        report += QStringLiteral("\r\n") + rule + QStringLiteral("\r\n");
+    }
+    return report;
+}
+
+void InstallPluginHooks() {
+    DecoderHooks& hooks = DecoderHooks::process();
+    hooks.loadWithPlugin = LoadWithPlugin;
+    hooks.extractWithPlugins = ExtractMemberWithPlugins;
+    hooks.extractWithPluginsToFile = ExtractMemberWithPluginsToFile;
+}
+
+}  // namespace tesuvo::decode
