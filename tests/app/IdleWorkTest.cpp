@@ -191,7 +191,7 @@ TEST(DocumentIdleWork, SingleImageIsListedByTheListWorker) {
     QTemporaryDir dir;
     for (const char* name : {"a.jpg", "b.jpg", "c.txt"})
         QFile::copy(TESUVO_SOURCE_DIR "/samples/01-landscape-with-exif.jpg", dir.filePath(name));
-    decode::BuildDecoderTables({".avi;", ".rm;", true});
+    decode::BuildDecoderTables({".avi;", ".rm;", true, {}});
     filelist::FileListSettings::process().isDecodable = [](const filelist::FileListEntry& e) {
         return decode::IsDecodable(e);
     };

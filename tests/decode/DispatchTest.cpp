@@ -33,7 +33,7 @@ DecoderRecord pluginRecord(const char* path, const char* extensions, bool gdi) {
 class DispatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        BuildDecoderTables({".avi;.gif;", ".asf;", true});
+        BuildDecoderTables({".avi;.gif;", ".asf;", true, {}});
         DecoderTables& tables = DecoderTables::process();
         tables.imageDecoders.push_back(pluginRecord("other", "*.jpg;*.png;*.bmp;*.tif", false));
         tables.imageDecoders.push_back(pluginRecord("vexlor", "*.png;*.bmp;*.gif;*.jpg", true));
@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override {
         DecoderHooks::process() = DecoderHooks();
-        BuildDecoderTables({".avi;", ".rm;", true});
+        BuildDecoderTables({".avi;", ".rm;", true, {}});
     }
 
     static PixelStore solidPixels(int width, int height, int bitsPerPixel) {

@@ -15,7 +15,7 @@ namespace {
 class ZipListingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        decode::BuildDecoderTables({".avi;", ".rm;", true});
+        decode::BuildDecoderTables({".avi;", ".rm;", true, {}});
         FileListSettings& settings = FileListSettings::process();
         settings.isDecodable = [](const FileListEntry& entry) { return decode::IsDecodable(entry); };
         settings.showUnknownFile = true;
