@@ -5,6 +5,7 @@
 #include "app/SleepThreadUtil.h"
 #include "app/StartupDecision.h"
 #include "app/TemporaryFolder.h"
+#include "decode/SusieHost.h"
 #include "filelist/ListConfiguration.h"
 #include "platform/Random.h"
 #include "platform/StringTable.h"
@@ -250,6 +251,7 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
 }
 
 int CTesuvoApp::ExitInstance() {
+    decode::AbortSolidExtraction();
     idleScheduler_.reset();
     idleHandler_.joinWorkers();
     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();

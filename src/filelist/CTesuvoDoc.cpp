@@ -1,6 +1,7 @@
 #include "filelist/CTesuvoDoc.h"
 
 #include "decode/DecodeSourcePrep.h"
+#include "decode/SusieHost.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
@@ -83,6 +84,8 @@ void CTesuvoDoc::resetRing() {
 
 bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
     preloadDone_ = false;
+    // A solid archive being unpacked for the old list is no longer wanted.
+    decode::AbortSolidExtraction();
     const std::lock_guard load(loadLock_);
     resetRing();
     const std::lock_guard listGuard(listLock_);

@@ -9,6 +9,7 @@ int runSettings(const QStringList& arguments);
 int runList(const QStringList& arguments);
 int runInfo(const QStringList& arguments);
 int runDecode(const QStringList& arguments);
+int runPlugins(const QStringList& arguments);
 
 // Prints a message to standard error and returns the usage exit code.
 int usageError(const QString& message);

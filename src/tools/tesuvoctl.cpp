@@ -24,6 +24,7 @@ const std::map<QString, Verb>& verbs() {
          {runInfo, "FILE [--threshold T] [--thumbnail]: the decoded picture as JSON"}},
         {QStringLiteral("list"),
          {runList, "PATH [--sort N] [--rule N] [--show-unknown 0|1]: the file list of PATH"}},
+        {QStringLiteral("plugins"), {runPlugins, "the plug-in information report"}},
         {QStringLiteral("settings"),
          {runSettings, "every effective setting as Section.Key=value"}},
     };
