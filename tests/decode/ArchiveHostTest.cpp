@@ -1,0 +1,145 @@
+// The plug-in host's archive paths against the test archive plug-in: listing, extraction to
+// memory and to files, and solid archives unpacked in the background.
+#include "DecodeFixtures.h"
+#include "decode/DecodeSettings.h"
+#include "decode/DecodeSourcePrep.h"
+#include "decode/DecoderTables.h"
+#include "decode/MemberExtraction.h"
+#include "decode/SusieHost.h"
+#include "thumbdb/ThumbnailKey.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tesuvo::decode {
+namespace {
+
+using namespace decode_fixtures;
+
+class ArchiveHostTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        const QString plugins = dir_.filePath("plugins");
+        QDir().mkpath(plugins);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESUVO_TEST_PLUGINS "/") + GetParam(),
+                                plugins + "/" + GetParam()));
+        BuildDecoderTables({".avi;", ".rm;", true, {plugins}});
+        InstallPluginHooks();
+        temp_ = dir_.filePath("TesuvoTemp");
+        DecodeSettings::process().setTemporaryFolder(temp_);
+        writeFile(dir_.filePath("pages.tsa"),
+                  QString::fromUtf8("TESTARC\ndir/a.jpg\tfirst\n画像/b.png\tsecond member\n"
+                                    "../escape.jpg\toutside?\n/abs/c.gif\tabsolute\n")
+                      .toUtf8());
+    }
+    void TearDown() override {
+        AbortSolidExtraction();
+        DecoderHooks::process() = DecoderHooks();
+        BuildDecoderTables({".avi;", ".rm;", true, {}});
+    }
+
+    filelist::FileListEntry member(const char* archive, const QString& name, int64_t size,
+                                   int64_t time, bool solid = false) {
+        filelist::FileListEntry entry;
+        entry.folder = dir_.path() + "/";
+        entry.archive = QString::fromLatin1(archive);
+        entry.setName(name);
+        entry.size = size;
+        entry.time = time;
+        entry.solid = solid;
+        return entry;
+    }
+
+    QTemporaryDir dir_;
+    QString temp_;
+};
+
+TEST_P(ArchiveHostTest, ListsMembersWithTheirFields) {
+    const std::vector<filelist::FileListEntry> entries =
+        ListArchiveWithPlugins(dir_.filePath("pages.tsa"));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].name, "dir/a.jpg");
+    EXPECT_EQ(entries[1].name, QString::fromUtf8("画像/b.png"));
+    EXPECT_EQ(entries[2].name, "../escape.jpg");
+    EXPECT_EQ(entries[1].size, 13);
+    EXPECT_EQ(entries[1].time, 1001);
+    EXPECT_EQ(entries[1].archive, "pages.tsa");
+    EXPECT_EQ(entries[1].folder, dir_.path() + "/");
+    EXPECT_FALSE(entries[1].solid);
+    EXPECT_TRUE(ListArchiveWithPlugins(dir_.filePath("missing.tsa")).empty());
+    writeFile(dir_.filePath("other.tsa"), "not an archive");
+    EXPECT_TRUE(ListArchiveWithPlugins(dir_.filePath("other.tsa")).empty());
+}
+
+TEST_P(ArchiveHostTest, ExtractsToMemoryAndToFiles) {
+    QByteArray data;
+    ASSERT_TRUE(ExtractMemberWithPlugins(member("pages.tsa", QString::fromUtf8("画像/b.png"), 13, 1001), data));
+    EXPECT_EQ(data, "second member");
+    ASSERT_TRUE(ExtractMemberWithPlugins(member("pages.tsa", "DIR/A.JPG", 5, 1000), data))
+        << "found through GetFileInfo, which compares without case";
+    EXPECT_EQ(data, "first");
+    EXPECT_FALSE(ExtractMemberWithPlugins(member("pages.tsa", "none.jpg", 1, 1), data));
+
+    const QString wanted = dir_.filePath("out/wanted.jpg");
+    QDir().mkpath(dir_.filePath("out"));
+    ASSERT_TRUE(ExtractMemberWithPluginsToFile(member("pages.tsa", "dir/a.jpg", 5, 1000), wanted));
+    EXPECT_EQ(readFile(wanted), "first");
+
+    // Hostile names: the copy is named by its key inside the temporary folder.
+    for (const char* name : {"../escape.jpg", "/abs/c.gif"}) {
+        filelist::FileListEntry extracted;
+        ASSERT_TRUE(ExtractMemberOnce(member("pages.tsa", QString::fromLatin1(name), 8, 1002), extracted)) << name;
+        EXPECT_TRUE(extracted.fullPath().startsWith(temp_ + "/")) << name;
+    }
+    EXPECT_FALSE(QFile::exists(dir_.filePath("escape.jpg")));
+    EXPECT_FALSE(QFile::exists("/abs/c.gif"));
+
+    // A member as an in-memory decode source.
+    DecodeSource source;
+    ASSERT_TRUE(PrepareDecodeSource(member("pages.tsa", "dir/a.jpg", 5, 1000), source));
+    EXPECT_TRUE(source.inMemory);
+    EXPECT_EQ(source.data, "first");
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndWide, ArchiveHostTest,
+                         ::testing::Values("test_archive.spi", "test_archive_narrow.spi"));
+
+class SolidHostTest : public ArchiveHostTest {};
+
+TEST_P(SolidHostTest, MembersComeFromTheBackgroundExtraction) {
+    writeFile(dir_.filePath("solid.tsa"), "TESTARC solid\nfirst.jpg\tabcdefg\nsecond.jpg\t0123456789\n");
+    ASSERT_EQ(ListArchiveWithPlugins(dir_.filePath("solid.tsa")).at(1).solid, true);
+    QByteArray data;
+    ASSERT_TRUE(ExtractMemberWithPlugins(member("solid.tsa", "second.jpg", 10, 1001, true), data));
+    EXPECT_EQ(data, "0123456789");
+    // The member before it was written along the way, under its own key.
+    filelist::FileListEntry first;
+    ASSERT_TRUE(ExtractMemberOnce(member("solid.tsa", "first.jpg", 7, 1000, true), first));
+    EXPECT_EQ(readFile(first.fullPath()), "abcdefg");
+}
+
+TEST_P(SolidHostTest, AnotherSolidArchiveStopsTheFirstOnceItsMemberIsDone) {
+    const QByteArray longContent(600, 'x');  // 200 pieces, 10 ms each: two seconds
+    writeFile(dir_.filePath("one.tsa"), "TESTARC solid\nwanted.jpg\tabc\nlong.jpg\t" + longContent + "\n");
+    writeFile(dir_.filePath("two.tsa"), "TESTARC solid\nother.jpg\tdef\n");
+    QByteArray data;
+    ASSERT_TRUE(ExtractMemberWithPlugins(member("one.tsa", "wanted.jpg", 3, 1000, true), data));
+    EXPECT_EQ(data, "abc");
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(ExtractMemberWithPlugins(member("two.tsa", "other.jpg", 3, 1000, true), data));
+    EXPECT_EQ(data, "def");
+    EXPECT_LT(timer.elapsed(), 1500) << "the first extraction should have stopped";
+    // The long member of the first archive was never finished.
+    EXPECT_FALSE(QFile::exists(
+        thumbdb::temporaryMemberPath(temp_, member("one.tsa", "long.jpg", 600, 1001, true))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Wide, SolidHostTest, ::testing::Values("test_archive.spi"));
+
+}  // namespace
+}  // namespace tesuvo::decode
