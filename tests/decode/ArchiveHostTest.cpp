@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <string>
+
 namespace tesuvo::decode {
 namespace {
 
@@ -140,6 +145,50 @@ TEST_P(SolidHostTest, AnotherSolidArchiveStopsTheFirstOnceItsMemberIsDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wide, SolidHostTest, ::testing::Values("test_archive.spi"));
+
+}  // namespace
+}  // namespace tesuvo::decode
+
+namespace tesuvo::decode {
+namespace {
+
+// The shipped archive plug-in through the host: a solid 7z listed, and a member extracted by the
+// background extraction.
+TEST(ShippedArchivePlugin, SolidSevenZipListsAndExtracts) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("comic.cb7");
+    archive* writer = archive_write_new();
+    archive_write_set_format_7zip(writer);
+    ASSERT_EQ(archive_write_open_filename(writer, QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "pages/p" + std::to_string(i) + ".png";
+        const std::string content(size_t(1000 * i), char('a' + i));
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.c_str());
+        archive_entry_set_size(entry, la_int64_t(content.size()));
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_write_header(writer, entry);
+        archive_write_data(writer, content.data(), content.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+
+    BuildDecoderTables({".avi;", ".rm;", true, {TESUVO_PROGRAM_DIR "/DefaultSPIs"}});
+    InstallPluginHooks();
+    DecodeSettings::process().setTemporaryFolder(dir.filePath("TesuvoTemp"));
+    const std::vector<filelist::FileListEntry> entries = ListArchiveWithPlugins(path);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].name, "pages/p2.png");
+    EXPECT_TRUE(entries[1].solid);
+    QByteArray data;
+    ASSERT_TRUE(ExtractMemberWithPlugins(entries[2], data));
+    EXPECT_EQ(data, QByteArray(3000, 'd'));
+    AbortSolidExtraction();
+    DecoderHooks::process() = DecoderHooks();
+    BuildDecoderTables({".avi;", ".rm;", true, {}});
+}
 
 }  // namespace
 }  // namespace tesuvo::decode
