@@ -1,0 +1,145 @@
+// The Susie entry points. Each one turns its arguments into calls of the plug-in's parts and never
+// lets an exception or a crash reach the host: every failure is a Susie result code.
+#include "BitmapHandles.h"
+#include "Dialogs.h"
+#include "PixbufDecode.h"
+#include "PluginInfo.h"
+#include "Settings.h"
+#include "SourceData.h"
+#include "TextConvert.h"
+
+#include <spi/spi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+using namespace vexlor;
+
+template <typename Body>
+int guarded(Body body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return SPI_NO_MEMORY;
+    } catch (...) {
+        return SPI_INTERNAL_ERROR;
+    }
+}
+
+template <typename Char>
+int pictureInfo(const Char* buf, intptr_t len, unsigned flag, SpiPictureInfo* info) {
+    if (!info) return SPI_INTERNAL_ERROR;
+    *info = {};
+    return guarded([&] {
+        SourceData source;
+        int code = source.open(buf, len, flag);
+        DecodedPicture picture;
+        if (code == SPI_OK) code = decodePicture(source.bytes(), currentSettings().dpi, picture);
+        if (code == SPI_OK) describePicture(picture, *info);
+        return code;
+    });
+}
+
+template <typename Char>
+int picture(const Char* buf, intptr_t len, unsigned flag, SpiHandle* hInfo, SpiHandle* hBits,
+            bool topRowFirst) {
+    if (!hInfo || !hBits) return SPI_INTERNAL_ERROR;
+    *hInfo = *hBits = nullptr;
+    return guarded([&] {
+        SourceData source;
+        int code = source.open(buf, len, flag);
+        DecodedPicture picture;
+        if (code == SPI_OK) code = decodePicture(source.bytes(), currentSettings().dpi, picture);
+        if (code == SPI_OK) code = makeBitmapHandles(picture.pixbuf.get(), topRowFirst, *hInfo, *hBits);
+        return code;
+    });
+}
+
+} // namespace
+
+extern "C" {
+
+SPI_EXPORT int GetPluginInfo(int infono, char* buf, int buflen) {
+    try {
+        const std::vector<std::string> strings = pluginInfoStrings(currentSettings());
+        if (infono < 0 || size_t(infono) >= strings.size() || !buf || buflen <= 0) return 0;
+        const std::string& text = strings[size_t(infono)];
+        const size_t length = std::min(text.size(), size_t(buflen) - 1);
+        std::memcpy(buf, text.data(), length);
+        buf[length] = '\0';
+        return int(length);
+    } catch (...) {
+        return 0;
+    }
+}
+
+// The first 2 KiB of the file are not looked at: the answer goes by the name alone.
+SPI_EXPORT int IsSupported(const char* filename, const void* /*header2k*/) {
+    try {
+        return filename && nameSupported(codePointsOfUtf8(filename), currentSettings()) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+SPI_EXPORT int IsSupportedW(const char16_t* filename, const void* /*header2k*/) {
+    try {
+        return filename && nameSupported(codePointsOfUtf16(filename), currentSettings()) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+SPI_EXPORT int GetPictureInfo(const char* buf, intptr_t len, unsigned flag, SpiPictureInfo* info) {
+    return pictureInfo(buf, len, flag, info);
+}
+
+SPI_EXPORT int GetPictureInfoW(const char16_t* buf, intptr_t len, unsigned flag,
+                               SpiPictureInfo* info) {
+    return pictureInfo(buf, len, flag, info);
+}
+
+// The progress callback and its data are accepted and not called: decoding from memory is quick
+// next to reading the file, which the host does itself.
+SPI_EXPORT int GetPicture(const char* buf, intptr_t len, unsigned flag, SpiHandle* hInfo,
+                          SpiHandle* hBits, SpiProgress, intptr_t) {
+    return picture(buf, len, flag, hInfo, hBits, false);
+}
+
+SPI_EXPORT int GetPictureW(const char16_t* buf, intptr_t len, unsigned flag, SpiHandle* hInfo,
+                           SpiHandle* hBits, SpiProgress, intptr_t) {
+    return picture(buf, len, flag, hInfo, hBits, false);
+}
+
+SPI_EXPORT int GetPictureRev(const char* buf, intptr_t len, unsigned flag, SpiHandle* hInfo,
+                             SpiHandle* hBits, SpiProgress, intptr_t) {
+    return picture(buf, len, flag, hInfo, hBits, true);
+}
+
+SPI_EXPORT int GetPictureRevW(const char16_t* buf, intptr_t len, unsigned flag, SpiHandle* hInfo,
+                              SpiHandle* hBits, SpiProgress, intptr_t) {
+    return picture(buf, len, flag, hInfo, hBits, true);
+}
+
+// No preview of its own: hosts fall back to the full picture.
+SPI_EXPORT int GetPreview(const char*, intptr_t, unsigned, SpiHandle*, SpiHandle*, SpiProgress,
+                          intptr_t) {
+    return SPI_NOT_IMPLEMENTED;
+}
+
+SPI_EXPORT int GetPreviewW(const char16_t*, intptr_t, unsigned, SpiHandle*, SpiHandle*,
+                           SpiProgress, intptr_t) {
+    return SPI_NOT_IMPLEMENTED;
+}
+
+SPI_EXPORT int ConfigurationDlg(void* parent, int fnc) {
+    return guarded([&] { return fnc == 0 ? showAboutBox(parent) : showSettingsDialog(parent); });
+}
+
+// Tells Tesuvo that this is its own decoder plug-in.
+SPI_EXPORT int IsVexlor(void) { return 1; }
+
+} // extern "C"
