@@ -2,6 +2,7 @@
 // lets an exception or a crash reach the host: every failure is a Susie result code.
 #include "BitmapHandles.h"
 #include "Dialogs.h"
+#include "PictureCache.h"
 #include "PixbufDecode.h"
 #include "PluginInfo.h"
 #include "Settings.h"
@@ -37,8 +38,11 @@ int pictureInfo(const Char* buf, intptr_t len, unsigned flag, SpiPictureInfo* in
         SourceData source;
         int code = source.open(buf, len, flag);
         DecodedPicture picture;
-        if (code == SPI_OK) code = decodePicture(source.bytes(), currentSettings().dpi, picture);
-        if (code == SPI_OK) describePicture(picture, *info);
+        const int dpi = currentSettings().dpi;
+        if (code == SPI_OK) code = decodePicture(source.bytes(), dpi, picture);
+        if (code != SPI_OK) return code;
+        describePicture(picture, *info);
+        rememberPicture(source.bytes(), dpi, std::move(picture));  // for the GetPicture to come
         return code;
     });
 }
@@ -51,8 +55,14 @@ int picture(const Char* buf, intptr_t len, unsigned flag, SpiHandle* hInfo, SpiH
     return guarded([&] {
         SourceData source;
         int code = source.open(buf, len, flag);
+        if (code != SPI_OK) return code;
+        const int dpi = currentSettings().dpi;
+        std::optional<DecodedPicture> remembered = takeRememberedPicture(source.bytes(), dpi);
         DecodedPicture picture;
-        if (code == SPI_OK) code = decodePicture(source.bytes(), currentSettings().dpi, picture);
+        if (remembered)
+            picture = std::move(*remembered);
+        else
+            code = decodePicture(source.bytes(), dpi, picture);
         if (code == SPI_OK) code = makeBitmapHandles(picture.pixbuf.get(), topRowFirst, *hInfo, *hBits);
         return code;
     });
