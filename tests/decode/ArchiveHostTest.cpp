@@ -192,3 +192,45 @@ TEST(ShippedArchivePlugin, SolidSevenZipListsAndExtracts) {
 
 }  // namespace
 }  // namespace tesuvo::decode
+
+namespace tesuvo::decode {
+namespace {
+
+// The dispatch with the plug-ins that ship: each format reaches its decoder.
+TEST(ShippedPlugins, DispatchReachesEachDecoder) {
+    BuildDecoderTables({".avi;", ".rm;", true, {TESUVO_PROGRAM_DIR "/DefaultSPIs"}});
+    InstallPluginHooks();
+    DecodeSettings::process().imageSizeThreshold = 0;
+    QTemporaryDir dir;
+    struct Case {
+        const char* file;
+        const char* makeWith;  // ImageMagick's canvas for the picture
+        const char* decoderStart;
+        bool topDown;
+    };
+    const Case cases[] = {
+        {"photo.jpg", "gradient:red-blue", "libjpeg-turbo", false},
+        {"still.gif", "xc:green", "GdkPixbuf", true},
+        {"image.png", "gradient:white-black", "GdkPixbuf", true},
+        {"image.bmp", "xc:orange", "GdkPixbuf", true},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.file);
+        ASSERT_TRUE(runTool("convert", {"-size", "20x10", c.makeWith, path})) << c.file;
+        DecodeSource source;
+        source.entry.folder = dir.path() + "/";
+        source.entry.setName(c.file);
+        SPIHandler slot;
+        ASSERT_TRUE(slot.Load(source)) << c.file;
+        EXPECT_TRUE(slot.decoderName().startsWith(c.decoderStart)) << c.file;
+        EXPECT_EQ(slot.info().width, 20) << c.file;
+        EXPECT_EQ(slot.pixels().topDown, c.topDown) << c.file;  // vexlor delivers top-down rows
+        ASSERT_TRUE(slot.Load(source, true)) << c.file;
+        EXPECT_FALSE(slot.pixels().topDown) << c.file;  // thumbnails are bottom-up
+    }
+    DecoderHooks::process() = DecoderHooks();
+    BuildDecoderTables({".avi;", ".rm;", true, {}});
+}
+
+}  // namespace
+}  // namespace tesuvo::decode

@@ -176,6 +176,24 @@ TEST(TesuvoctlDecode, RefusesWhatNoDecoderTakes) {
     }
 }
 
+TEST(TesuvoctlPlugins, ReportsTheShippedPluginsAndDecodesThroughThem) {
+    int exitCode = -1;
+    const QString report = runTool({"plugins"}, &exitCode).join('\n');
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(report.startsWith("susie plug-in informations"));
+    EXPECT_TRUE(report.contains("/DefaultSPIs/vexlor.spi"));
+    EXPECT_TRUE(report.contains("/DefaultSPIs/archive.spi"));
+    EXPECT_TRUE(report.contains("*.png"));
+    EXPECT_TRUE(report.contains("*.7z"));
+
+    const QString member = TESUVO_SOURCE_DIR "/samples/07-pages.zip[page10.png]";
+    const QJsonObject info = QJsonDocument::fromJson(
+        runTool({"info", member}, &exitCode).join('\n').toUtf8()).object();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(info["decoder"].toString().startsWith("GdkPixbuf"));
+    EXPECT_GT(info["width"].toInt(), 0);
+}
+
 TEST(TesuvoctlSettings, UnknownVerbShowsUsage) {
     QProcess tool;
     tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", {"no-such-verb"});
