@@ -14,8 +14,7 @@ namespace tesuvo::archive {
 class Utf8ThreadLocale {
 public:
     Utf8ThreadLocale() {
-        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-        if (utf8) previous_ = uselocale(utf8);
+        if (const locale_t utf8 = shared().locale) previous_ = uselocale(utf8);
     }
     ~Utf8ThreadLocale() {
         if (previous_) uselocale(previous_);
@@ -24,6 +23,18 @@ public:
     Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
 
 private:
+    // One locale object for the whole library, given back when the library is unloaded.
+    struct SharedLocale {
+        locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+        ~SharedLocale() {
+            if (locale) freelocale(locale);
+        }
+    };
+    static SharedLocale& shared() {
+        static SharedLocale value;
+        return value;
+    }
+
     locale_t previous_ = locale_t(0);
 };
 
