@@ -2,8 +2,6 @@
 
 #include "platform/Trace.h"
 
-#include <QTimer>
-
 #include <cstring>
 
 namespace tesuvo::display {
@@ -22,6 +20,12 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
         firstFrameSeen_ = true;
         platform::trace("first-frame");
         emit firstFramePresented();
+        // A path opened before the display existed is opened now: the window has shown itself
+        // first, and the picture follows in the next frame.
+        if (!document_.isDisplayReady()) {
+            document_.SetDisplayReady();
+            update();
+        }
     });
 }
 
@@ -59,12 +63,6 @@ QColor CTesuvoView::backgroundColor() const {
 void CTesuvoView::initializeGL() {
     glReady_ = initializeOpenGLFunctions();
     if (!glReady_) qWarning("tesuvo: OpenGL 3.3 core functions are not available");
-    if (document_.isDisplayReady()) return;
-    // A path opened before the display existed is opened now, once this call has returned.
-    QTimer::singleShot(0, this, [this] {
-        document_.SetDisplayReady();
-        update();
-    });
 }
 
 void CTesuvoView::paintGL() {
