@@ -96,9 +96,11 @@ TEST(TileLayout, PackedDepthsStartAtTheTilesOwnColumn) {
     EXPECT_EQ(texel(fourTexels, 3, 0, 0), 0xFF000004u);
     std::vector<TileRect> oddStart = tileGrid(4, 1, 4, 1);
     oddStart[0].x0 = 1;  // a tile whose first column is odd
-    ASSERT_TRUE(convertTile(four, oddStart[0], fourTexels.data()));
-    EXPECT_EQ(texel(fourTexels, 3, 0, 0), 0xFF000002u);
-    EXPECT_EQ(texel(fourTexels, 3, 1, 0), 0xFF000003u);
+    std::vector<uint8_t> oddTexels(4 * 4, 0);
+    ASSERT_TRUE(convertTile(four, oddStart[0], oddTexels.data()));
+    EXPECT_EQ(texel(oddTexels, 4, 0, 0), 0xFF000002u);
+    EXPECT_EQ(texel(oddTexels, 4, 1, 0), 0xFF000003u);
+    EXPECT_EQ(texel(oddTexels, 4, 3, 0), 0xFF000004u);  // the border texel
 }
 
 TEST(TileLayout, CellsAndMovieCoordinates) {
