@@ -18,6 +18,7 @@ namespace {
 
 // Pixel buffers above this are refused as damaged or hostile headers, not attempted.
 constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 30;
+constexpr long kMaxLibraryBytes = 512L << 20;
 
 std::mutex& decoderLock() {
     static std::mutex lock;
@@ -117,6 +118,10 @@ int decode(DecodeJob& job) {
         return 1;
     }
     jpeg_create_decompress(&cinfo);
+    // Progressive and multi-scan pictures keep the whole picture's coefficients while decoding.
+    // Above this the library gives up instead of trying, so a header that declares a huge
+    // picture fails at once rather than taking all memory.
+    cinfo.mem->max_memory_to_use = kMaxLibraryBytes;
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (job.file) {
         jpeg_stdio_src(&cinfo, job.file);

@@ -133,6 +133,23 @@ TEST_F(JpegTest, BadInputFailsWithoutCrashing) {
     hugeHeader[sof + 7] = char(0xFD);
     hugeHeader[sof + 8] = char(0xE8);
 
+    // A progressive picture declaring 65312 x 64544 pixels: its coefficients alone would need
+    // gigabytes, even when it is to be shown at 1/8.
+    std::vector<uint8_t> rows = patternRows(16, 16);
+    QByteArray hugeProgressive;
+    ASSERT_EQ(EncodeJpeg(16, 16, rows.data(), 80, true, hugeProgressive), 0);
+    const qsizetype sof2 = hugeProgressive.indexOf("\xff\xc2");
+    ASSERT_GT(sof2, 0);
+    hugeProgressive[sof2 + 5] = char(0xFC);
+    hugeProgressive[sof2 + 6] = char(0x20);
+    hugeProgressive[sof2 + 7] = char(0xFF);
+    hugeProgressive[sof2 + 8] = char(0x20);
+    {
+        ImageInfo info;
+        JpegPixels pixels;
+        EXPECT_EQ(DecodeJpegMemory(hugeProgressive, info, &pixels, false, 64, 64), 1);
+    }
+
     const QByteArray inputs[] = {QByteArray(), random, QByteArray("\xff\xd8\xff"), hugeHeader};
     for (const QByteArray& input : inputs) {
         ImageInfo info;
