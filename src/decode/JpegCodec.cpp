@@ -42,6 +42,14 @@ extern "C" void onJpegError(j_common_ptr cinfo) {
 }
 extern "C" void onJpegMessage(j_common_ptr) {}
 
+// Silent messages and a jump back on fatal errors, for a decompressor or a compressor.
+jpeg_error_mgr* silentErrors(ErrorManager& errors) {
+    jpeg_error_mgr* manager = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onJpegError;
+    errors.base.output_message = onJpegMessage;
+    return manager;
+}
+
 // Ends the decode through the error path.
 [[noreturn]] void fail(j_common_ptr cinfo) {
     cinfo->err->error_exit(cinfo);
@@ -108,9 +116,7 @@ void collectApp1(j_decompress_ptr cinfo, QByteArray& app1) {
 int decode(DecodeJob& job) {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onJpegError;
-    errors.base.output_message = onJpegMessage;
+    cinfo.err = silentErrors(errors);
     jpeg_source_mgr memorySource{};
 
     if (setjmp(errors.jump)) {
@@ -287,9 +293,7 @@ struct EncodeJob {
 int encode(EncodeJob& job) {
     jpeg_compress_struct cinfo;
     ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onJpegError;
-    errors.base.output_message = onJpegMessage;
+    cinfo.err = silentErrors(errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&cinfo);
         return 1;

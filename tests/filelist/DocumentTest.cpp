@@ -8,18 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "FreshListSettings.h"
+
 namespace tesuvo::filelist {
 namespace {
 
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        decode::BuildDecoderTables({".avi;", ".rm;", true, {}});
-        FileListSettings& settings = FileListSettings::process();
-        settings.isDecodable = [](const FileListEntry& entry) { return decode::IsDecodable(entry); };
-        settings.showUnknownFile = true;
-        settings.sortAlgorithm = kByName;
-        settings.sortRule = kWindowsXpLike;
+        useFreshListSettings();
         document_.SetDisplayReady();
         document_.onError = [this](const QString& message) { errors_ << message; };
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) touch(name);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FreshListSettings.h"
+
 #include <sys/stat.h>
 
 namespace tesuvo::filelist {
@@ -17,14 +19,7 @@ namespace {
 class ListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        decode::DecoderTableSettings tables;
-        tables.movieExtensions = ".avi;.gif;";
-        decode::BuildDecoderTables(tables);
-        FileListSettings& settings = FileListSettings::process();
-        settings.isDecodable = [](const FileListEntry& entry) { return decode::IsDecodable(entry); };
-        settings.showUnknownFile = true;
-        settings.sortAlgorithm = kByName;
-        settings.sortRule = kWindowsXpLike;
+        useFreshListSettings(".avi;.gif;");
         decode::CollectArchiveExtensions(archives_);
     }
     void TearDown() override { FileListSettings::process().showUnknownFile = true; }

@@ -9,18 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "FreshListSettings.h"
+
 namespace tesuvo::filelist {
 namespace {
 
 class ZipListingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        decode::BuildDecoderTables({".avi;", ".rm;", true, {}});
-        FileListSettings& settings = FileListSettings::process();
-        settings.isDecodable = [](const FileListEntry& entry) { return decode::IsDecodable(entry); };
-        settings.showUnknownFile = true;
-        settings.sortAlgorithm = kByName;
-        settings.sortRule = kWindowsXpLike;
+        useFreshListSettings();
         decode::CollectArchiveExtensions(archives_);
     }
 
