@@ -27,9 +27,7 @@ bool PrepareDecodeSource(const filelist::FileListEntry& entry, DecodeSource& sou
             source.data = *std::move(bytes);
             ok = true;
         }
-    } else if ((archiveExt == u"pdf" || archiveExt == u"ai" || archiveExt == u"eps" ||
-                archiveExt == u"ps") &&
-               DecodeSettings::process().respectGhostscript) {
+    } else if (isDocumentExtension(archiveExt) && DecodeSettings::process().respectGhostscript) {
         ok = hooks.renderDocumentPage && hooks.renderDocumentPage(entry, source.data);
     } else {
         ok = hooks.extractWithPlugins && hooks.extractWithPlugins(entry, source.data);

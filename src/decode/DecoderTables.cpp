@@ -75,6 +75,10 @@ bool IsDecodable(const filelist::FileListEntry& entry) {
     return IsDecodable(DecoderTables::process(), entry);
 }
 
+bool isDocumentExtension(const QString& extension) {
+    return extension == u"pdf" || extension == u"ai" || extension == u"eps" || extension == u"ps";
+}
+
 bool IsMovieEntry(const filelist::FileListEntry& entry, bool checkAnimation) {
     const DecoderTables& tables = DecoderTables::process();
     const auto movie = std::find_if(tables.imageDecoders.begin(), tables.imageDecoders.end(),

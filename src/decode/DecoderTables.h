@@ -73,6 +73,9 @@ bool IsMovieEntry(const filelist::FileListEntry& entry, bool checkAnimation);
 // A source that plays as a movie: never one in memory.
 bool IsMovieSource(const struct DecodeSource& source);
 
+// Documents whose pages Ghostscript renders: "pdf", "ai", "eps", "ps".
+bool isDocumentExtension(const QString& extension);
+
 // Inserts every archive decoder's extensions, then "zip" and "cbz".
 void CollectArchiveExtensions(ExtensionSet& set);
 void CollectArchiveExtensions(const DecoderTables& tables, ExtensionSet& set);

@@ -1,6 +1,7 @@
 #include "decode/MemberExtraction.h"
 
 #include "decode/DecodeSettings.h"
+#include "decode/DecoderTables.h"
 #include "decode/ZipArchive.h"
 #include "thumbdb/ThumbnailKey.h"
 
@@ -17,10 +18,6 @@ namespace {
 std::mutex& extractionLock() {
     static std::mutex lock;
     return lock;
-}
-
-bool isDocumentExtension(const QString& ext) {
-    return ext == u"pdf" || ext == u"ai" || ext == u"eps" || ext == u"ps";
 }
 
 }  // namespace

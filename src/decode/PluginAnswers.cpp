@@ -35,8 +35,14 @@ std::optional<PictureAnswer> readPictureAnswer(QByteArrayView info, uint64_t bit
     answer.bitCount = header.bitCount;
     if (header.width <= 0 || header.height <= 0) return std::nullopt;
     switch (header.bitCount) {
-    case 1: case 4: case 8: case 24: case 32: break;
-    default: return std::nullopt;
+        case 1:
+        case 4:
+        case 8:
+        case 24:
+        case 32:
+            break;
+        default:
+            return std::nullopt;
     }
     const uint64_t stride = uint64_t(bitmapStride(header.width, header.bitCount));
     answer.rowBytes = stride * uint64_t(header.height);
@@ -51,8 +57,8 @@ std::optional<PictureAnswer> readPictureAnswer(QByteArrayView info, uint64_t bit
         for (size_t i = 0; i < entries; ++i) {
             SpiRgbQuad quad;
             std::memcpy(&quad, info.data() + sizeof(header) + i * sizeof(quad), sizeof(quad));
-            answer.palette[i] = 0xFF000000u | (uint32_t(quad.red) << 16) |
-                                (uint32_t(quad.green) << 8) | quad.blue;
+            answer.palette[i] =
+                0xFF000000u | (uint32_t(quad.red) << 16) | (uint32_t(quad.green) << 8) | quad.blue;
         }
         if (header.bitCount == 4) {
             answer.nibbleTable.resize(256);
@@ -80,28 +86,34 @@ QStringList commentLinesOf(QByteArrayView text) {
     return lines;
 }
 
-ArchiveRecord readArchiveRecord(const void* record, bool wide) {
+namespace {
+
+QString fixedText(const char* text, size_t capacity) {
+    return fixedNarrow(text, capacity);
+}
+QString fixedText(const char16_t* text, size_t capacity) {
+    return fixedWide(text, capacity);
+}
+
+// The narrow and the wide record differ only in the width of their two names.
+template <typename Info>
+ArchiveRecord readRecord(const void* record) {
+    Info info;
+    std::memcpy(&info, record, sizeof(info));
     ArchiveRecord result;
-    if (wide) {
-        SpiFileInfoW info;
-        std::memcpy(&info, record, sizeof(info));
-        result.name = fixedWide(info.path, 200) + fixedWide(info.filename, 200);
-        result.position = info.position;
-        result.compressedSize = info.compsize;
-        result.fileSize = info.filesize;
-        result.time = info.timestamp;
-        result.solid = std::memcmp(info.method, "7zip_s", 7) == 0;
-    } else {
-        SpiFileInfo info;
-        std::memcpy(&info, record, sizeof(info));
-        result.name = fixedNarrow(info.path, 200) + fixedNarrow(info.filename, 200);
-        result.position = info.position;
-        result.compressedSize = info.compsize;
-        result.fileSize = info.filesize;
-        result.time = info.timestamp;
-        result.solid = std::memcmp(info.method, "7zip_s", 7) == 0;
-    }
+    result.name = fixedText(info.path, 200) + fixedText(info.filename, 200);
+    result.position = info.position;
+    result.compressedSize = info.compsize;
+    result.fileSize = info.filesize;
+    result.time = info.timestamp;
+    result.solid = std::memcmp(info.method, "7zip_s", 7) == 0;
     return result;
+}
+
+}  // namespace
+
+ArchiveRecord readArchiveRecord(const void* record, bool wide) {
+    return wide ? readRecord<SpiFileInfoW>(record) : readRecord<SpiFileInfo>(record);
 }
 
 std::vector<ArchiveRecord> readArchiveRecords(QByteArrayView handle, bool wide) {

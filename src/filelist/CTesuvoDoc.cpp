@@ -12,21 +12,6 @@ namespace tesuvo::filelist {
 
 namespace {
 
-bool isDocumentExtension(const QString& ext) {
-    return ext == u"pdf" || ext == u"ai" || ext == u"eps" || ext == u"ps";
-}
-
-FileListEntry folderContainer(const QString& folderPath) {
-    QString trimmed = folderPath;
-    if (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf(u'/');
-    FileListEntry container;
-    container.kind = FileListEntry::Folder;
-    container.folder = trimmed.left(slash + 1);
-    container.setName(trimmed.mid(slash + 1));
-    return container;
-}
-
 FileListEntry fileEntry(const QFileInfo& info) {
     FileListEntry entry;
     entry.folder = platform::Paths::withTrailingSlash(info.absolutePath());
@@ -69,7 +54,8 @@ bool CTesuvoDoc::OpenPath(const QString& path, bool show) {
     try {
         return openPathUnguarded(path, show);
     } catch (const std::exception& error) {
-        platform::trace("open-error", path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        platform::trace("open-error",
+                        path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         if (onError) onError(path + platform::loadString(146));
         return false;
     }
@@ -116,9 +102,9 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
     if (info.isDir()) {
         const QString folder = platform::Paths::withTrailingSlash(longPath);
         CreateFolderList(folder);
-        container_ = folderContainer(folder);
+        container_ = containerEntry(folder, FileListEntry::Folder);
         if (show) ShowFrom(true, 0, false);
-    } else if (archives.contains(ext) || isDocumentExtension(ext)) {
+    } else if (archives.contains(ext) || decode::isDocumentExtension(ext)) {
         container_ = fileEntry(info);
         container_.size = 0;
         container_.time = 0;
@@ -143,7 +129,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         }
     } else {
         const FileListEntry entry = fileEntry(info);
-        container_ = folderContainer(entry.folder);
+        container_ = containerEntry(entry.folder, FileListEntry::Folder);
         if (imagesPerPage_ == 1) {
             // Shown before its folder is listed; the list worker lists it at idle time.
             decodeIntoSlot(current_, entry, -1);

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cerrno>
 
 namespace tesuvo::filelist {
 
@@ -29,22 +29,6 @@ public:
 private:
     DIR* dir_;
 };
-
-bool isDocumentExtension(const QString& ext) {
-    return ext == u"pdf" || ext == u"ai" || ext == u"eps" || ext == u"ps";
-}
-
-// Splits "/a/b/c" (a trailing "/" removed first) into the folder "/a/b/" and the name "c".
-FileListEntry containerOf(const QString& path, uint8_t kind) {
-    QString trimmed = path;
-    if (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf(u'/');
-    FileListEntry container;
-    container.kind = kind;
-    container.folder = trimmed.left(slash + 1);
-    container.setName(trimmed.mid(slash + 1));
-    return container;
-}
 
 void classifyFile(FileListEntry&& entry, ScannedGroups& groups, const decode::ExtensionSet& filter,
                   const decode::ExtensionSet& archives, const FileListSettings& settings) {
@@ -78,6 +62,18 @@ private:
     std::atomic<bool>& building_;
     std::lock_guard<std::recursive_mutex> lock_;
 };
+
+// Splits "/a/b/c" (a trailing "/" removed first) into the folder "/a/b/" and the name "c".
+FileListEntry containerEntry(const QString& path, uint8_t kind) {
+    QString trimmed = path;
+    if (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf(u'/');
+    FileListEntry container;
+    container.kind = kind;
+    container.folder = trimmed.left(slash + 1);
+    container.setName(trimmed.mid(slash + 1));
+    return container;
+}
 
 std::recursive_mutex& GlobalListLock() {
     static std::recursive_mutex lock;
@@ -140,7 +136,7 @@ bool FileListUtil::CreateFromFolder(const QString& folder, const decode::Extensi
                                     const decode::ExtensionSet& archives) {
     const RebuildScope rebuilding(building_);
 
-    container_ = containerOf(folder, FileListEntry::Folder);
+    container_ = containerEntry(folder, FileListEntry::Folder);
     archives_ = archives;
     hidden_.clear();
     ScannedGroups groups = ScanFolder(folder, filter, archives, -1);
@@ -152,7 +148,7 @@ bool FileListUtil::CreateFromArchive(const QString& archivePath, const decode::E
                                      const decode::ExtensionSet& archives) {
     const RebuildScope rebuilding(building_);
 
-    container_ = containerOf(archivePath, FileListEntry::File);
+    container_ = containerEntry(archivePath, FileListEntry::File);
     archives_ = archives;
     hidden_.clear();
     entries_.clear();
@@ -174,7 +170,7 @@ bool FileListUtil::CreateFromArchive(const QString& archivePath, const decode::E
             entry.time = member.time;
             members.push_back(std::move(entry));
         }
-    } else if (isDocumentExtension(ext) && settings.respectGhostscript) {
+    } else if (decode::isDocumentExtension(ext) && settings.respectGhostscript) {
         if (settings.listDocumentPages) members = settings.listDocumentPages(archivePath);
     } else if (settings.listWithPlugins) {
         members = settings.listWithPlugins(archivePath);
@@ -265,9 +261,13 @@ void FileListUtil::Resort(int ordering) {
     rebuildIndexes();
 }
 
-void FileListUtil::Add(const FileListEntry& entry) { entries_.push_back(entry); }
+void FileListUtil::Add(const FileListEntry& entry) {
+    entries_.push_back(entry);
+}
 
-void FileListUtil::FinishChanges() { rebuildIndexes(); }
+void FileListUtil::FinishChanges() {
+    rebuildIndexes();
+}
 
 void FileListUtil::rebuildIndexes() {
     const FileListSettings& settings = FileListSettings::process();

@@ -27,6 +27,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a list is made from: a folder ("/a/b/c/" gives folder "/a/b/" and name "c") or a file.
+FileListEntry containerEntry(const QString& path, uint8_t kind);
+
 // The five groups a folder scan fills, unordered.
 struct ScannedGroups {
     EntryGroup folders, libraries, archives, files, hidden;

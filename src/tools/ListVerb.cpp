@@ -59,8 +59,10 @@ int runList(const QStringList& arguments) {
             return usageError("list takes one path");
         }
     }
-    if (path.isEmpty()) return usageError("usage: tesuvoctl list PATH [--sort N] [--rule N] "
-                                          "[--show-unknown 0|1]");
+    if (path.isEmpty())
+        return usageError(
+            "usage: tesuvoctl list PATH [--sort N] [--rule N] "
+            "[--show-unknown 0|1]");
 
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -76,8 +78,7 @@ int runList(const QStringList& arguments) {
         if (info.isDir()) {
             list.CreateFromFolder(platform::Paths::withTrailingSlash(info.absoluteFilePath()), {},
                                   archives);
-        } else if (archives.contains(ext) || ext == u"pdf" || ext == u"ai" || ext == u"eps" ||
-                   ext == u"ps") {
+        } else if (archives.contains(ext) || decode::isDocumentExtension(ext)) {
             list.CreateFromArchive(info.absoluteFilePath(), {}, archives);
         } else if (ext == u"tfl") {
             std::fprintf(stderr, "tesuvoctl: %s: libraries cannot be listed yet\n",
