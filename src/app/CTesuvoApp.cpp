@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 #include <clocale>
 #include <ctime>
@@ -231,9 +232,12 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     connect(frame_.get(), &CMainFrame::applicationCommand, this, &CTesuvoApp::onCommand);
     frame_->view().OnInitialUpdate();
     document_.setSettingsStore(&store_);
-    document_.onOpened = [this](const QString& opened) { recentFiles_.add(opened); };
+    document_.onOpened = [this](const QString& opened) {
+        recentFiles_.add(opened);
+        openedSinceShown_ = true;
+    };
     document_.onShown = [this] {
-        if (frame_) frame_->view().update();
+        if (frame_) frame_->view().ShowDocumentImages(std::exchange(openedSinceShown_, false));
     };
     document_.onError = [this](const QString& message) {
         QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"), message);

@@ -68,6 +68,7 @@ private:
     bool screenSaverMode_ = false;
     bool openLastImageRequest_ = false;
     int exitCode_ = 0;
+    bool openedSinceShown_ = false;  // a path was opened since the view last took the page
 
     // Start-up settings, read in this order before any window exists.
     struct StartupSettings {

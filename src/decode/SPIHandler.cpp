@@ -56,9 +56,11 @@ void SPIHandler::Reset() {
     decoderName_.clear();
     info_ = ImageInfo();
     pixels_.clear();
+    textures_.reset();
 }
 
 void SPIHandler::setImage(ImageInfo info, PixelStore pixels, const QByteArray& decoderName) {
+    textures_.reset();
     info_ = std::move(info);
     pixels_ = std::move(pixels);
     decoderName_ = decoderName;
@@ -153,10 +155,9 @@ bool SPIHandler::LoadJpeg(const DecodeSource& source) {
         limit = DecodeSettings::process().imageSizeThreshold;
     ImageInfo info;
     JpegPixels decoded;
-    const int result =
-        source.inMemory
-            ? DecodeJpegMemory(source.data, info, &decoded, false, limit, limit)
-            : DecodeJpegFile(source.filePath(), info, &decoded, false, limit, limit);
+    const int result = source.inMemory
+                           ? DecodeJpegMemory(source.data, info, &decoded, false, limit, limit)
+                           : DecodeJpegFile(source.filePath(), info, &decoded, false, limit, limit);
     if (result != 0) return false;
 
     PixelStore store;
@@ -179,9 +180,8 @@ bool SPIHandler::LoadJpeg(const DecodeSource& source) {
 
 bool SPIHandler::ReadJpegExif(const DecodeSource& source) {
     ImageInfo info;
-    const int result = source.inMemory
-                           ? DecodeJpegMemory(source.data, info, nullptr, true)
-                           : DecodeJpegFile(source.filePath(), info, nullptr, true);
+    const int result = source.inMemory ? DecodeJpegMemory(source.data, info, nullptr, true)
+                                       : DecodeJpegFile(source.filePath(), info, nullptr, true);
     if (result != 0) return false;
     info_.exif = std::move(info.exif);
     return true;
@@ -230,10 +230,9 @@ void SPIHandler::ScaleToThumbnail(int edge) {
             std::swap_ranges(bgr.begin() + stride * y, bgr.begin() + stride * (y + 1),
                              bgr.begin() + stride * (height - 1 - y));
     }
-    PixelBuffer scaled =
-        (newWidth == width && newHeight == height)
-            ? std::move(bgr)
-            : downscaleBgr24(bgr.data(), width, height, newWidth, newHeight);
+    PixelBuffer scaled = (newWidth == width && newHeight == height)
+                             ? std::move(bgr)
+                             : downscaleBgr24(bgr.data(), width, height, newWidth, newHeight);
     PixelStore store;
     store.bitsPerPixel = 24;
     store.byteCount = static_cast<uint32_t>(scaled.size());

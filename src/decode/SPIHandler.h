@@ -35,19 +35,24 @@ struct PixelStore {
     enum Storage : uint8_t { Owned = 0, PluginMemory = 1 };
 
     Storage storage = Owned;
-    PixelBuffer pixels;                        // rows when storage is Owned
-    std::shared_ptr<const uint8_t> pluginRows; // rows a plug-in returned, freed with the store
+    PixelBuffer pixels;                         // rows when storage is Owned
+    std::shared_ptr<const uint8_t> pluginRows;  // rows a plug-in returned, freed with the store
     uint32_t byteCount = 0;
-    uint32_t bitsPerPixel = 0;                 // 1, 4, 8, 24 or 32
-    std::vector<uint32_t> palette;             // 2, 16 or 256 entries (blue, green, red, alpha)
+    uint32_t bitsPerPixel = 0;      // 1, 4, 8, 24 or 32
+    std::vector<uint32_t> palette;  // 2, 16 or 256 entries (blue, green, red, alpha)
     std::vector<std::array<uint32_t, 2>> nibbleTable;  // 4 bits per pixel: colours of both halves
     bool topDown = false;
 
-    const uint8_t* rows() const {
-        return storage == Owned ? pixels.data() : pluginRows.get();
-    }
+    const uint8_t* rows() const { return storage == Owned ? pixels.data() : pluginRows.get(); }
     bool empty() const { return rows() == nullptr || byteCount == 0; }
     void clear() { *this = PixelStore(); }
+};
+
+// What the display made of a slot's image (its textures). The display library defines it; the
+// slot only keeps it and lets go of it when its image goes, which hands the textures back to the
+// display's pool.
+struct SlotTextures {
+    virtual ~SlotTextures() = default;
 };
 
 // An image slot: one decoded image (or movie) of a list entry. Not thread-safe by itself: its
@@ -78,6 +83,10 @@ public:
     PixelStore& pixels() { return pixels_; }
     const PixelStore& pixels() const { return pixels_; }
 
+    // The textures of the image; null until the display makes them.
+    const std::shared_ptr<SlotTextures>& textures() const { return textures_; }
+    void setTextures(std::shared_ptr<SlotTextures> textures) { textures_ = std::move(textures); }
+
     // The built-in JPEG decoder on the source, with the reduction limits of the settings.
     bool LoadJpeg(const DecodeSource& source);
     // The header-only pass: the EXIF information of a JPEG source into this slot.
@@ -105,6 +114,7 @@ private:
     QByteArray decoderName_;
     ImageInfo info_;
     PixelStore pixels_;
+    std::shared_ptr<SlotTextures> textures_;
 };
 
 }  // namespace tesuvo::decode

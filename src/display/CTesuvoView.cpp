@@ -1,7 +1,24 @@
 #include "display/CTesuvoView.h"
 
+#include "decode/DecodeSourcePrep.h"
+#include "display/ImageTextures.h"
+#include "display/SceneRenderer.h"
+#include "display/TexturePool.h"
+#include "display/gpu/DeviceLog.h"
+#include "filelist/FileListUtil.h"
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
 #include "platform/Trace.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace tesuvo::display {
@@ -10,10 +27,26 @@ using platform::NumberSetting;
 using platform::SettingsSnapshot;
 using platform::StringSetting;
 
+namespace {
+
+// The display started: set by the first frame of any view.
+bool displayStarted = false;
+
+constexpr uint32_t kLoupeOutline = 0xFFFCCF3Eu;
+constexpr uint32_t kLoupeTextBox = 0xDF000000u;
+
+void showFatal(const QString& message) {
+    std::fprintf(stderr, "tesuvo: %s\n", message.toUtf8().constData());
+    QMessageBox::critical(nullptr, QStringLiteral("Tesuvo"), message);
+}
+
+}  // namespace
+
 CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore& store,
                          QWidget* parent)
     : QOpenGLWidget(parent), document_(document), store_(store) {
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     setMinimumSize(64, 64);
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
         if (firstFrameSeen_) return;
@@ -27,11 +60,16 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
             update();
         }
     });
+    tick_.setTimerType(Qt::PreciseTimer);
+    tick_.setInterval(16);
+    connect(&tick_, &QTimer::timeout, this, &CTesuvoView::onTick);
+    sinceMouseMoved_.start();
 }
 
 CTesuvoView::~CTesuvoView() {
-    if (!glReady_) return;
+    if (!device_) return;
     makeCurrent();
+    releaseDevice();
     doneCurrent();
 }
 
@@ -39,38 +77,583 @@ bool CTesuvoView::isViewKey(const char* section, const char* key, unsigned writt
     if (std::strcmp(section, "Settings") == 0)
         return SettingsSnapshot::isViewExitKey(section, key, writtenAt) ||
                std::strcmp(key, "SortWhenOpenTFL") == 0 ||
-               std::strcmp(key, "DisplayImageCount") == 0;
+               std::strcmp(key, "DisplayImageCount") == 0 || std::strcmp(key, "TexSize") == 0 ||
+               std::strcmp(key, "TwinImageFitCenterIsBoundary") == 0 ||
+               std::strcmp(key, "IsEnabledNullLoupeCursor") == 0;
     return std::strcmp(section, "Effect") == 0 || std::strcmp(section, "ImageInfoWindow") == 0 ||
            std::strcmp(key, "TextureFilter") == 0;
 }
 
+int CTesuvoView::tileEdgeForTexSize(int exponent) {
+    return 1 << std::clamp(exponent, 6, 12);
+}
+
 void CTesuvoView::OnInitialUpdate() {
     settings_.load(store_, &CTesuvoView::isViewKey);
+    loupe_.sizeX = settings_.number(NumberSetting::LoopeSizeX);
+    loupe_.sizeY = settings_.number(NumberSetting::LoopeSizeY);
+    loupe_.rate = platform::parseDecimalPrefix(settings_.string(StringSetting::LoopeRate));
+    backgroundReload_ = true;
 }
 
 void CTesuvoView::saveExitSettings() {
     settings_.setString(StringSetting::LastPathName, document_.containerPath());
+    settings_.setNumber(NumberSetting::LoopeSizeX, loupe_.sizeX);
+    settings_.setNumber(NumberSetting::LoopeSizeY, loupe_.sizeY);
+    settings_.setString(StringSetting::LoopeRate, QString::number(loupe_.rate, 'f', 6));
     settings_.save(store_, &SettingsSnapshot::isViewExitKey);
 }
 
-QColor CTesuvoView::backgroundColor() const {
-    const platform::ColorParts parts = platform::splitColor(platform::combineColor(
+uint32_t CTesuvoView::backgroundArgb() const {
+    return platform::combineColor(
         settings_.number(NumberSetting::BGColorA), settings_.number(NumberSetting::BGColorR),
-        settings_.number(NumberSetting::BGColorG), settings_.number(NumberSetting::BGColorB)));
+        settings_.number(NumberSetting::BGColorG), settings_.number(NumberSetting::BGColorB));
+}
+
+QColor CTesuvoView::backgroundColor() const {
+    const platform::ColorParts parts = platform::splitColor(backgroundArgb());
     return QColor(parts.red, parts.green, parts.blue, parts.alpha);
 }
 
-void CTesuvoView::initializeGL() {
-    glReady_ = initializeOpenGLFunctions();
-    if (!glReady_) qWarning("tesuvo: OpenGL 3.3 core functions are not available");
+ClientSize CTesuvoView::clientSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return {std::max(1, int(std::lround(width() * ratio))),
+            std::max(1, int(std::lround(height() * ratio)))};
 }
 
+bool CTesuvoView::effectsEnabled() const {
+    return settings_.number(NumberSetting::EnableEffect);
+}
+
+// ---- device ----
+
+void CTesuvoView::initializeGL() {
+    // A replaced context is a lost device: everything made on the old one goes with it.
+    connect(
+        context(), &QOpenGLContext::aboutToBeDestroyed, this,
+        [this] {
+            makeCurrent();
+            releaseDevice();
+            doneCurrent();
+        },
+        Qt::DirectConnection);
+    if (!CreateD3DDevice()) {
+        deviceFailed_ = true;
+        showFatal(QStringLiteral("Step1: ") + platform::loadString(150));
+        QCoreApplication::exit(1);
+    }
+}
+
+bool CTesuvoView::CreateD3DDevice() {
+    const std::lock_guard render(renderLock_);
+    releaseDevice();
+    QByteArray error;
+    device_ = gpu::Device::create(context(), &error);
+    writeDeviceLog();
+    if (!device_) {
+        std::fprintf(stderr, "tesuvo: %s\n", error.constData());
+        return false;
+    }
+    initTextObjects();
+    return true;
+}
+
+void CTesuvoView::releaseDevice() {
+    const std::lock_guard render(renderLock_);
+    if (!device_) return;
+    // Textures die with the device; the slots whose pixels were uploaded decode again later.
+    for (auto* list : {&items_, &previousItems_})
+        for (DisplayItem& item : *list) {
+            item.textures.reset();
+            item.ready = false;
+        }
+    {
+        const std::lock_guard load(document_.loadLock());
+        for (int ring = 0; ring < filelist::CTesuvoDoc::kSlotCount; ++ring)
+            document_.slot(ring).setTextures(nullptr);
+    }
+    backgroundImage_.setTextures(nullptr);
+    backgroundReload_ = true;
+    TexturePool::process().clear();
+    mainText_.detach();
+    infoText_.detach();
+    device_->collectGarbage();
+    device_.reset();
+}
+
+void CTesuvoView::writeDeviceLog() {
+    gpu::DeviceReport report;
+    const QOpenGLContext* context = QOpenGLContext::currentContext();
+    const ClientSize client = clientSize();
+    report.backBufferWidth = client.width;
+    report.backBufferHeight = client.height;
+    if (device_) {
+        const gpu::Capabilities& caps = device_->caps();
+        report.driver = caps.version;
+        report.description = caps.renderer;
+        report.deviceName = caps.vendor;
+        report.setVersionNumbers(caps.version);
+        report.maxTextureSize = caps.maxTextureSize;
+        report.maxArrayLayers = caps.maxArrayLayers;
+        report.textureFormatOk = caps.maxTextureSize > 0;
+    } else {
+        report.identifierRead = false;
+    }
+    if (context) {
+        const QSurfaceFormat format = context->format();
+        report.backBufferFormat = format.alphaBufferSize() > 0 ? 0x8058 : 0x8051;  // RGBA8, RGB8
+        report.displayFormat = report.backBufferFormat;
+        report.depthFormat = format.depthBufferSize() >= 24 ? 0x88F0 : 0x81A5;  // D24S8, D16
+        report.depthFormatOk = format.depthBufferSize() > 0;
+        report.depthStencilMatch = report.depthFormatOk;
+        report.conversionOk = format.redBufferSize() >= 8;
+        report.deviceTypeOk = device_ != nullptr;
+    } else {
+        report.displayModeRead = false;
+    }
+    QString message;
+    if (!gpu::writeDeviceLog(platform::Paths::process().settingsDir(), report, &message))
+        std::fprintf(stderr, "tesuvo: %s\n", message.toUtf8().constData());
+}
+
+void CTesuvoView::initTextObjects() {
+    mainText_.InitText(device_.get(), settings_.string(StringSetting::FontFamily),
+                       settings_.number(NumberSetting::TextHeight), 4);
+    infoText_.InitText(device_.get(), settings_.string(StringSetting::InfoFontFamily),
+                       settings_.number(NumberSetting::InfoTextHeight), 2);
+    rebuildMainText_ = rebuildInfoText_ = false;
+}
+
+// ---- the page shown ----
+
+void CTesuvoView::ShowDocumentImages(bool newPath) {
+    const std::lock_guard render(renderLock_);
+    items_.clear();
+    for (int ring : document_.displayedSlots()) {
+        DisplayItem item;
+        item.slot = ring;
+        items_.push_back(std::move(item));
+    }
+    if (newPath || settings_.number(NumberSetting::FitAlways) != kFitPreserved)
+        refitPending_ = true;
+    update();
+}
+
+bool CTesuvoView::prepareItem(DisplayItem& item) {
+    if (item.slot < 0 || item.slot >= filelist::CTesuvoDoc::kSlotCount) return false;
+    const std::lock_guard load(document_.loadLock());
+    decode::SPIHandler& slot = document_.slot(item.slot);
+    if (!slot.loaded()) return false;
+    auto textures = std::dynamic_pointer_cast<ImageTextures>(slot.textures());
+    if (!textures && slot.pixels().empty() && !document_.RedecodeSlot(item.slot)) return false;
+    if (!textures) {
+        TextureOptions options;
+        options.tileWidth = options.tileHeight =
+            tileEdgeForTexSize(settings_.number(NumberSetting::TexSize));
+        options.useMipMap = settings_.number(NumberSetting::UseMipMap);
+        textures = MakeTextures(slot, *device_, options);
+    }
+    item.textures = textures;
+    item.imageWidth = textures->width;
+    item.imageHeight = textures->height;
+    item.movie = textures->movie;
+    std::vector<TileRect> rects;
+    rects.reserve(textures->tiles.size());
+    for (const ImageTextures::Tile& tile : textures->tiles) rects.push_back(tile.rect);
+    item.cells = cellsOf(rects, item.movie);
+    computeQuadSize(item, geometry_.aspectFactor);
+    item.ready = !textures->tiles.empty();
+    return item.ready;
+}
+
+void CTesuvoView::prepareItems(std::vector<DisplayItem>& items) {
+    for (DisplayItem& item : items)
+        if (item.visible && !item.ready) prepareItem(item);
+}
+
+// ---- the frame ----
+
 void CTesuvoView::paintGL() {
-    if (!glReady_) return;
-    // The window itself is opaque: the background alpha matters only where images are blended.
-    const QColor background = backgroundColor();
-    glClearColor(background.redF(), background.greenF(), background.blueF(), 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderFrame();
+}
+
+void CTesuvoView::PrepareFrame() {
+    if (!device_) return;
+    makeCurrent();
+    prepareOnly_ = true;
+    RenderFrame();
+    prepareOnly_ = false;
+    doneCurrent();
+}
+
+void CTesuvoView::setFrameStates() {
+    device_->setAlphaBlend(true, gpu::Blend::SrcAlpha, gpu::Blend::InvSrcAlpha);
+    device_->setDepthWrite(true);
+    gpu::SamplerState sampler;
+    sampler.addressU = sampler.addressV = gpu::Address::Clamp;
+    const gpu::Capabilities& caps = device_->caps();
+    switch (settings_.number(NumberSetting::TextureFilter)) {
+        case 1:
+            sampler.magFilter = sampler.minFilter = gpu::Filter::Linear;
+            break;
+        case 2:
+            sampler.magFilter =
+                caps.anisotropicMag ? gpu::Filter::Anisotropic : gpu::Filter::Linear;
+            sampler.minFilter =
+                caps.anisotropicMin ? gpu::Filter::Anisotropic : gpu::Filter::Linear;
+            if (caps.anisotropicMag || caps.anisotropicMin)
+                sampler.maxAnisotropy = caps.maxAnisotropy;
+            break;
+        default:
+            sampler.magFilter = sampler.minFilter = gpu::Filter::Point;
+            break;
+    }
+    if (settings_.number(NumberSetting::UseMipMap)) sampler.mipFilter = gpu::Filter::Linear;
+    device_->setSampler(0, sampler);
+    device_->setStage(0, gpu::StageState::modulate());
+    device_->setStage(1, gpu::StageState{});
+    device_->setTransform(gpu::TransformKind::World, gpu::Matrix::identity());
+    const ClientSize client = clientSize();
+    device_->setTransform(gpu::TransformKind::View, viewMatrix(geometry_));
+    device_->setTransform(gpu::TransformKind::Projection, projectionMatrix(geometry_, client));
+}
+
+void CTesuvoView::RenderFrame() {
+    const std::lock_guard render(renderLock_);
+    if (deviceFailed_) return;
+    if (!device_ && !CreateD3DDevice()) return;
+    displayStarted = true;
+    if (rebuildMainText_ || rebuildInfoText_) initTextObjects();
+
+    const ClientSize client = clientSize();
+    device_->beginFrame(defaultFramebufferObject(), client.width, client.height);
+    mainText_.setClientWidth(client.width);
+    infoText_.setClientWidth(client.width);
+
+    // Preparation: textures for newly loaded images, then the pending fit.
+    TexturePool::process().flush();
+    prepareItems(items_);
+    if (transitionActive_) prepareItems(previousItems_);
+    if (prepareOnly_) return;
+    geometry_.zoom = std::max(geometry_.zoom, 1e-6);
+    if (refitPending_ && !items_.empty() &&
+        std::all_of(items_.begin(), items_.end(), [](const DisplayItem& i) { return i.ready; })) {
+        refitPending_ = false;
+        const int mode = settings_.number(NumberSetting::FitAlways);
+        ApplyFit(mode == kFitPreserved ? kFit : mode,
+                 settings_.number(NumberSetting::PreserveDirWithFitAlways));
+    }
+
+    device_->clear(backgroundArgb(), 1.0f);
+    setFrameStates();
+
+    drawBackgroundImage();
+    device_->setDepthTest(depthTest_ && geometry_.perspective);
+    if (!transitionActive_) {
+        placeTwin(items_, settings_.number(NumberSetting::OpenLeft));
+        placeTwin(previousItems_, settings_.number(NumberSetting::OpenLeft));
+    }
+    SceneRenderer scene(*device_);
+    if (transitionActive_ && !previousOnTop_) {
+        scene.drawItems(previousItems_);
+        scene.drawItems(items_);
+    } else {
+        scene.drawItems(items_);
+        if (transitionActive_) scene.drawItems(previousItems_);
+    }
+    drawLoupe();
+
+    device_->setStage(0, gpu::StageState{});
+    ++frameCounter_;
+}
+
+void CTesuvoView::drawBackgroundImage() {
+    const QString path = settings_.string(StringSetting::BGImageFilePath);
+    if (path.isEmpty()) return;
+    if (backgroundReload_) {
+        backgroundReload_ = false;
+        backgroundImage_.Reset();
+        decode::DecodeSource source;
+        if (QFileInfo(path).isFile() &&
+            decode::PrepareDecodeSource(filelist::fileEntryOf(QFileInfo(path)), source))
+            backgroundImage_.Load(source);
+    }
+    if (!backgroundImage_.loaded()) return;
+    auto picture = std::dynamic_pointer_cast<ImageTextures>(backgroundImage_.textures());
+    if (!picture) {
+        TextureOptions options;  // 64 x 64 tiles; the pixels stay for a later device
+        options.releasePixels = false;
+        picture = MakeTextures(backgroundImage_, *device_, options);
+    }
+    SceneRenderer(*device_).drawBackgroundImage(*picture,
+                                                settings_.number(NumberSetting::BGImageTilePattern),
+                                                clientSize(), backgroundArgb());
+}
+
+void CTesuvoView::drawLoupe() {
+    if (!loupeOn_) return;
+    const ClientSize client = clientSize();
+    const int size = clampLoupe(loupe_, client);
+    const PixelRect rect = loupeRect(size, loupeCursor_.x(), loupeCursor_.y(), client);
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    SceneRenderer scene(*device_);
+    device_->setDepthTest(false);
+    scene.fillRect(rect, backgroundArgb() | 0xFF000000u);
+
+    const gpu::Viewport full = device_->viewport();
+    device_->setViewport(gpu::Viewport{rect.left, rect.top, rect.width(), rect.height()});
+    device_->setTransform(gpu::TransformKind::Projection,
+                          projectionMatrix(geometry_, client,
+                                           loupeSubWindow(rect, loupeCursor_.x(), loupeCursor_.y(),
+                                                          loupe_.rate, client)));
+    device_->setStage(0, gpu::StageState::modulate());
+    scene.drawItems(items_);
+    device_->setViewport(full);
+    device_->setTransform(gpu::TransformKind::Projection, projectionMatrix(geometry_, client));
+
+    drawLoupeTexts(rect);
+    scene.outlineRect(rect, kLoupeOutline);
+}
+
+void CTesuvoView::drawLoupeTexts(const PixelRect& rect) {
+    QStringList lines{QString::asprintf("X %.2f", loupe_.rate)};
+    if (dragging_)
+        for (int id : {151, 152, 153}) lines << platform::loadString(id);
+    SceneRenderer scene(*device_);
+    int bottom = rect.bottom;
+    for (const QString& line : lines) {
+        const QSize size = infoText_.MeasureText(line);
+        if (size.isEmpty()) continue;
+        const PixelRect box{rect.right - size.width(), bottom - size.height(), rect.right, bottom};
+        scene.fillRect(box, kLoupeTextBox);
+        infoText_.DrawTextAt(line, box.left, box.top, 0xFFFFFFFFu);
+        bottom -= size.height();
+    }
+}
+
+// ---- view operations ----
+
+void CTesuvoView::startAnimation(const ViewGeometry& target,
+                                 const std::vector<DisplayItem>& targetItems) {
+    animation_.begin(geometry_, items_, target, targetItems);
+    animationClock_.start();
+    if (!tick_.isActive()) tick_.start();
+    update();
+}
+
+void CTesuvoView::ApplyFit(int mode, bool preserve, bool animate) {
+    const std::lock_guard render(renderLock_);
+    FitOptions options;
+    options.twinCentreIsBoundary = settings_.number(NumberSetting::TwinImageFitCenterIsBoundary);
+    options.openLeft = settings_.number(NumberSetting::OpenLeft);
+    if (!animate) {
+        animation_.finish(geometry_, items_);
+        applyFit(geometry_, items_, mode, preserve, clientSize(), options);
+        update();
+        return;
+    }
+    ViewGeometry target = geometry_;
+    std::vector<DisplayItem> targetItems = items_;
+    applyFit(target, targetItems, mode, preserve, clientSize(), options);
+    startAnimation(target, targetItems);
+}
+
+void CTesuvoView::Zoom(double factor, bool animate) {
+    const std::lock_guard render(renderLock_);
+    if (!animate) {
+        zoomBy(geometry_, factor);
+        update();
+        return;
+    }
+    ViewGeometry target = geometry_;
+    zoomBy(target, factor);
+    startAnimation(target, items_);
+}
+
+void CTesuvoView::Rotate(Axis axis, double degrees, bool animate) {
+    const std::lock_guard render(renderLock_);
+    if (!animate) {
+        rotate(geometry_, axis, degrees);
+        update();
+        return;
+    }
+    ViewGeometry target = geometry_;
+    rotate(target, axis, degrees);
+    startAnimation(target, items_);
+}
+
+void CTesuvoView::Pan(float dx, float dy) {
+    geometry_.panX += dx;
+    geometry_.panY += dy;
+    RedrawNow();
+}
+
+void CTesuvoView::SetAspectRatio(double x, double y) {
+    if (y == 0) return;
+    geometry_.aspectFactor = x / y;
+    for (DisplayItem& item : items_)
+        if (item.imageWidth > 0) computeQuadSize(item, geometry_.aspectFactor);
+    update();
+}
+
+void CTesuvoView::TogglePerspective() {
+    geometry_.perspective = !geometry_.perspective;
+    RedrawNow();
+}
+
+void CTesuvoView::ToggleLoupe() {
+    loupeOn_ = !loupeOn_;
+    loupeCursor_ = mapFromGlobal(QCursor::pos());
+    update();
+}
+
+void CTesuvoView::ShowLoupeAt(int x, int y) {
+    loupeOn_ = true;
+    loupeCursor_ = QPoint(x, y);
+    update();
+}
+
+void CTesuvoView::SetLeftDragMode(int mode) {
+    settings_.setNumber(NumberSetting::MouseLDragMode, std::clamp(mode, 1, 3));
+    loupeOn_ = false;
+    update();
+}
+
+void CTesuvoView::SwapLeftRight(bool animate) {
+    if (items_.size() != 2) return;
+    const bool openLeft = !settings_.number(NumberSetting::OpenLeft);
+    settings_.setNumber(NumberSetting::OpenLeft, openLeft);
+    store_.write(NumberSetting::OpenLeft, openLeft);
+    ApplyFit(kFit, settings_.number(NumberSetting::PreserveDirWithFitAlways), animate);
+}
+
+// ---- time and input ----
+
+void CTesuvoView::showEvent(QShowEvent* event) {
+    QOpenGLWidget::showEvent(event);
+    if (!tick_.isActive()) tick_.start();
+}
+
+void CTesuvoView::onTick() {
+    const QWidget* top = window();
+    if (!top->isEnabled() || top->isMinimized()) return;
+    if (animation_.active()) {
+        const std::lock_guard render(renderLock_);
+        animation_.step(double(animationClock_.elapsed()), geometry_, items_);
+        update();
+    }
+    const int hideAfter = settings_.number(NumberSetting::MouseCursorHideTime);
+    if (!cursorHidden_ && !dragging_ && hideAfter > 0 && underMouse() &&
+        sinceMouseMoved_.elapsed() >= hideAfter) {
+        cursorHidden_ = true;
+        setCursor(Qt::BlankCursor);
+    }
+}
+
+void CTesuvoView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
+    if (cursorHidden_) return;
+    const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
+    int mode = settings_.number(NumberSetting::MouseLDragMode);
+    if (shift && ctrl)
+        mode = 3;
+    else if (shift)
+        mode = 1;
+    else if (ctrl)
+        mode = 2;
+    else if (loupeOn_)
+        mode = 0;
+    switch (mode) {
+        case 0:
+            setCursor(settings_.number(NumberSetting::IsEnabledNullLoupeCursor) ? Qt::BlankCursor
+                                                                                : Qt::CrossCursor);
+            break;
+        case 2:
+            setCursor(Qt::SizeVerCursor);
+            break;
+        case 3:
+            setCursor(Qt::SizeAllCursor);
+            break;
+        default:
+            setCursor(dragging_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+            break;
+    }
+}
+
+void CTesuvoView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QOpenGLWidget::mousePressEvent(event);
+    dragging_ = true;
+    lastMouse_ = event->position().toPoint();
+    updateCursorShape(event->modifiers());
+    if (loupeOn_) update();
+}
+
+void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
+    sinceMouseMoved_.restart();
+    if (cursorHidden_) {
+        cursorHidden_ = false;
+        unsetCursor();
+    }
+    const QPoint position = event->position().toPoint();
+    const qreal ratio = devicePixelRatioF();
+    if (loupeOn_) {
+        loupeCursor_ = QPoint(int(position.x() * ratio), int(position.y() * ratio));
+        update();
+    }
+    updateCursorShape(event->modifiers());
+    if (!dragging_) return;
+    const int dx = int((position.x() - lastMouse_.x()) * ratio);
+    const int dy = int((position.y() - lastMouse_.y()) * ratio);
+    const ClientSize client = clientSize();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    int mode = settings_.number(NumberSetting::MouseLDragMode);
+    if (shift && ctrl)
+        mode = 3;
+    else if (shift)
+        mode = 1;
+    else if (ctrl)
+        mode = 2;
+    else if (loupeOn_)
+        mode = 0;
+    {
+        const std::lock_guard render(renderLock_);
+        switch (mode) {
+            case 0:
+                dragLoupe(loupe_, dx, dy);
+                clampLoupe(loupe_, client);
+                break;
+            case 2:
+                dragZoom(geometry_, client, dy);
+                break;
+            case 3:
+                dragRotate(geometry_, client, int(lastMouse_.x() * ratio),
+                           int(lastMouse_.y() * ratio), int(position.x() * ratio),
+                           int(position.y() * ratio));
+                break;
+            default:
+                dragPan(geometry_, client, dx, dy);
+                break;
+        }
+    }
+    lastMouse_ = position;
+    update();
+}
+
+void CTesuvoView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QOpenGLWidget::mouseReleaseEvent(event);
+    dragging_ = false;
+    updateCursorShape(event->modifiers());
+    update();
+}
+
+void CTesuvoView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (loupeOn_ && event->button() == Qt::LeftButton) {
+        loupeOn_ = false;
+        updateCursorShape(event->modifiers());
+        update();
+        return;
+    }
+    QOpenGLWidget::mouseDoubleClickEvent(event);
 }
 
 }  // namespace tesuvo::display

@@ -1,18 +1,34 @@
 #pragma once
 
+#include "decode/SPIHandler.h"
+#include "display/DisplayItem.h"
+#include "display/TextObject.h"
+#include "display/ViewGeometry.h"
+#include "display/gpu/Device.h"
 #include "filelist/CTesuvoDoc.h"
 #include "platform/SettingsStore.h"
 
 #include <QColor>
-#include <QOpenGLFunctions_3_3_Core>
+#include <QElapsedTimer>
 #include <QOpenGLWidget>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace tesuvo::display {
 
-// The view: the GL surface everything is drawn into. It keeps the view settings it reads at its
-// first update and writes its exit keys when the main window is destroyed.
-// GUI thread only.
-class CTesuvoView : public QOpenGLWidget, protected QOpenGLFunctions_3_3_Core {
+// The view: the GL surface the images are drawn into as quads of a small 3D scene. It owns the
+// device (made at the first frame, made again when the context is replaced), the view geometry
+// and the display items of the page shown, the loupe, the background, the text objects and the
+// left-drag modes. It reads its settings at its first update and writes its exit keys when the
+// main window is destroyed.
+//
+// Threads: GUI thread only. renderLock() is held for a whole frame; the movie presenter will take
+// it too (after its own lock).
+class CTesuvoView : public QOpenGLWidget {
     Q_OBJECT
 public:
     CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore& store,
@@ -27,9 +43,52 @@ public:
     const platform::SettingsSnapshot& settings() const { return settings_; }
     platform::SettingsSnapshot& settings() { return settings_; }
     QColor backgroundColor() const;
+    uint32_t backgroundArgb() const;
 
     // The keys the view reads at its first update.
     static bool isViewKey(const char* section, const char* key, unsigned writtenAt);
+    // TexSize as the tile edge: 2^(exponent clamped to 6..12).
+    static int tileEdgeForTexSize(int exponent);
+
+    // The document shows another page: new display items for its slots. A new path always refits;
+    // otherwise the fit mode decides.
+    void ShowDocumentImages(bool newPath);
+
+    // Draws one frame (the paint handler calls it).
+    void RenderFrame();
+    // Makes textures and positions ready without drawing.
+    void PrepareFrame();
+    // A frame at the next paint, or now.
+    void Invalidate() { update(); }
+    void RedrawNow() { repaint(); }
+
+    // View operations of the commands and menus. `animate` runs the 500 ms view change.
+    void ApplyFit(int mode, bool preserve, bool animate = false);
+    void Zoom(double factor, bool animate = false);
+    void Rotate(Axis axis, double degrees, bool animate = false);
+    void Pan(float dx, float dy);
+    void SetAspectRatio(double x, double y);
+    void TogglePerspective();
+    void ToggleLoupe();
+    void SetLeftDragMode(int mode);
+    void SwapLeftRight(bool animate = false);
+    // The loupe shown at a client position (scripts and tests).
+    void ShowLoupeAt(int x, int y);
+
+    bool loupeOn() const { return loupeOn_; }
+    const Loupe& loupe() const { return loupe_; }
+    const ViewGeometry& geometry() const { return geometry_; }
+    const std::vector<DisplayItem>& items() const { return items_; }
+    uint64_t frameCounter() const { return frameCounter_; }
+    gpu::Device* device() { return device_.get(); }
+    bool animating() const { return animation_.active(); }
+    std::recursive_mutex& renderLock() { return renderLock_; }
+    // Asks both text objects to be made again at the next frame (font settings changed).
+    void RebuildTextObjects() { rebuildMainText_ = rebuildInfoText_ = true; }
+    TextObject& mainText() { return mainText_; }
+    TextObject& infoText() { return infoText_; }
+    // The background picture is read again at the next frame.
+    void ReloadBackgroundImage() { backgroundReload_ = true; }
 
 signals:
     void firstFramePresented();
@@ -37,13 +96,64 @@ signals:
 protected:
     void initializeGL() override;
     void paintGL() override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    bool CreateD3DDevice();
+    void releaseDevice();
+    void writeDeviceLog();
+    void initTextObjects();
+    void prepareItems(std::vector<DisplayItem>& items);
+    bool prepareItem(DisplayItem& item);
+    void setFrameStates();
+    void drawBackgroundImage();
+    void drawLoupe();
+    void drawLoupeTexts(const PixelRect& rect);
+    ClientSize clientSize() const;
+    void startAnimation(const ViewGeometry& target, const std::vector<DisplayItem>& targetItems);
+    void onTick();
+    void updateCursorShape(Qt::KeyboardModifiers modifiers);
+    bool effectsEnabled() const;
+
     filelist::CTesuvoDoc& document_;
     platform::SettingsStore& store_;
     platform::SettingsSnapshot settings_;
-    bool glReady_ = false;
+
+    std::recursive_mutex renderLock_;
+    std::unique_ptr<gpu::Device> device_;
+    bool deviceFailed_ = false;
+    bool prepareOnly_ = false;
+    uint64_t frameCounter_ = 0;
     bool firstFrameSeen_ = false;
+    TextObject mainText_, infoText_;
+    bool rebuildMainText_ = false, rebuildInfoText_ = false;
+
+    ViewGeometry geometry_;
+    std::vector<DisplayItem> items_;
+    std::vector<DisplayItem> previousItems_;  // drawn while a transition runs
+    bool refitPending_ = true;
+    bool depthTest_ = false;
+    bool transitionActive_ = false;
+    bool previousOnTop_ = true;
+    ViewAnimation animation_;
+    QElapsedTimer animationClock_;
+
+    bool dragging_ = false;
+    QPoint lastMouse_;
+    bool loupeOn_ = false;
+    Loupe loupe_;
+    QPoint loupeCursor_;
+
+    decode::SPIHandler backgroundImage_;
+    bool backgroundReload_ = true;
+
+    QTimer tick_;
+    QElapsedTimer sinceMouseMoved_;
+    bool cursorHidden_ = false;
 };
 
 }  // namespace tesuvo::display

@@ -21,48 +21,67 @@ void putEntry(uint8_t* texel, uint32_t entry, bool opaque) {
     texel[3] = opaque ? 255 : uint8_t(entry >> 24);
 }
 
+// Each depth has its own loop: the choice is made once per row, not per pixel.
 void convertRow(const SourcePixels& source, const uint8_t* row, int x0, int x1, uint8_t* out) {
-    const std::vector<uint32_t> none;
-    const std::vector<uint32_t>& palette = source.palette ? *source.palette : none;
-    for (int x = x0; x < x1; ++x, out += 4) {
-        switch (source.bitsPerPixel) {
+    static const std::vector<uint32_t> kNoPalette;
+    const std::vector<uint32_t>& palette = source.palette ? *source.palette : kNoPalette;
+    const int count = x1 - x0;
+    switch (source.bitsPerPixel) {
         case 32:
-            std::memcpy(out, row + 4 * x, 4);
-            break;
-        case 24:
-            out[0] = row[3 * x];
-            out[1] = row[3 * x + 1];
-            out[2] = row[3 * x + 2];
-            out[3] = 255;
-            break;
-        case 8:
-            if (palette.empty()) {
-                out[0] = out[1] = out[2] = row[x];
-                out[3] = 255;
-            } else {
-                putEntry(out, row[x] < palette.size() ? palette[row[x]] : 0, false);
+            std::memcpy(out, row + 4 * int64_t(x0), size_t(count) * 4);
+            return;
+        case 24: {
+            const uint8_t* in = row + 3 * int64_t(x0);
+            int x = 0;
+            for (; x + 4 <= count; x += 4, in += 12, out += 16) {
+                out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
+                out[4] = in[3], out[5] = in[4], out[6] = in[5], out[7] = 255;
+                out[8] = in[6], out[9] = in[7], out[10] = in[8], out[11] = 255;
+                out[12] = in[9], out[13] = in[10], out[14] = in[11], out[15] = 255;
             }
-            break;
-        case 4: {
-            const uint8_t byte = row[x / 2];
-            uint32_t entry = 0;
-            if (source.nibbleTable && source.nibbleTable->size() == 256)
-                entry = (*source.nibbleTable)[byte][x % 2];  // high nibble first
-            else if (!palette.empty())
-                entry = palette[std::min<size_t>(x % 2 ? byte & 0x0F : byte >> 4, palette.size() - 1)];
-            putEntry(out, entry, false);
-            break;
+            for (; x < count; ++x, in += 3, out += 4)
+                out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
+            return;
         }
-        case 1: {
-            const int bit = (row[x / 8] >> (7 - x % 8)) & 1;
-            putEntry(out, size_t(bit) < palette.size() ? palette[size_t(bit)] : (bit ? 0xFFFFFFu : 0),
-                     true);
-            break;
+        case 8: {
+            const uint8_t* in = row + x0;
+            if (palette.empty()) {
+                // Grey: one value into blue, green and red, opaque; the compiler vectorises this.
+                for (int x = 0; x < count; ++x) {
+                    const uint32_t v = in[x];
+                    const uint32_t texel = 0xFF000000u | v << 16 | v << 8 | v;
+                    std::memcpy(out + 4 * x, &texel, 4);
+                }
+                return;
+            }
+            for (int x = 0; x < count; ++x, out += 4)
+                putEntry(out, in[x] < palette.size() ? palette[in[x]] : 0, false);
+            return;
         }
+        case 4:
+            for (int x = x0; x < x1; ++x, out += 4) {
+                const uint8_t byte = row[x / 2];
+                uint32_t entry = 0;
+                if (source.nibbleTable && source.nibbleTable->size() == 256)
+                    entry = (*source.nibbleTable)[byte][x % 2];  // high nibble first
+                else if (!palette.empty())
+                    entry = palette[std::min<size_t>(x % 2 ? byte & 0x0F : byte >> 4,
+                                                     palette.size() - 1)];
+                putEntry(out, entry, false);
+            }
+            return;
+        case 1:
+            for (int x = x0; x < x1; ++x, out += 4) {
+                const int bit = (row[x / 8] >> (7 - x % 8)) & 1;
+                putEntry(
+                    out,
+                    size_t(bit) < palette.size() ? palette[size_t(bit)] : (bit ? 0xFFFFFFu : 0),
+                    true);
+            }
+            return;
         default:
-            std::memset(out, 0, 4);
-            break;
-        }
+            std::memset(out, 0, size_t(count) * 4);
+            return;
     }
 }
 
@@ -90,9 +109,13 @@ std::vector<TileRect> tileGrid(int width, int height, int tileWidth, int tileHei
 }
 
 bool convertTile(const SourcePixels& source, const TileRect& tile, uint8_t* texels) {
+    return convertTile(source, tile, texels, tile.texWidth);
+}
+
+bool convertTile(const SourcePixels& source, const TileRect& tile, uint8_t* texels, int rowTexels) {
     if (!source.rows || !texels) return false;
     const int64_t stride = sourceStride(source.width, source.bitsPerPixel);
-    const int64_t texStride = int64_t(tile.texWidth) * 4;
+    const int64_t texStride = int64_t(rowTexels) * 4;
     const int columns = tile.x1 - tile.x0;
     const int rows = tile.y1 - tile.y0;
     for (int r = tile.y0; r < tile.y1; ++r) {

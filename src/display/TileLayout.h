@@ -26,8 +26,8 @@ std::vector<TileRect> tileGrid(int width, int height, int tileWidth, int tileHei
 struct SourcePixels {
     const uint8_t* rows = nullptr;  // null: nothing to upload
     int width = 0, height = 0;
-    int bitsPerPixel = 0;           // 32, 24, 8, 4 or 1
-    bool topDown = false;           // else the first stored row is the bottom row
+    int bitsPerPixel = 0;                            // 32, 24, 8, 4 or 1
+    bool topDown = false;                            // else the first stored row is the bottom row
     const std::vector<uint32_t>* palette = nullptr;  // blue, green, red, alpha entries
     const std::vector<std::array<uint32_t, 2>>* nibbleTable = nullptr;  // 4 bits per pixel
 };
@@ -37,6 +37,15 @@ struct SourcePixels {
 // `texels` holds texWidth x texHeight x 4 bytes; texels outside tile and border are left as they
 // are. False when there is nothing to convert.
 bool convertTile(const SourcePixels& source, const TileRect& tile, uint8_t* texels);
+// The same into rows `rowTexels` texels apart (at least the tile's width plus its border column).
+bool convertTile(const SourcePixels& source, const TileRect& tile, uint8_t* texels, int rowTexels);
+// The texels convertTile writes per row and the rows it writes: the tile plus its borders.
+inline int convertedWidth(const TileRect& tile) {
+    return tile.x1 - tile.x0 < tile.texWidth ? tile.x1 - tile.x0 + 1 : tile.texWidth;
+}
+inline int convertedHeight(const TileRect& tile) {
+    return tile.y1 - tile.y0 < tile.texHeight ? tile.y1 - tile.y0 + 1 : tile.texHeight;
+}
 
 // A 64 x 64 pixel part of a tile, with its texture coordinates.
 struct Cell {

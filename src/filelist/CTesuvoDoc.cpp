@@ -10,19 +10,6 @@
 
 namespace tesuvo::filelist {
 
-namespace {
-
-FileListEntry fileEntry(const QFileInfo& info) {
-    FileListEntry entry;
-    entry.folder = platform::Paths::withTrailingSlash(info.absolutePath());
-    entry.setName(info.fileName());
-    entry.size = info.size();
-    entry.time = info.lastModified().toSecsSinceEpoch();
-    return entry;
-}
-
-}  // namespace
-
 CTesuvoDoc::CTesuvoDoc() {
     for (auto& slot : slots_) slot = std::make_unique<decode::SPIHandler>();
     slotPositions_.fill(-1);
@@ -105,7 +92,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         container_ = containerEntry(folder, FileListEntry::Folder);
         if (show) ShowFrom(true, 0, false);
     } else if (archives.contains(ext) || decode::isDocumentExtension(ext)) {
-        container_ = fileEntry(info);
+        container_ = fileEntryOf(info);
         container_.size = 0;
         container_.time = 0;
         if (old && !old->container().isFolder() &&
@@ -117,7 +104,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         }
         if (list_ && list_->count() > 0 && show) ShowFrom(true, 0, false);
     } else if (ext == u"tfl") {
-        container_ = fileEntry(info);
+        container_ = fileEntryOf(info);
         auto library = std::make_unique<FileListUtil>();
         library->setContainer(container_);
         if (readLibrary && readLibrary(longPath, *library)) {
@@ -128,7 +115,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
             if (list_->count() > 0) ShowFrom(true, 0, false);
         }
     } else {
-        const FileListEntry entry = fileEntry(info);
+        const FileListEntry entry = fileEntryOf(info);
         container_ = containerEntry(entry.folder, FileListEntry::Folder);
         if (imagesPerPage_ == 1) {
             // Shown before its folder is listed; the list worker lists it at idle time.
@@ -195,6 +182,25 @@ bool CTesuvoDoc::decodeIntoSlot(int ringIndex, const FileListEntry& entry, int p
         return false;
     }
     return slot.Load(source);
+}
+
+std::vector<int> CTesuvoDoc::displayedSlots() {
+    const std::lock_guard loadGuard(loadLock_);
+    std::vector<int> shown;
+    int ring = current_;
+    do {
+        if (slots_[static_cast<size_t>(ring)]->loaded()) shown.push_back(ring);
+        ring = (ring + 1) % kSlotCount;
+    } while (ring != next_ && int(shown.size()) < imagesPerPage_);
+    return shown;
+}
+
+bool CTesuvoDoc::RedecodeSlot(int ringIndex) {
+    const std::lock_guard loadGuard(loadLock_);
+    decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
+    if (!slot.loaded()) return false;
+    const FileListEntry entry = slot.entry();
+    return decodeIntoSlot(ringIndex, entry, slotPositions_[static_cast<size_t>(ringIndex)]);
 }
 
 bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {

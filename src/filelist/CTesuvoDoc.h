@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tesuvo::filelist {
 
@@ -73,6 +74,11 @@ public:
     int nextSlot() const { return next_; }
     bool currentSlotHasImage() const { return slots_[static_cast<size_t>(current_)]->loaded(); }
     bool preloadDone() const { return preloadDone_; }
+    // The ring indexes of the page shown now, in page order: from the current slot up to the next
+    // one, those that hold an image.
+    std::vector<int> displayedSlots();
+    // Decodes a slot's entry again (its pixels were given to textures that are gone).
+    bool RedecodeSlot(int ringIndex);
     int imagesPerPage() const { return imagesPerPage_; }
     void setImagesPerPage(int count) { imagesPerPage_ = count == 2 ? 2 : 1; }
 

@@ -3,6 +3,7 @@
 #include "decode/ZipArchive.h"
 #include "platform/Paths.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -64,6 +65,15 @@ private:
 };
 
 // Splits "/a/b/c" (a trailing "/" removed first) into the folder "/a/b/" and the name "c".
+FileListEntry fileEntryOf(const QFileInfo& info) {
+    FileListEntry entry;
+    entry.folder = platform::Paths::withTrailingSlash(info.absolutePath());
+    entry.setName(info.fileName());
+    entry.size = info.size();
+    entry.time = info.lastModified().toSecsSinceEpoch();
+    return entry;
+}
+
 FileListEntry containerEntry(const QString& path, uint8_t kind) {
     QString trimmed = path;
     if (trimmed.size() > 1 && trimmed.endsWith(u'/')) trimmed.chop(1);

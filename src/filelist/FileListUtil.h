@@ -6,6 +6,7 @@
 #include "filelist/FileListSettings.h"
 #include "filelist/FileNameOrder.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QString>
 
@@ -29,6 +30,8 @@ public:
 
 // What a list is made from: a folder ("/a/b/c/" gives folder "/a/b/" and name "c") or a file.
 FileListEntry containerEntry(const QString& path, uint8_t kind);
+// The entry of a plain file on disk: its folder, name, size and modification time.
+FileListEntry fileEntryOf(const QFileInfo& info);
 
 // The five groups a folder scan fills, unordered.
 struct ScannedGroups {

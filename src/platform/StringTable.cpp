@@ -20,6 +20,14 @@ constexpr Entry kStrings[] = {
     {144, " is modified. Do you save?"},
     {145, " isn't saved. an error occured."},
     {146, " is not loaded correctly."},
+    {150, "Fail to initialize DirectX 9.0"},
+    {151, "Double click to hide loupe"},
+    {152, "L-R Drag to change loupe size"},
+    {153, "U-D Drag to change loupe rate"},
+    {427,
+     "Cannot create Direct3D device. Please try following \n\n- Set display adapter color to "
+     "16-bit or 32-bit.\n- Delete 'tesuvo.ini'.\n- Update video card driver.\n- In Windows Server "
+     "2003, Enable DirectDraw and Direct3D by 'Dxdiag.exe'."},
     {476, "Old thumbnail database file is found.\n\nDelete it?"},
 };
 

@@ -46,7 +46,10 @@ TEST_F(ViewerWindowTest, ShowsTheSavedWindowInItsBackgroundAndWritesExitKeys) {
     writeSettings(
         "[Window]\nLeft=20\nTop=30\nRight=520\nBottom=430\n"
         "[Settings]\nBGColorR=200\nBGColorG=30\nBGColorB=60\n");
-    ViewerProcess viewer(options({kSamples}));
+    // A folder without images: the view shows its background alone.
+    const QString empty = home() + "/empty";
+    QDir().mkpath(empty);
+    ViewerProcess viewer(options({empty}));
     ASSERT_TRUE(viewer.waitForTrace("first-frame"));
     const QStringList windows = viewer.visibleWindows(true);
     ASSERT_EQ(windows.size(), 1);
@@ -72,7 +75,7 @@ TEST_F(ViewerWindowTest, ShowsTheSavedWindowInItsBackgroundAndWritesExitKeys) {
          {"Left=20\n", "Top=30\n", "Right=520\n", "Bottom=430\n", "IsFullscreen=0\n",
           "AutoHideMenu=0\n", "FitAlways=1\n", "BGColorR=200\n"})
         EXPECT_TRUE(written.contains(line)) << line;
-    EXPECT_TRUE(written.contains("LastPathName=" + kSamples.toUtf8() + "\n")) << written.data();
+    EXPECT_TRUE(written.contains("LastPathName=" + empty.toUtf8() + "/\n")) << written.data();
     EXPECT_FALSE(written.contains("TexSize"));  // a dialog key is not written at exit
 }
 

@@ -29,7 +29,10 @@ TEST(Matrix, RowVectorRotationsTurnAxesTheLeftHandedWay) {
         {"z: x to y", Matrix::rotationZ(kQuarter), {1, 0, 0}, {0, 1, 0}},
         {"x: y to z", Matrix::rotationX(kQuarter), {0, 1, 0}, {0, 0, 1}},
         {"y: z to x", Matrix::rotationY(kQuarter), {0, 0, 1}, {1, 0, 0}},
-        {"axis z equals rotationZ", Matrix::rotationAxis({0, 0, 2}, kQuarter), {1, 0, 0}, {0, 1, 0}},
+        {"axis z equals rotationZ",
+         Matrix::rotationAxis({0, 0, 2}, kQuarter),
+         {1, 0, 0},
+         {0, 1, 0}},
         {"translation", Matrix::translation(1, 2, 3), {1, 1, 1}, {2, 3, 4}},
         {"scaling", Matrix::scaling(2, -1, 0.5f), {1, 1, 2}, {2, -1, 1}},
     };
@@ -60,13 +63,14 @@ TEST(Matrix, ViewAndProjectionsMapDepthFromZeroToOne) {
     // A 90-degree field of view: at depth d the top edge is at y = d.
     expectNear(transformCoord({0, 10, 10}, perspective), {0, 1, 1.0f * 100 / 99 * (1 - 1.0f / 10)},
                "top edge");
-    expectNear(transformCoord({20, 0, 10}, perspective), {1, 0, transformCoord({0, 0, 10}, perspective).z},
-               "the aspect widens x");
+    expectNear(transformCoord({20, 0, 10}, perspective),
+               {1, 0, transformCoord({0, 0, 10}, perspective).z}, "the aspect widens x");
 
     const Matrix ortho = Matrix::orthoOffCenterLH(0, 800, 600, 0, 0, 1);
     expectNear(transformCoord({0, 0, 0}, ortho), {-1, 1, 0}, "top-left pixel corner");
     expectNear(transformCoord({800, 600, 1}, ortho), {1, -1, 1}, "bottom-right pixel corner");
-    expectNear(transformCoord({2, -3, 0.5f}, Matrix::orthoLH(4, 6, 0, 1)), {1, -1, 0.5f}, "centred");
+    expectNear(transformCoord({2, -3, 0.5f}, Matrix::orthoLH(4, 6, 0, 1)), {1, -1, 0.5f},
+               "centred");
 }
 
 TEST(Quaternion, MatchesMatricesAndInterpolatesAlongTheShortArc) {

@@ -33,9 +33,9 @@ TEST(TileLayout, OnePixelImageGetsBorderColumnAndRow) {
     ASSERT_TRUE(convertTile(source, tiles[0], texels.data()));
     const uint32_t expected = 0xFF1E140Au;
     EXPECT_EQ(texel(texels, 4, 0, 0), expected);
-    EXPECT_EQ(texel(texels, 4, 1, 0), expected);  // border column
-    EXPECT_EQ(texel(texels, 4, 0, 1), expected);  // border row
-    EXPECT_EQ(texel(texels, 4, 1, 1), expected);  // the border row's border texel
+    EXPECT_EQ(texel(texels, 4, 1, 0), expected);     // border column
+    EXPECT_EQ(texel(texels, 4, 0, 1), expected);     // border row
+    EXPECT_EQ(texel(texels, 4, 1, 1), expected);     // the border row's border texel
     EXPECT_EQ(texel(texels, 4, 2, 0), 0xEEEEEEEEu);  // never sampled, left alone
 }
 

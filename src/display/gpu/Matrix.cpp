@@ -105,6 +105,19 @@ Matrix Matrix::orthoOffCenterLH(float left, float right, float bottom, float top
     return result;
 }
 
+Matrix Matrix::perspectiveOffCenterLH(float left, float right, float bottom, float top, float zNear,
+                                      float zFar) {
+    Matrix result;
+    result.at(0, 0) = 2 * zNear / (right - left);
+    result.at(1, 1) = 2 * zNear / (top - bottom);
+    result.at(2, 0) = (left + right) / (left - right);
+    result.at(2, 1) = (top + bottom) / (bottom - top);
+    result.at(2, 2) = zFar / (zFar - zNear);
+    result.at(2, 3) = 1;
+    result.at(3, 2) = zNear * zFar / (zNear - zFar);
+    return result;
+}
+
 Matrix Matrix::operator*(const Matrix& other) const {
     Matrix result;
     for (int row = 0; row < 4; ++row)
@@ -205,8 +218,8 @@ Quaternion slerp(const Quaternion& a, const Quaternion& b, float t) {
         wa = std::sin((1 - t) * angle) / sine;
         wb = std::sin(t * angle) / sine;
     }
-    return Quaternion{wa * a.x + wb * target.x, wa * a.y + wb * target.y,
-                      wa * a.z + wb * target.z, wa * a.w + wb * target.w}
+    return Quaternion{wa * a.x + wb * target.x, wa * a.y + wb * target.y, wa * a.z + wb * target.z,
+                      wa * a.w + wb * target.w}
         .normalized();
 }
 

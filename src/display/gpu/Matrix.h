@@ -26,7 +26,9 @@ struct Vector3 {
     }
 };
 
-inline float dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float dot(const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vector3 cross(const Vector3& a, const Vector3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -53,6 +55,10 @@ struct Matrix {
     static Matrix orthoLH(float width, float height, float zNear, float zFar);
     static Matrix orthoOffCenterLH(float left, float right, float bottom, float top, float zNear,
                                    float zFar);
+    // The frustum through the near-plane window left..right, bottom..top (not necessarily centred
+    // on the axis); the loupe draws through a piece of the full window this way.
+    static Matrix perspectiveOffCenterLH(float left, float right, float bottom, float top,
+                                         float zNear, float zFar);
 
     Matrix operator*(const Matrix& other) const;  // this first, then other
     bool inverse(Matrix& out) const;              // false when singular

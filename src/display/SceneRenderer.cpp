@@ -1,0 +1,219 @@
+#include "display/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tesuvo::display {
+
+namespace {
+
+gpu::Vertex sceneVertex(float x, float y, float u, float v, float layer, uint32_t color) {
+    gpu::Vertex vertex;
+    vertex.x = x;
+    vertex.y = y;
+    vertex.color = color;
+    vertex.u0 = u;
+    vertex.v0 = v;
+    vertex.layer = layer;
+    return vertex;
+}
+
+// The vertex colour alone: untextured fills and lines.
+gpu::StageState diffuseOnly() {
+    gpu::StageState state;
+    state.colorOp = gpu::TextureOp::SelectArg1;
+    state.colorArg1 = gpu::TextureArg::Diffuse;
+    state.alphaOp = gpu::TextureOp::SelectArg1;
+    state.alphaArg1 = gpu::TextureArg::Diffuse;
+    return state;
+}
+
+void appendQuad(std::vector<gpu::Vertex>& out, const gpu::Vertex (&corners)[4]) {
+    // Corners: bottom-left, bottom-right, top-left, top-right; two triangles.
+    for (int i : {0, 1, 2, 2, 1, 3}) out.push_back(corners[i]);
+}
+
+}  // namespace
+
+void SceneRenderer::drawItems(std::vector<DisplayItem>& items, bool halfPixelOffset) {
+    const gpu::Viewport& viewport = device_.viewport();
+    const ClientSize viewportSize{viewport.width, viewport.height};
+    for (DisplayItem& item : items) {
+        if (!item.visible || !item.ready || !item.textures || item.imageWidth <= 0 ||
+            item.imageHeight <= 0)
+            continue;
+        const gpu::Matrix world = worldMatrix(item);
+        device_.setTransform(gpu::TransformKind::World, world);
+        item.magnification =
+            magnification(item, world, device_.transform(gpu::TransformKind::View),
+                          device_.transform(gpu::TransformKind::Projection), viewportSize);
+        const gpu::Vector3 shift = halfPixelOffset ? halfTexelShift(item) : gpu::Vector3{};
+        const uint32_t alpha = uint32_t(std::lround(std::clamp(item.opacity, 0.0, 1.0) * 255));
+        const uint32_t color = alpha << 24 | 0x00FFFFFFu;
+        device_.setStage(0, gpu::StageState::modulate());
+        if (item.usePieceMatrix || item.usePerPieceMatrices || item.usePerPieceOffsets)
+            drawCells(item, shift, color);
+        else
+            drawTiles(item, shift, color);
+    }
+    device_.setTransform(gpu::TransformKind::World, gpu::Matrix::identity());
+    device_.setTexture(0, nullptr);
+}
+
+void SceneRenderer::drawTiles(const DisplayItem& item, const gpu::Vector3& shift, uint32_t color) {
+    const float scaleX = float(item.quadWidth) / float(item.imageWidth);
+    const float scaleY = float(item.quadHeight) / float(item.imageHeight);
+    const float halfWidth = float(item.quadWidth) / 2, halfHeight = float(item.quadHeight) / 2;
+    // One batch per texture array: an image of equal tiles draws in a call or a few.
+    struct Batch {
+        const gpu::Texture* texture;
+        std::vector<gpu::Vertex> vertices;
+    };
+    std::vector<Batch> batches;
+    for (const ImageTextures::Tile& tile : item.textures->tiles) {
+        if (!tile.texture) continue;  // a hole where the texture could not be made
+        const TileRect& r = tile.rect;
+        const float left = scaleX * float(r.x0) - halfWidth + shift.x;
+        const float right = scaleX * float(r.x1) - halfWidth + shift.x;
+        const float bottom = scaleY * float(r.y0) - halfHeight + shift.y;
+        const float top = scaleY * float(r.y1) - halfHeight + shift.y;
+        const float u1 = float(r.x1 - r.x0) / float(r.texWidth);
+        float v0 = 0, v1 = float(r.y1 - r.y0) / float(r.texHeight);
+        if (item.movie) std::swap(v0, v1);
+        const float layer = float(tile.texture->layer());
+        const gpu::Vertex corners[4] = {sceneVertex(left, bottom, 0, v0, layer, color),
+                                        sceneVertex(right, bottom, u1, v0, layer, color),
+                                        sceneVertex(left, top, 0, v1, layer, color),
+                                        sceneVertex(right, top, u1, v1, layer, color)};
+        auto batch = std::find_if(batches.begin(), batches.end(), [&tile](const Batch& b) {
+            return b.texture->array() == tile.texture->array();
+        });
+        if (batch == batches.end())
+            batch = batches.insert(batches.end(), Batch{tile.texture.get(), {}});
+        appendQuad(batch->vertices, corners);
+    }
+    for (const Batch& batch : batches) {
+        device_.setTexture(0, batch.texture);
+        device_.drawTriangleBatch(batch.vertices.data(), int(batch.vertices.size()));
+    }
+}
+
+void SceneRenderer::drawCells(const DisplayItem& item, const gpu::Vector3& shift, uint32_t color) {
+    const float scaleX = float(item.quadWidth) / float(item.imageWidth);
+    const float scaleY = float(item.quadHeight) / float(item.imageHeight);
+    const float halfWidth = float(item.quadWidth) / 2, halfHeight = float(item.quadHeight) / 2;
+    const auto& tiles = item.textures->tiles;
+    for (size_t i = 0; i < item.cells.size(); ++i) {
+        const Cell& cell = item.cells[i];
+        if (cell.tileIndex < 0 || size_t(cell.tileIndex) >= tiles.size()) continue;
+        const gpu::TextureRef& texture = tiles[size_t(cell.tileIndex)].texture;
+        if (!texture) continue;
+        const gpu::Vector3 corner[4] = {
+            {scaleX * float(cell.x0) - halfWidth, scaleY * float(cell.y0) - halfHeight, 0},
+            {scaleX * float(cell.x1) - halfWidth, scaleY * float(cell.y0) - halfHeight, 0},
+            {scaleX * float(cell.x0) - halfWidth, scaleY * float(cell.y1) - halfHeight, 0},
+            {scaleX * float(cell.x1) - halfWidth, scaleY * float(cell.y1) - halfHeight, 0}};
+        const gpu::Vector3 centre{(corner[0].x + corner[3].x) / 2, (corner[0].y + corner[3].y) / 2,
+                                  0};
+        gpu::Vector3 moved[4];
+        for (int k = 0; k < 4; ++k) {
+            gpu::Vector3 p = corner[k];
+            // Piece matrices turn and scale a cell about its own centre.
+            if (item.usePieceMatrix) p = gpu::transformCoord(p - centre, item.pieceMatrix) + centre;
+            if (item.usePerPieceMatrices && i < item.perPieceMatrices.size())
+                p = gpu::transformCoord(p - centre, item.perPieceMatrices[i]) + centre;
+            if (item.usePerPieceOffsets && i < item.perPieceOffsets.size()) {
+                const auto& o = item.perPieceOffsets[i];
+                p = p + gpu::Vector3{o[0], o[1], o[2]};
+            }
+            moved[k] = p + shift;
+        }
+        const float layer = float(texture->layer());
+        gpu::Vertex strip[4];
+        const float us[4] = {cell.u0, cell.u1, cell.u0, cell.u1};
+        const float vs[4] = {cell.v0, cell.v0, cell.v1, cell.v1};
+        for (int k = 0; k < 4; ++k) {
+            strip[k] = sceneVertex(moved[k].x, moved[k].y, us[k], vs[k], layer, color);
+            strip[k].z = moved[k].z;
+        }
+        device_.setTexture(0, texture.get());
+        device_.drawTriangleStrip(strip, 4, false);
+    }
+}
+
+void SceneRenderer::drawBackgroundImage(const ImageTextures& picture, int pattern,
+                                        ClientSize client, uint32_t backgroundArgb) {
+    if (picture.width <= 0 || picture.height <= 0) return;
+    double cellWidth = picture.width, cellHeight = picture.height;
+    if (pattern == 1) {
+        cellWidth = client.width;
+        cellHeight = double(client.width) * picture.height / picture.width;
+    } else if (pattern == 2) {
+        cellHeight = client.height;
+        cellWidth = double(client.height) * picture.width / picture.height;
+    }
+    if (cellWidth < 1 || cellHeight < 1) return;
+    const uint32_t color = (backgroundArgb & 0xFF000000u) | 0x00FFFFFFu;
+    const double sx = cellWidth / picture.width, sy = cellHeight / picture.height;
+
+    device_.setAlphaBlend(true, gpu::Blend::SrcAlpha, gpu::Blend::Zero);
+    device_.setDepthTest(false);
+    device_.setDepthWrite(false);
+    device_.setStage(0, gpu::StageState::modulate());
+    const int columns = int(std::ceil(client.width / cellWidth));
+    const int rows = int(std::ceil(client.height / cellHeight));
+    for (const ImageTextures::Tile& tile : picture.tiles) {
+        if (!tile.texture) continue;
+        const TileRect& r = tile.rect;
+        const float u1 = float(r.x1 - r.x0) / float(r.texWidth);
+        const float v1 = float(r.y1 - r.y0) / float(r.texHeight);
+        std::vector<gpu::Vertex> vertices;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                // Tile y counts from the picture's bottom; screen y from the top.
+                const float left = float(column * cellWidth + r.x0 * sx) - 0.5f;
+                const float right = float(column * cellWidth + r.x1 * sx) - 0.5f;
+                const float top = float(row * cellHeight + (picture.height - r.y1) * sy) - 0.5f;
+                const float bottom = float(row * cellHeight + (picture.height - r.y0) * sy) - 0.5f;
+                const float layer = float(tile.texture->layer());
+                const gpu::Vertex corners[4] = {sceneVertex(left, bottom, 0, 0, layer, color),
+                                                sceneVertex(right, bottom, u1, 0, layer, color),
+                                                sceneVertex(left, top, 0, v1, layer, color),
+                                                sceneVertex(right, top, u1, v1, layer, color)};
+                appendQuad(vertices, corners);
+            }
+        device_.setTexture(0, tile.texture.get());
+        device_.drawTriangleBatch(vertices.data(), int(vertices.size()), true);
+    }
+    device_.setTexture(0, nullptr);
+    device_.setDepthWrite(true);
+    device_.setAlphaBlend(true, gpu::Blend::SrcAlpha, gpu::Blend::InvSrcAlpha);
+}
+
+void SceneRenderer::fillRect(const PixelRect& rect, uint32_t argb) {
+    const float l = float(rect.left) - 0.5f, r = float(rect.right) - 0.5f;
+    const float t = float(rect.top) - 0.5f, b = float(rect.bottom) - 0.5f;
+    gpu::Vertex strip[4] = {sceneVertex(l, t, 0, 0, 0, argb), sceneVertex(r, t, 0, 0, 0, argb),
+                            sceneVertex(l, b, 0, 0, 0, argb), sceneVertex(r, b, 0, 0, 0, argb)};
+    const gpu::StageState previous = device_.stage(0);
+    device_.setStage(0, diffuseOnly());
+    device_.setTexture(0, nullptr);
+    device_.drawTriangleStrip(strip, 4, true);
+    device_.setStage(0, previous);
+}
+
+void SceneRenderer::outlineRect(const PixelRect& rect, uint32_t argb) {
+    // Line pixels sit on whole coordinates: the last row and column inside the rectangle.
+    const float l = float(rect.left), r = float(rect.right - 1);
+    const float t = float(rect.top), b = float(rect.bottom - 1);
+    gpu::Vertex strip[5] = {sceneVertex(l, t, 0, 0, 0, argb), sceneVertex(r, t, 0, 0, 0, argb),
+                            sceneVertex(r, b, 0, 0, 0, argb), sceneVertex(l, b, 0, 0, 0, argb),
+                            sceneVertex(l, t, 0, 0, 0, argb)};
+    const gpu::StageState previous = device_.stage(0);
+    device_.setStage(0, diffuseOnly());
+    device_.setTexture(0, nullptr);
+    device_.drawLineStrip(strip, 5, true);
+    device_.setStage(0, previous);
+}
+
+}  // namespace tesuvo::display

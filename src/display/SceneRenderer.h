@@ -1,0 +1,41 @@
+#pragma once
+
+#include "display/DisplayItem.h"
+#include "display/ImageTextures.h"
+#include "display/ViewGeometry.h"
+#include "display/gpu/Device.h"
+
+#include <vector>
+
+namespace tesuvo::display {
+
+// Draws the images of a frame as textured quads: each item with its world matrix, its tiles in
+// as few calls as their texture arrays allow, or, while a transition moves the pieces, its 64-pixel
+// cells one by one. GUI thread, inside a frame.
+class SceneRenderer {
+public:
+    explicit SceneRenderer(gpu::Device& device) : device_(device) {}
+
+    // Draws every visible, ready item with the current view and projection. `halfPixelOffset`
+    // off leaves the quads where they are (an effect that aligns texels itself).
+    void drawItems(std::vector<DisplayItem>& items, bool halfPixelOffset = true);
+
+    // The background picture: cells of the chosen pattern covering the client area from the
+    // top-left corner, replacing what is below. Pattern 0 the picture's own size, 1 the client
+    // width, 2 the client height.
+    void drawBackgroundImage(const ImageTextures& picture, int pattern, ClientSize client,
+                             uint32_t backgroundArgb);
+
+    // A filled rectangle (pre-transformed) in ARGB, without texture.
+    void fillRect(const PixelRect& rect, uint32_t argb);
+    // A closed outline of a rectangle.
+    void outlineRect(const PixelRect& rect, uint32_t argb);
+
+private:
+    void drawTiles(const DisplayItem& item, const gpu::Vector3& shift, uint32_t color);
+    void drawCells(const DisplayItem& item, const gpu::Vector3& shift, uint32_t color);
+
+    gpu::Device& device_;
+};
+
+}  // namespace tesuvo::display

@@ -1,0 +1,441 @@
+#include "display/gpu/Device.h"
+
+#include "display/gpu/FixedFunctionShader.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLVersionFunctionsFactory>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tesuvo::display::gpu {
+
+namespace {
+
+constexpr GLenum kMaxAnisotropyParameter = 0x84FE;  // GL_TEXTURE_MAX_ANISOTROPY
+constexpr GLenum kMaxAnisotropyLimit = 0x84FF;      // GL_MAX_TEXTURE_MAX_ANISOTROPY
+// A new array holds at most this many bytes of level 0, so a few large tiles do not reserve a
+// great deal of memory at once.
+constexpr int64_t kArrayBudgetBytes = 64ll << 20;
+
+GLenum blendFactor(Blend blend) {
+    switch (blend) {
+        case Blend::Zero:
+            return GL_ZERO;
+        case Blend::One:
+            return GL_ONE;
+        case Blend::SrcColor:
+            return GL_SRC_COLOR;
+        case Blend::InvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case Blend::InvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        // The target has no alpha of its own: it reads as opaque.
+        case Blend::DestAlpha:
+            return GL_ONE;
+        case Blend::InvDestAlpha:
+            return GL_ZERO;
+        case Blend::DestColor:
+            return GL_DST_COLOR;
+        case Blend::InvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLenum addressMode(Address address) {
+    switch (address) {
+        case Address::Wrap:
+            return GL_REPEAT;
+        case Address::Mirror:
+            return GL_MIRRORED_REPEAT;
+        case Address::Clamp:
+            return GL_CLAMP_TO_EDGE;
+        case Address::Border:
+            return GL_CLAMP_TO_BORDER;
+        case Address::MirrorOnce:
+            return GL_MIRRORED_REPEAT;
+    }
+    return GL_REPEAT;
+}
+
+GLenum minificationFilter(Filter min, Filter mip) {
+    const bool linear = min == Filter::Linear || min == Filter::Anisotropic;
+    if (mip == Filter::None) return linear ? GL_LINEAR : GL_NEAREST;
+    if (mip == Filter::Point) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+GLuint compileShader(QOpenGLFunctions_3_3_Core* gl, GLenum kind, const char* source,
+                     QByteArray* error) {
+    const GLuint shader = gl->glCreateShader(kind);
+    gl->glShaderSource(shader, 1, &source, nullptr);
+    gl->glCompileShader(shader);
+    GLint ok = 0;
+    gl->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    char log[2048] = {};
+    gl->glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
+    if (error) *error = QByteArray("shader: ") + log;
+    gl->glDeleteShader(shader);
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Device> Device::create(QOpenGLContext* context, QByteArray* error) {
+    if (!context) {
+        if (error) *error = "no GL context";
+        return nullptr;
+    }
+    auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context);
+    if (!gl || !gl->initializeOpenGLFunctions()) {
+        if (error) *error = "OpenGL 3.3 core is not available";
+        return nullptr;
+    }
+    std::unique_ptr<Device> device(new Device(gl));
+    if (!device->build(error)) return nullptr;
+    return device;
+}
+
+Device::Device(QOpenGLFunctions_3_3_Core* gl) : gl_(gl) {}
+
+Device::~Device() {
+    for (GLuint name : graveyard_->takeAll()) gl_->glDeleteTextures(1, &name);
+    // Arrays still referenced by textures are deleted with the context; their names must not be
+    // deleted later by a device that does not own them.
+    for (auto& [key, list] : arrays_)
+        for (auto& weak : list)
+            if (auto array = weak.lock()) {
+                const GLuint name = array->name();
+                gl_->glDeleteTextures(1, &name);
+            }
+    gl_->glDeleteSamplers(2, samplers_.data());
+    gl_->glDeleteBuffers(1, &vertexBuffer_);
+    gl_->glDeleteVertexArrays(1, &vertexArray_);
+    gl_->glDeleteProgram(program_);
+}
+
+bool Device::build(QByteArray* error) {
+    readCapabilities();
+    const GLuint vertex = compileShader(gl_, GL_VERTEX_SHADER, kFixedFunctionVertexShader, error);
+    const GLuint fragment =
+        compileShader(gl_, GL_FRAGMENT_SHADER, kFixedFunctionFragmentShader, error);
+    if (!vertex || !fragment) {
+        if (vertex) gl_->glDeleteShader(vertex);
+        if (fragment) gl_->glDeleteShader(fragment);
+        return false;
+    }
+    program_ = gl_->glCreateProgram();
+    gl_->glAttachShader(program_, vertex);
+    gl_->glAttachShader(program_, fragment);
+    gl_->glLinkProgram(program_);
+    gl_->glDeleteShader(vertex);
+    gl_->glDeleteShader(fragment);
+    GLint linked = 0;
+    gl_->glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[2048] = {};
+        gl_->glGetProgramInfoLog(program_, sizeof log - 1, nullptr, log);
+        if (error) *error = QByteArray("program: ") + log;
+        return false;
+    }
+    auto location = [this](const char* name) { return gl_->glGetUniformLocation(program_, name); };
+    uniforms_.worldViewProj = location("u_worldViewProj");
+    uniforms_.pretransformed = location("u_pretransformed");
+    uniforms_.targetSize = location("u_targetSize");
+    uniforms_.layerFromVertex = location("u_layerFromVertex");
+    uniforms_.colorOp = location("u_colorOp");
+    uniforms_.colorArg1 = location("u_colorArg1");
+    uniforms_.colorArg2 = location("u_colorArg2");
+    uniforms_.alphaOp = location("u_alphaOp");
+    uniforms_.alphaArg1 = location("u_alphaArg1");
+    uniforms_.alphaArg2 = location("u_alphaArg2");
+    uniforms_.hasTexture = location("u_hasTexture");
+    uniforms_.layer = location("u_layer");
+    uniforms_.factor = location("u_factor");
+    gl_->glUseProgram(program_);
+    gl_->glUniform1i(location("u_texture0"), 0);
+    gl_->glUniform1i(location("u_texture1"), 1);
+
+    gl_->glGenVertexArrays(1, &vertexArray_);
+    gl_->glGenBuffers(1, &vertexBuffer_);
+    gl_->glBindVertexArray(vertexArray_);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    const GLsizei stride = sizeof(Vertex);
+    gl_->glEnableVertexAttribArray(0);
+    gl_->glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride,
+                               reinterpret_cast<void*>(offsetof(Vertex, x)));
+    gl_->glEnableVertexAttribArray(1);
+    gl_->glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                               reinterpret_cast<void*>(offsetof(Vertex, color)));
+    gl_->glEnableVertexAttribArray(2);
+    gl_->glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
+                               reinterpret_cast<void*>(offsetof(Vertex, u0)));
+    gl_->glEnableVertexAttribArray(3);
+    gl_->glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                               reinterpret_cast<void*>(offsetof(Vertex, u1)));
+
+    gl_->glGenSamplers(2, samplers_.data());
+    for (int stage = 0; stage < 2; ++stage) {
+        samplerStates_[size_t(stage)].addressU = Address::Clamp;  // differs: forces the first set
+        setSampler(stage, SamplerState{});
+    }
+    return true;
+}
+
+void Device::readCapabilities() {
+    gl_->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &caps_.maxTextureSize);
+    gl_->glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &caps_.maxArrayLayers);
+    caps_.vendor = reinterpret_cast<const char*>(gl_->glGetString(GL_VENDOR));
+    caps_.renderer = reinterpret_cast<const char*>(gl_->glGetString(GL_RENDERER));
+    caps_.version = reinterpret_cast<const char*>(gl_->glGetString(GL_VERSION));
+    const QOpenGLContext* context = QOpenGLContext::currentContext();
+    const bool anisotropic =
+        context && (context->hasExtension("GL_EXT_texture_filter_anisotropic") ||
+                    context->hasExtension("GL_ARB_texture_filter_anisotropic"));
+    caps_.anisotropicMag = caps_.anisotropicMin = anisotropic;
+    if (anisotropic) {
+        GLfloat limit = 1;
+        gl_->glGetFloatv(kMaxAnisotropyLimit, &limit);
+        caps_.maxAnisotropy = std::max(1, int(limit));
+    }
+    caps_.autoMipMaps = true;  // glGenerateMipmap is core
+}
+
+void Device::beginFrame(GLuint framebuffer, int width, int height) {
+    for (GLuint name : graveyard_->takeAll()) gl_->glDeleteTextures(1, &name);
+    framebuffer_ = framebuffer;
+    targetWidth_ = std::max(1, width);
+    targetHeight_ = std::max(1, height);
+    drawCalls_ = 0;
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl_->glUseProgram(program_);
+    gl_->glBindVertexArray(vertexArray_);
+    gl_->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl_->glBindSampler(0, samplers_[0]);
+    gl_->glBindSampler(1, samplers_[1]);
+    gl_->glDisable(GL_CULL_FACE);
+    gl_->glDepthFunc(GL_LESS);
+    // The target stands for a back buffer without alpha: it stays opaque whatever is blended.
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    viewport_ = Viewport{0, 0, targetWidth_, targetHeight_};
+    gl_->glViewport(0, 0, targetWidth_, targetHeight_);
+    gl_->glDepthRange(0, 1);
+    uniformsDirty_ = true;
+}
+
+void Device::clear(uint32_t argb, float depth) {
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_->glDepthMask(GL_TRUE);
+    gl_->glClearColor(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                      float(argb & 0xFF) / 255.0f, 1.0f);
+    gl_->glClearDepth(depth);
+    // Clearing ignores the viewport in GL; the scissor keeps it to the viewport like before.
+    gl_->glEnable(GL_SCISSOR_TEST);
+    gl_->glScissor(viewport_.x, targetHeight_ - viewport_.y - viewport_.height, viewport_.width,
+                   viewport_.height);
+    gl_->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_->glDisable(GL_SCISSOR_TEST);
+    gl_->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+}
+
+void Device::setViewport(const Viewport& viewport) {
+    viewport_ = viewport;
+    viewport_.width = std::max(1, viewport.width);
+    viewport_.height = std::max(1, viewport.height);
+    gl_->glViewport(viewport_.x, targetHeight_ - viewport_.y - viewport_.height, viewport_.width,
+                    viewport_.height);
+    gl_->glDepthRange(viewport_.minZ, viewport_.maxZ);
+    uniformsDirty_ = true;
+}
+
+void Device::setTransform(TransformKind kind, const Matrix& matrix) {
+    transforms_[size_t(kind)] = matrix;
+    uniformsDirty_ = true;
+}
+
+void Device::setAlphaBlend(bool enabled, Blend source, Blend destination) {
+    if (!enabled) {
+        gl_->glDisable(GL_BLEND);
+        return;
+    }
+    gl_->glEnable(GL_BLEND);
+    gl_->glBlendFunc(blendFactor(source), blendFactor(destination));
+}
+
+void Device::setDepthTest(bool enabled) {
+    if (enabled)
+        gl_->glEnable(GL_DEPTH_TEST);
+    else
+        gl_->glDisable(GL_DEPTH_TEST);
+}
+
+void Device::setDepthWrite(bool enabled) {
+    gl_->glDepthMask(enabled ? GL_TRUE : GL_FALSE);
+}
+
+void Device::setStage(int stage, const StageState& state) {
+    if (stage < 0 || stage > 1) return;
+    stages_[size_t(stage)] = state;
+    uniformsDirty_ = true;
+}
+
+void Device::setTexture(int stage, const Texture* texture) {
+    if (stage < 0 || stage > 1) return;
+    textures_[size_t(stage)] = texture;
+    gl_->glActiveTexture(GL_TEXTURE0 + GLenum(stage));
+    gl_->glBindTexture(GL_TEXTURE_2D_ARRAY, texture ? texture->arrayName() : 0);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    uniformsDirty_ = true;
+}
+
+void Device::setSampler(int stage, const SamplerState& state) {
+    if (stage < 0 || stage > 1 || samplerStates_[size_t(stage)] == state) return;
+    samplerStates_[size_t(stage)] = state;
+    const GLuint sampler = samplers_[size_t(stage)];
+    const bool magLinear =
+        state.magFilter == Filter::Linear || state.magFilter == Filter::Anisotropic;
+    gl_->glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    gl_->glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                             GLint(minificationFilter(state.minFilter, state.mipFilter)));
+    gl_->glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(addressMode(state.addressU)));
+    gl_->glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(addressMode(state.addressV)));
+    if (caps_.anisotropicMin || caps_.anisotropicMag) {
+        const bool anisotropic =
+            state.magFilter == Filter::Anisotropic || state.minFilter == Filter::Anisotropic;
+        const float amount =
+            anisotropic ? float(std::clamp(state.maxAnisotropy, 1, caps_.maxAnisotropy)) : 1.0f;
+        gl_->glSamplerParameterf(sampler, kMaxAnisotropyParameter, amount);
+    }
+}
+
+void Device::setTextureFactor(uint32_t argb) {
+    textureFactor_ = argb;
+    uniformsDirty_ = true;
+}
+
+void Device::applyStateUniforms() {
+    if (!uniformsDirty_) return;
+    uniformsDirty_ = false;
+    const Matrix worldViewProj = transforms_[0] * transforms_[1] * transforms_[2];
+    gl_->glUniformMatrix4fv(uniforms_.worldViewProj, 1, GL_FALSE, worldViewProj.m.data());
+    gl_->glUniform2f(uniforms_.targetSize, float(viewport_.width), float(viewport_.height));
+    GLint colorOp[2], colorArg1[2], colorArg2[2], alphaOp[2], alphaArg1[2], alphaArg2[2];
+    GLint hasTexture[2];
+    GLfloat layer[2];
+    for (size_t stage = 0; stage < 2; ++stage) {
+        const StageState& s = stages_[stage];
+        colorOp[stage] = GLint(s.colorOp);
+        colorArg1[stage] = s.colorArg1;
+        colorArg2[stage] = s.colorArg2;
+        alphaOp[stage] = GLint(s.alphaOp);
+        alphaArg1[stage] = s.alphaArg1;
+        alphaArg2[stage] = s.alphaArg2;
+        hasTexture[stage] = textures_[stage] != nullptr;
+        layer[stage] = textures_[stage] ? float(textures_[stage]->layer()) : 0.0f;
+    }
+    gl_->glUniform1iv(uniforms_.colorOp, 2, colorOp);
+    gl_->glUniform1iv(uniforms_.colorArg1, 2, colorArg1);
+    gl_->glUniform1iv(uniforms_.colorArg2, 2, colorArg2);
+    gl_->glUniform1iv(uniforms_.alphaOp, 2, alphaOp);
+    gl_->glUniform1iv(uniforms_.alphaArg1, 2, alphaArg1);
+    gl_->glUniform1iv(uniforms_.alphaArg2, 2, alphaArg2);
+    gl_->glUniform1iv(uniforms_.hasTexture, 2, hasTexture);
+    gl_->glUniform1fv(uniforms_.layer, 2, layer);
+    const uint32_t f = textureFactor_;
+    gl_->glUniform4f(uniforms_.factor, float((f >> 16) & 0xFF) / 255.0f,
+                     float((f >> 8) & 0xFF) / 255.0f, float(f & 0xFF) / 255.0f,
+                     float(f >> 24) / 255.0f);
+}
+
+void Device::draw(GLenum mode, const Vertex* vertices, int count, bool pretransformed,
+                  bool layerFromVertex) {
+    if (!vertices || count <= 0) return;
+    // Pre-transformed vertices are in render-target pixels, whatever the viewport.
+    const Viewport sceneViewport = viewport_;
+    const bool fullTarget = viewport_.x == 0 && viewport_.y == 0 &&
+                            viewport_.width == targetWidth_ && viewport_.height == targetHeight_;
+    if (pretransformed && !fullTarget)
+        setViewport(Viewport{0, 0, targetWidth_, targetHeight_, viewport_.minZ, viewport_.maxZ});
+    applyStateUniforms();
+    gl_->glUniform1i(uniforms_.pretransformed, pretransformed);
+    gl_->glUniform1i(uniforms_.layerFromVertex, layerFromVertex);
+    gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(sizeof(Vertex)), vertices,
+                      GL_STREAM_DRAW);
+    gl_->glDrawArrays(mode, 0, count);
+    ++drawCalls_;
+    if (pretransformed && !fullTarget) setViewport(sceneViewport);
+}
+
+void Device::drawTriangleStrip(const Vertex* vertices, int count, bool pretransformed) {
+    draw(GL_TRIANGLE_STRIP, vertices, count, pretransformed, false);
+}
+
+void Device::drawLineStrip(const Vertex* vertices, int count, bool pretransformed) {
+    draw(GL_LINE_STRIP, vertices, count, pretransformed, false);
+}
+
+void Device::drawTriangleBatch(const Vertex* vertices, int count, bool pretransformed) {
+    draw(GL_TRIANGLES, vertices, count, pretransformed, true);
+}
+
+TextureRef Device::createTexture(int width, int height, TextureFormat format, int levels) {
+    if (width <= 0 || height <= 0 || width > caps_.maxTextureSize || height > caps_.maxTextureSize)
+        return nullptr;
+    if (levels <= 0) levels = fullMipLevels(width, height);
+    const ArrayKey key{width, height, format, levels};
+    auto& list = arrays_[key];
+    int layersLive = 0;
+    for (auto it = list.begin(); it != list.end();) {
+        auto array = it->lock();
+        if (!array) {
+            it = list.erase(it);
+            continue;
+        }
+        const int layer = array->takeLayer();
+        if (layer >= 0) return std::make_shared<Texture>(array, layer, gl_);
+        layersLive += array->capacity();
+        ++it;
+    }
+
+    // A new array: as large as the layers of this kind already live (at least 4), within the
+    // byte budget and the context's layer limit.
+    const int64_t layerBytes = int64_t(width) * height * (format == TextureFormat::BGRA8 ? 4 : 2);
+    const int byBudget = int(std::max<int64_t>(1, kArrayBudgetBytes / layerBytes));
+    const int capacity = std::max(
+        1, std::min({std::max(4, layersLive), byBudget, std::max(1, caps_.maxArrayLayers)}));
+
+    while (gl_->glGetError() != GL_NO_ERROR) {
+    }
+    GLuint name = 0;
+    gl_->glGenTextures(1, &name);
+    gl_->glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+    const GLenum internal = format == TextureFormat::BGRA8 ? GL_RGBA8 : GL_RGBA4;
+    const GLenum type = format == TextureFormat::BGRA8 ? GL_UNSIGNED_INT_8_8_8_8_REV
+                                                       : GL_UNSIGNED_SHORT_4_4_4_4_REV;
+    for (int level = 0, w = width, h = height; level < levels; ++level) {
+        gl_->glTexImage3D(GL_TEXTURE_2D_ARRAY, level, GLint(internal), w, h, capacity, 0, GL_BGRA,
+                          type, nullptr);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    gl_->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+    gl_->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    if (gl_->glGetError() != GL_NO_ERROR) {
+        gl_->glDeleteTextures(1, &name);
+        return nullptr;
+    }
+    auto array =
+        std::make_shared<TextureArray>(name, width, height, format, levels, capacity, graveyard_);
+    list.push_back(array);
+    return std::make_shared<Texture>(array, array->takeLayer(), gl_);
+}
+
+void Device::collectGarbage() {
+    for (GLuint name : graveyard_->takeAll()) gl_->glDeleteTextures(1, &name);
+}
+
+}  // namespace tesuvo::display::gpu

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "display/gpu/Matrix.h"
+#include "display/gpu/RenderStates.h"
+#include "display/gpu/Texture.h"
+#include "display/gpu/Vertex.h"
+
+#include <QByteArray>
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QOpenGLContext;
+
+namespace tesuvo::display::gpu {
+
+// What the context can do, read once after creation.
+struct Capabilities {
+    int maxTextureSize = 0;
+    int maxArrayLayers = 0;
+    bool anisotropicMag = false;  // the anisotropic filtering extension is there
+    bool anisotropicMin = false;
+    int maxAnisotropy = 1;
+    bool autoMipMaps = true;  // the context fills mip levels itself
+    QByteArray vendor, renderer, version;
+};
+
+// The fixed-function drawing state the display code is written against, on an OpenGL 3.3 core
+// context: two texture stages emulated by one shader program, samplers, blending, depth, the
+// world, view and projection transforms (row-vector, left-handed) and strips drawn from vertices
+// in memory through one streaming buffer.
+//
+// Pixel centres follow the design's rule (a pixel's centre lies on whole screen coordinates), so
+// the half-pixel alignments of the drawing code land texels exactly on pixels.
+//
+// GUI thread only, with the context current. Made on every device creation and dropped before the
+// context goes away.
+class Device {
+public:
+    // Null with a reason when the context lacks OpenGL 3.3 core or the shader does not build.
+    static std::unique_ptr<Device> create(QOpenGLContext* context, QByteArray* error);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    const Capabilities& caps() const { return caps_; }
+    QOpenGLFunctions_3_3_Core& gl() { return *gl_; }
+    // Lets a test take the path a context without automatic mip-maps takes.
+    void setAutoMipMaps(bool on) { caps_.autoMipMaps = on; }
+
+    // Starts a frame into `framebuffer` of the given size: frees textures whose owners are gone,
+    // binds the program and sets the full viewport.
+    void beginFrame(GLuint framebuffer, int width, int height);
+    int targetWidth() const { return targetWidth_; }
+    int targetHeight() const { return targetHeight_; }
+    // Draw calls since beginFrame (a benchmark watches it).
+    int drawCalls() const { return drawCalls_; }
+
+    // Clears colour (ARGB; the target keeps an opaque alpha) and depth.
+    void clear(uint32_t argb, float depth);
+    void setViewport(const Viewport& viewport);
+    const Viewport& viewport() const { return viewport_; }
+    void setTransform(TransformKind kind, const Matrix& matrix);
+    const Matrix& transform(TransformKind kind) const { return transforms_[size_t(kind)]; }
+    void setAlphaBlend(bool enabled, Blend source = Blend::SrcAlpha,
+                       Blend destination = Blend::InvSrcAlpha);
+    void setDepthTest(bool enabled);
+    void setDepthWrite(bool enabled);
+    void setStage(int stage, const StageState& state);
+    const StageState& stage(int stage) const { return stages_[size_t(stage)]; }
+    // The texture of a stage (null unbinds). Draws take its layer unless the vertices name one.
+    void setTexture(int stage, const Texture* texture);
+    void setSampler(int stage, const SamplerState& state);
+    const SamplerState& sampler(int stage) const { return samplerStates_[size_t(stage)]; }
+    void setTextureFactor(uint32_t argb);
+
+    void drawTriangleStrip(const Vertex* vertices, int count, bool pretransformed);
+    void drawLineStrip(const Vertex* vertices, int count, bool pretransformed);
+    // Independent triangles whose stage-0 layer comes from each vertex: many tiles (or glyphs)
+    // of one array in one call.
+    void drawTriangleBatch(const Vertex* vertices, int count, bool pretransformed = false);
+
+    // A texture of the given size, format and level count (0: a full chain), or null when the
+    // size is beyond the limits or the memory is not there. Tiles of equal kind share arrays.
+    TextureRef createTexture(int width, int height, TextureFormat format, int levels);
+
+    // Releases every GL object made so far except the program (the owners of textures keep
+    // their references; their layers simply go back).
+    void collectGarbage();
+
+private:
+    explicit Device(QOpenGLFunctions_3_3_Core* gl);
+    bool build(QByteArray* error);
+    void readCapabilities();
+    void applyStateUniforms();
+    void draw(GLenum mode, const Vertex* vertices, int count, bool pretransformed,
+              bool layerFromVertex);
+
+    struct ArrayKey {
+        int width, height;
+        TextureFormat format;
+        int levels;
+        bool operator<(const ArrayKey& o) const {
+            return std::tie(width, height, format, levels) <
+                   std::tie(o.width, o.height, o.format, o.levels);
+        }
+    };
+
+    QOpenGLFunctions_3_3_Core* gl_;
+    Capabilities caps_;
+    GLuint program_ = 0, vertexArray_ = 0, vertexBuffer_ = 0;
+    std::array<GLuint, 2> samplers_{};
+    std::shared_ptr<TextureGraveyard> graveyard_ = std::make_shared<TextureGraveyard>();
+    std::map<ArrayKey, std::vector<std::weak_ptr<TextureArray>>> arrays_;
+
+    GLuint framebuffer_ = 0;
+    int targetWidth_ = 1, targetHeight_ = 1;
+    int drawCalls_ = 0;
+    Viewport viewport_;
+    std::array<Matrix, 3> transforms_{Matrix::identity(), Matrix::identity(), Matrix::identity()};
+    std::array<StageState, 2> stages_{};
+    std::array<const Texture*, 2> textures_{};
+    std::array<SamplerState, 2> samplerStates_{};
+    uint32_t textureFactor_ = 0xFFFFFFFF;
+    bool uniformsDirty_ = true;
+
+    struct Uniforms {
+        GLint worldViewProj = -1, pretransformed = -1, targetSize = -1, layerFromVertex = -1;
+        GLint colorOp = -1, colorArg1 = -1, colorArg2 = -1;
+        GLint alphaOp = -1, alphaArg1 = -1, alphaArg2 = -1;
+        GLint hasTexture = -1, layer = -1, factor = -1;
+    } uniforms_;
+};
+
+}  // namespace tesuvo::display::gpu
