@@ -82,28 +82,50 @@ QJsonObject exifObject(const decode::ExifInfo& exif) {
         return QJsonArray{values[0].toString(), values[1].toString(), values[2].toString()};
     };
     for (const QString& key : exif.presentKeys) {
-        if (key == u"sImageDesc") object[key] = exif.imageDescription;
-        else if (key == u"sMarker") object[key] = exif.maker;
-        else if (key == u"sModel") object[key] = exif.model;
-        else if (key == u"sDate") object[key] = exif.dateTime;
-        else if (key == u"rExposureTime") object[key] = exif.exposureTime.toString();
-        else if (key == u"rFNumber") object[key] = exif.fNumber.toString();
-        else if (key == u"sExposureProgram") object[key] = exif.exposureProgram;
-        else if (key == u"nISOSpeedRatings") object[key] = exif.isoSpeed;
-        else if (key == u"rExposureBiasValue") object[key] = exif.exposureBias.toString();
-        else if (key == u"rSubjectDistance") object[key] = exif.subjectDistance.toString();
-        else if (key == u"sMeteringMode") object[key] = exif.meteringMode;
-        else if (key == u"sLightSource") object[key] = exif.lightSource;
-        else if (key == u"sFlash") object[key] = exif.flash;
-        else if (key == u"rFocalLength") object[key] = exif.focalLength.toString();
-        else if (key == u"sSubsecTimeOriginal") object[key] = exif.subsecTimeOriginal;
-        else if (key == u"sSensingMethod") object[key] = exif.sensingMethod;
-        else if (key == u"rShutterSpeedValue") object[key] = exif.shutterSpeedValue.toString();
-        else if (key == u"bGpsN") object[key] = exif.gpsNorth;
-        else if (key == u"rGpsLatitude") object[key] = coordinates(exif.gpsLatitude);
-        else if (key == u"bGpsE") object[key] = exif.gpsEast;
-        else if (key == u"rGpsLongitude") object[key] = coordinates(exif.gpsLongitude);
-        else if (key == u"sGpsMapDatum") object[key] = exif.gpsMapDatum;
+        if (key == u"sImageDesc")
+            object[key] = exif.imageDescription;
+        else if (key == u"sMarker")
+            object[key] = exif.maker;
+        else if (key == u"sModel")
+            object[key] = exif.model;
+        else if (key == u"sDate")
+            object[key] = exif.dateTime;
+        else if (key == u"rExposureTime")
+            object[key] = exif.exposureTime.toString();
+        else if (key == u"rFNumber")
+            object[key] = exif.fNumber.toString();
+        else if (key == u"sExposureProgram")
+            object[key] = exif.exposureProgram;
+        else if (key == u"nISOSpeedRatings")
+            object[key] = exif.isoSpeed;
+        else if (key == u"rExposureBiasValue")
+            object[key] = exif.exposureBias.toString();
+        else if (key == u"rSubjectDistance")
+            object[key] = exif.subjectDistance.toString();
+        else if (key == u"sMeteringMode")
+            object[key] = exif.meteringMode;
+        else if (key == u"sLightSource")
+            object[key] = exif.lightSource;
+        else if (key == u"sFlash")
+            object[key] = exif.flash;
+        else if (key == u"rFocalLength")
+            object[key] = exif.focalLength.toString();
+        else if (key == u"sSubsecTimeOriginal")
+            object[key] = exif.subsecTimeOriginal;
+        else if (key == u"sSensingMethod")
+            object[key] = exif.sensingMethod;
+        else if (key == u"rShutterSpeedValue")
+            object[key] = exif.shutterSpeedValue.toString();
+        else if (key == u"bGpsN")
+            object[key] = exif.gpsNorth;
+        else if (key == u"rGpsLatitude")
+            object[key] = coordinates(exif.gpsLatitude);
+        else if (key == u"bGpsE")
+            object[key] = exif.gpsEast;
+        else if (key == u"rGpsLongitude")
+            object[key] = coordinates(exif.gpsLongitude);
+        else if (key == u"sGpsMapDatum")
+            object[key] = exif.gpsMapDatum;
     }
     return object;
 }
@@ -114,10 +136,9 @@ QImage slotImage(const decode::SPIHandler& slot) {
     const decode::PixelStore& store = slot.pixels();
     const bool alpha = store.bitsPerPixel == 32;
     QImage image(info.width, info.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
-    const decode::PixelBuffer bgr =
-        alpha ? decode::PixelBuffer()
-              : decode::toBgr24(store.rows(), info.width, info.height, int(store.bitsPerPixel),
-                                store.palette);
+    const decode::PixelBuffer bgr = alpha ? decode::PixelBuffer()
+                                          : decode::toBgr24(store.rows(), info.width, info.height,
+                                                            int(store.bitsPerPixel), store.palette);
     const int64_t stride = decode::bitmapStride(info.width, alpha ? 32 : 24);
     const uint8_t* rows = alpha ? store.rows() : bgr.data();
     for (int y = 0; y < info.height; ++y) {
@@ -183,7 +204,8 @@ int runDecode(const QStringList& arguments) {
         QFile file(options.out);
         if (file.open(QIODevice::WriteOnly)) {
             const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-            file.write(QStringLiteral("P6\n%1 %2\n255\n").arg(rgb.width()).arg(rgb.height()).toLatin1());
+            file.write(
+                QStringLiteral("P6\n%1 %2\n255\n").arg(rgb.width()).arg(rgb.height()).toLatin1());
             for (int y = 0; y < rgb.height(); ++y)
                 file.write(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
             saved = file.error() == QFile::NoError;

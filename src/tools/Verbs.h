@@ -10,6 +10,7 @@ int runList(const QStringList& arguments);
 int runInfo(const QStringList& arguments);
 int runDecode(const QStringList& arguments);
 int runPlugins(const QStringList& arguments);
+int runRender(const QStringList& arguments);  // needs a GUI application
 
 // Prints a message to standard error and returns the usage exit code.
 int usageError(const QString& message);

@@ -1,11 +1,14 @@
 // tesuvoctl: the program's cores on the command line, for scripts and tests.
 #include "Verbs.h"
 
-#include <QCoreApplication>
+#include "display/gpu/SurfaceFormat.h"
+
+#include <QApplication>
 
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace tesuvo::tools {
 
@@ -25,8 +28,11 @@ const std::map<QString, Verb>& verbs() {
         {QStringLiteral("list"),
          {runList, "PATH [--sort N] [--rule N] [--show-unknown 0|1]: the file list of PATH"}},
         {QStringLiteral("plugins"), {runPlugins, "the plug-in information report"}},
-        {QStringLiteral("settings"),
-         {runSettings, "every effective setting as Section.Key=value"}},
+        {QStringLiteral("render"),
+         {runRender,
+          "PATH --out OUT.png [--size WxH] [--fit N] [--zoom F] [--rotate x|y|z:DEG] [--twin]\n"
+          "             [--loupe X,Y] [--tex-size N]: one frame of the view (needs a display)"}},
+        {QStringLiteral("settings"), {runSettings, "every effective setting as Section.Key=value"}},
     };
     return table;
 }
@@ -49,7 +55,11 @@ int usageError(const QString& message) {
 }  // namespace tesuvo::tools
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Only drawing needs a GUI application (and a display).
+    const bool gui = argc > 1 && QByteArray(argv[1]) == "render";
+    if (gui) tesuvo::display::gpu::useDeviceSurfaceFormat();
+    std::unique_ptr<QCoreApplication> app = gui ? std::make_unique<QApplication>(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) return tesuvo::tools::usage();
     const auto it = tesuvo::tools::verbs().find(arguments.front());

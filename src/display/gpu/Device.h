@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QOpenGLFunctions_3_3_Core>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -50,6 +51,8 @@ public:
     QOpenGLFunctions_3_3_Core& gl() { return *gl_; }
     // Lets a test take the path a context without automatic mip-maps takes.
     void setAutoMipMaps(bool on) { caps_.autoMipMaps = on; }
+    // Lowers the largest texture the device makes, so a test can see creation fail.
+    void limitTextureSize(int size) { caps_.maxTextureSize = std::min(caps_.maxTextureSize, size); }
 
     // Starts a frame into `framebuffer` of the given size: frees textures whose owners are gone,
     // binds the program and sets the full viewport.

@@ -1,0 +1,142 @@
+// tesuvoctl render PATH --out OUT.png [--size WxH] [--fit N] [--zoom F] [--rotate x|y|z:DEG]...
+//                   [--twin] [--loupe X,Y] [--tex-size N]
+//
+// Opens PATH as the viewer would, draws one frame in a view of that client size and saves it.
+// Needs an X display (Xvfb does). Zoom, rotations and the loupe apply after the fit, in the order
+// given.
+#include "Verbs.h"
+#include "display/CTesuvoView.h"
+#include "filelist/CTesuvoDoc.h"
+#include "filelist/ListConfiguration.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace tesuvo::tools {
+
+namespace {
+
+struct RenderOptions {
+    QString path, out;
+    int width = 1024, height = 768;
+    int fit = -1, texSize = -1;
+    bool twin = false;
+    std::vector<std::function<void(display::CTesuvoView&)>> steps;  // after the fit
+};
+
+int parseRenderOptions(const QStringList& arguments, RenderOptions& options) {
+    auto value = [&arguments](qsizetype& i) {
+        return i + 1 < arguments.size() ? arguments[++i] : QString();
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        bool ok = true;
+        if (argument == u"--out") {
+            options.out = value(i);
+            ok = !options.out.isEmpty();
+        } else if (argument == u"--size") {
+            const QStringList parts = value(i).split(u'x');
+            ok = parts.size() == 2;
+            bool okW = false, okH = false;
+            if (ok) options.width = parts[0].toInt(&okW), options.height = parts[1].toInt(&okH);
+            ok = ok && okW && okH && options.width > 0 && options.height > 0 &&
+                 options.width <= 8192 && options.height <= 8192;
+        } else if (argument == u"--fit") {
+            options.fit = value(i).toInt(&ok);
+            ok = ok && options.fit >= 0 && options.fit <= 7;
+        } else if (argument == u"--tex-size") {
+            options.texSize = value(i).toInt(&ok);
+        } else if (argument == u"--zoom") {
+            const double factor = value(i).toDouble(&ok);
+            options.steps.push_back([factor](display::CTesuvoView& v) { v.Zoom(factor); });
+        } else if (argument == u"--rotate") {
+            const QStringList parts = value(i).split(u':');
+            ok = parts.size() == 2 && (parts[0] == u"x" || parts[0] == u"y" || parts[0] == u"z");
+            const double degrees = ok ? parts[1].toDouble(&ok) : 0;
+            const display::Axis axis = parts.value(0) == u"x"   ? display::Axis::X
+                                       : parts.value(0) == u"y" ? display::Axis::Y
+                                                                : display::Axis::Z;
+            options.steps.push_back(
+                [axis, degrees](display::CTesuvoView& v) { v.Rotate(axis, degrees); });
+        } else if (argument == u"--loupe") {
+            const QStringList parts = value(i).split(u',');
+            bool okX = false, okY = false;
+            const int x = parts.value(0).toInt(&okX), y = parts.value(1).toInt(&okY);
+            ok = parts.size() == 2 && okX && okY;
+            options.steps.push_back([x, y](display::CTesuvoView& v) { v.ShowLoupeAt(x, y); });
+        } else if (argument == u"--twin") {
+            options.twin = true;
+        } else if (options.path.isEmpty() && !argument.startsWith(u"--")) {
+            options.path = argument;
+        } else {
+            return usageError(QStringLiteral("unknown argument ") + argument);
+        }
+        if (!ok) return usageError(QStringLiteral("bad value for ") + argument);
+    }
+    if (options.path.isEmpty()) return usageError(QStringLiteral("a path is needed"));
+    if (options.out.isEmpty()) return usageError(QStringLiteral("--out OUT.png is needed"));
+    return 0;
+}
+
+// Runs the event loop until the view has presented a frame, or gives up after a while.
+bool waitForFirstFrame(display::CTesuvoView& view) {
+    if (view.frameCounter() > 0) return true;
+    QEventLoop loop;
+    QObject::connect(&view, &display::CTesuvoView::firstFramePresented, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return view.frameCounter() > 0;
+}
+
+}  // namespace
+
+int runRender(const QStringList& arguments) {
+    RenderOptions options;
+    if (const int code = parseRenderOptions(arguments, options)) return code;
+
+    platform::SettingsStore store(platform::Paths::process().settingsFile());
+    filelist::ConfigureListsFromSettings(store);
+    filelist::CTesuvoDoc document;
+    document.setImagesPerPage(options.twin ? 2 : 1);
+    display::CTesuvoView view(document, store);
+    view.OnInitialUpdate();
+    if (options.fit >= 0)
+        view.settings().setNumber(platform::NumberSetting::FitAlways, options.fit);
+    if (options.texSize >= 0)
+        view.settings().setNumber(platform::NumberSetting::TexSize, options.texSize);
+    QString error;
+    document.onShown = [&view] { view.ShowDocumentImages(true); };
+    document.onError = [&error](const QString& message) { error = message; };
+
+    view.resize(options.width, options.height);
+    view.show();
+    if (!waitForFirstFrame(view)) {
+        std::fprintf(stderr, "tesuvoctl: the view presented no frame\n");
+        return 1;
+    }
+    document.SetDisplayReady();
+    if (!document.OpenPath(options.path) || view.items().empty()) {
+        std::fprintf(stderr, "tesuvoctl: %s\n",
+                     (error.isEmpty() ? options.path + QStringLiteral(": nothing to show") : error)
+                         .toUtf8()
+                         .constData());
+        return 1;
+    }
+    view.grabFramebuffer();  // the first frame of the page places it by the fit mode
+    for (const auto& step : options.steps) step(view);
+    const QImage frame = view.grabFramebuffer();
+    if (frame.isNull() || !frame.save(options.out)) {
+        std::fprintf(stderr, "tesuvoctl: cannot write %s\n", options.out.toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace tesuvo::tools

@@ -1,0 +1,332 @@
+// Frames of the real view under Xvfb: the pictures the fit modes, twin pages, rotation, the
+// loupe and the tile sizes put on the screen, measured on grabbed frames.
+#include "display/CTesuvoView.h"
+
+#include "../support/GuiApplication.h"
+#include "display/ImageTextures.h"
+#include "display/TexturePool.h"
+#include "filelist/ListConfiguration.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tesuvo::display {
+namespace {
+
+constexpr QRgb kBackground = 0x203040;
+constexpr QRgb kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kYellow = 0xFFFF00;
+
+QRgb rgb(QRgb pixel) {
+    return pixel & 0xFFFFFF;
+}
+
+// The settings folder of this test process (each test runs in a process of its own).
+const QString& home() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        qputenv("TESUVO_HOME", dir.path().toUtf8());
+        return dir.path();
+    }();
+    return path;
+}
+
+// A picture of two halves: left/right (horizontal) or top/bottom.
+QString writeHalves(const QString& name, int width, int height, QRgb first, QRgb second,
+                    bool topBottom) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    if (topBottom) {
+        painter.fillRect(0, 0, width, height / 2, QColor(first));
+        painter.fillRect(0, height / 2, width, height - height / 2, QColor(second));
+    } else {
+        painter.fillRect(0, 0, width / 2, height, QColor(first));
+        painter.fillRect(width / 2, 0, width - width / 2, height, QColor(second));
+    }
+    painter.end();
+    const QString path = home() + "/" + name;
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+// A picture whose every pixel differs from its neighbours, so a shift of one pixel shows.
+QString writeNoise(const QString& name, int width, int height, QImage* pixels) {
+    QImage image(width, height, QImage::Format_RGB32);
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            image.setPixel(x, y, 0xFF000000u | (state >> 8));
+        }
+    const QString path = home() + "/" + name;
+    EXPECT_TRUE(image.save(path));
+    if (pixels) *pixels = image;
+    return path;
+}
+
+// The view in a window of a given client size, with the settings given as file text.
+class Viewer {
+public:
+    Viewer(const QByteArray& ini, QSize size, int imagesPerPage = 1) {
+        guiApplication();
+        QFile file(home() + "/Tesuvo.ini");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "[Settings]\nBGColorR=32\nBGColorG=48\nBGColorB=64\n"
+            "SusiePathName=" TESUVO_PROGRAM_DIR "/DefaultSPIs\n" +
+            ini);
+        file.close();
+        store_ = std::make_unique<platform::SettingsStore>(home() + "/Tesuvo.ini");
+        filelist::ConfigureListsFromSettings(*store_);
+        document_.setImagesPerPage(imagesPerPage);
+        view_ = std::make_unique<CTesuvoView>(document_, *store_);
+        view_->OnInitialUpdate();
+        document_.onShown = [this] { view_->ShowDocumentImages(true); };
+        QSignalSpy presented(view_.get(), &CTesuvoView::firstFramePresented);
+        view_->resize(size);
+        view_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        EXPECT_TRUE(presented.count() > 0 || presented.wait(10000));
+        document_.SetDisplayReady();
+    }
+
+    QImage open(const QString& path) {
+        EXPECT_TRUE(document_.OpenPath(path));
+        view_->grabFramebuffer();  // places the page
+        return frame();
+    }
+    QImage frame() { return view_->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
+    CTesuvoView& view() { return *view_; }
+
+private:
+    std::unique_ptr<platform::SettingsStore> store_;
+    filelist::CTesuvoDoc document_;
+    std::unique_ptr<CTesuvoView> view_;
+};
+
+// The bounding box of the pixels that are not background.
+QRect pictureRect(const QImage& frame) {
+    QRect box;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (rgb(frame.pixel(x, y)) != kBackground) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool near(const QRect& a, const QRect& b) {
+    return std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
+           std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
+}
+
+// Original size puts every source pixel on one screen pixel, whatever the tile size; sizes
+// outside 6..12 clamp to the nearest.
+class OriginalSize : public ::testing::TestWithParam<int> {};
+
+TEST_P(OriginalSize, ReproducesTheSourcePixelsInTheCentre) {
+    QImage source;
+    const QString path = writeNoise("noise-spanning-tiles.png", 130, 90, &source);
+    Viewer viewer("FitAlways=2\nTexSize=" + QByteArray::number(GetParam()) + "\n", QSize(320, 240));
+    const QImage frame = viewer.open(path);
+    // Aligning texels on pixel centres moves the picture half a pixel left and down, to the
+    // pixel edges: the columns start at the centre, the rows one below it.
+    const QPoint origin((320 - 130) / 2, (240 - 90) / 2 + 1);
+    int wrong = 0;
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 130; ++x)
+            wrong += rgb(frame.pixel(origin + QPoint(x, y))) != rgb(source.pixel(x, y));
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(rgb(frame.pixel(origin - QPoint(1, 1))), kBackground);
+    EXPECT_EQ(rgb(frame.pixel(origin + QPoint(130, 90))), kBackground);
+}
+
+INSTANTIATE_TEST_SUITE_P(TexSizes, OriginalSize, ::testing::Values(5, 6, 12, 13));
+
+struct FitCase {
+    const char* name;
+    int mode;
+    QSize image;
+    bool topBottom;  // halves top/bottom, else left/right
+    QRect expected;  // in a 320 x 240 window
+    QPoint probe;    // a pixel of the frame and the colour it must have
+    QRgb colour;
+};
+
+class FitModes : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitModes, PlaceThePictureWhereTheModeSays) {
+    const FitCase& c = GetParam();
+    const QString path =
+        writeHalves(QString("fit-%1.png").arg(c.name), c.image.width(), c.image.height(),
+                    c.topBottom ? kGreen : kRed, c.topBottom ? kYellow : kBlue, c.topBottom);
+    Viewer viewer("FitAlways=" + QByteArray::number(c.mode) + "\n", QSize(320, 240));
+    const QImage frame = viewer.open(path);
+    const QRect box = pictureRect(frame);
+    EXPECT_TRUE(near(box, c.expected))
+        << "got " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    EXPECT_EQ(rgb(frame.pixel(c.probe)), c.colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FitModes,
+    ::testing::Values(
+        FitCase{
+            "PreservedActsAsFitOnOpen", 0, {200, 100}, false, {0, 40, 320, 160}, {10, 120}, kRed},
+        FitCase{"FitWide", 1, {200, 100}, false, {0, 40, 320, 160}, {310, 120}, kBlue},
+        FitCase{"FitTall", 1, {100, 400}, true, {130, 0, 60, 240}, {160, 10}, kGreen},
+        FitCase{"OriginalSize", 2, {200, 100}, false, {60, 70, 200, 100}, {70, 120}, kRed},
+        FitCase{"OnlyLargeSmall", 3, {200, 100}, false, {60, 70, 200, 100}, {250, 120}, kBlue},
+        FitCase{"OnlyLargeLarge", 3, {640, 200}, false, {0, 70, 320, 100}, {300, 120}, kBlue},
+        FitCase{"WidthShowsTheTop", 4, {100, 400}, true, {0, 0, 320, 240}, {160, 230}, kGreen},
+        FitCase{"HeightShowsTheRightEnd", 5, {800, 100}, false, {0, 0, 320, 240}, {5, 120}, kBlue},
+        FitCase{
+            "RotateLeftTurnsAPortrait", 6, {100, 200}, true, {0, 40, 320, 160}, {20, 120}, kGreen},
+        FitCase{"RotateRightTurnsAPortrait",
+                7,
+                {100, 200},
+                true,
+                {0, 40, 320, 160},
+                {300, 120},
+                kGreen},
+        FitCase{
+            "RotateLeftKeepsASquare", 6, {100, 100}, true, {40, 0, 240, 240}, {160, 10}, kGreen}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TwinPage, MeetsAtTheCentreOnlyWhenTheCentreIsTheBoundary) {
+    QDir().mkpath(home() + "/twin");
+    QFile::rename(writeHalves("a.png", 100, 100, kRed, kRed, false), home() + "/twin/a.png");
+    QFile::rename(writeHalves("b.png", 50, 100, kBlue, kBlue, false), home() + "/twin/b.png");
+    {
+        Viewer pair("FitAlways=1\n", QSize(320, 240), 2);
+        const QImage frame = pair.open(home() + "/twin");
+        // Quads 2 and 1 wide, centred as a whole: 320 pixels for 3 units.
+        EXPECT_EQ(rgb(frame.pixel(210, 120)), kRed);
+        EXPECT_EQ(rgb(frame.pixel(216, 120)), kBlue);
+        EXPECT_EQ(rgb(frame.pixel(2, 120)), kRed);
+        EXPECT_EQ(rgb(frame.pixel(317, 120)), kBlue);
+    }
+    Viewer boundary("FitAlways=1\nTwinImageFitCenterIsBoundary=1\n", QSize(320, 240), 2);
+    const QImage frame = boundary.open(home() + "/twin");
+    EXPECT_EQ(rgb(frame.pixel(158, 120)), kRed);
+    EXPECT_EQ(rgb(frame.pixel(161, 120)), kBlue);
+    EXPECT_EQ(rgb(frame.pixel(250, 120)), kBackground);
+}
+
+TEST(Rotation, NinetyDegreesTurnsThePictureClockwise) {
+    const QString path = writeHalves("top-green.png", 160, 100, kGreen, kYellow, true);
+    Viewer viewer("FitAlways=1\n", QSize(320, 240));
+    viewer.open(path);
+    viewer.view().Rotate(Axis::Z, 90);
+    const QImage frame = viewer.frame();
+    EXPECT_EQ(rgb(frame.pixel(190, 120)), kGreen);  // the top is now on the right
+    EXPECT_EQ(rgb(frame.pixel(130, 120)), kYellow);
+}
+
+struct LoupeCase {
+    const char* name;
+    int sizeSetting;
+    int expectedEdge;
+};
+
+class LoupeSize : public ::testing::TestWithParam<LoupeCase> {};
+
+TEST_P(LoupeSize, IsClampedAndOutlined) {
+    const LoupeCase& c = GetParam();
+    const QString path = writeHalves("loupe.png", 200, 100, kRed, kBlue, false);
+    Viewer viewer("FitAlways=1\nLoopeSizeX=" + QByteArray::number(c.sizeSetting) + "\n",
+                  QSize(320, 240));
+    viewer.open(path);
+    viewer.view().ShowLoupeAt(160, 120);
+    const QImage frame = viewer.frame();
+    QRect outline;
+    bool white = false;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            if (rgb(frame.pixel(x, y)) == 0xFCCF3E) outline |= QRect(x, y, 1, 1);
+            white = white || rgb(frame.pixel(x, y)) == 0xFFFFFF;  // the rate's text
+        }
+    EXPECT_EQ(outline.width(), c.expectedEdge);
+    EXPECT_EQ(outline.height(), c.expectedEdge);
+    EXPECT_EQ(outline.topLeft(), QPoint(160 - c.expectedEdge / 2, 120 - c.expectedEdge / 2));
+    EXPECT_TRUE(white);
+    EXPECT_EQ(viewer.view().loupe().sizeX, c.expectedEdge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoupeSize,
+                         ::testing::Values(LoupeCase{"TooSmall", 5, 32},
+                                           LoupeCase{"AsSet", 100, 100},
+                                           LoupeCase{"TooLarge", 1000, 160}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Tiles, AnImageWiderThanTheLargestTextureTilesCorrectly) {
+    const QString path =
+        writeHalves("wide-beyond-one-texture.png", 17000, 1000, kRed, kBlue, false);
+    Viewer viewer("FitAlways=1\nTexSize=12\n", QSize(400, 100));
+    const QImage frame = viewer.open(path);
+    ASSERT_EQ(viewer.view().items().size(), 1u);
+    EXPECT_EQ(viewer.view().items().front().textures->tiles.size(), 5u);
+    EXPECT_EQ(rgb(frame.pixel(5, 50)), kRed);
+    EXPECT_EQ(rgb(frame.pixel(195, 50)), kRed);
+    EXPECT_EQ(rgb(frame.pixel(205, 50)), kBlue);
+    EXPECT_EQ(rgb(frame.pixel(395, 50)), kBlue);
+}
+
+TEST(Tiles, ATextureThatCannotBeMadeLeavesAHole) {
+    const QString path = writeHalves("no-texture.png", 100, 100, kRed, kRed, false);
+    Viewer viewer("FitAlways=1\nTexSize=6\n", QSize(200, 200));
+    viewer.frame();
+    TexturePool::process().clear();
+    viewer.view().device()->limitTextureSize(32);
+    const QImage frame = viewer.open(path);
+    EXPECT_EQ(pictureRect(frame), QRect());
+}
+
+TEST(Tiles, HandMadeMipMapsKeepTheColour) {
+    const QString path = writeHalves("mip-uniform.png", 256, 256, 0x808080, 0x808080, false);
+    Viewer viewer("FitAlways=1\nUseMipMap=1\nTexSize=7\n", QSize(64, 64));
+    viewer.frame();
+    viewer.view().device()->setAutoMipMaps(false);
+    const QImage frame = viewer.open(path);
+    const QRgb centre = rgb(frame.pixel(32, 32));
+    // Levels that were never filled would read as black or noise.
+    for (int channel : {qRed(centre), qGreen(centre), qBlue(centre)})
+        EXPECT_LE(std::abs(0x80 - channel), 6) << channel;
+}
+
+TEST(Device, TheLogIsWrittenAtEveryCreation) {
+    const QString log = home() + "/tesuvo_d3d.log";
+    for (int round = 0; round < 2; ++round) {
+        QFile::remove(log);
+        Viewer viewer("", QSize(120, 90));
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << round;
+        const QByteArray text = file.readAll();
+        for (const char* heading :
+             {"--- GetAdapterIdentifier ---\n", "\n--- D3DPRESENT_PARAMETERS ---\n",
+              "BackBufferWidth  = 120\n", "BackBufferHeight = 90\n",
+              "\n--- CheckDeviceFormat ---\n", "\n--- CheckDepthStencilMatch ---\n",
+              "\n--- CheckDeviceFormatConversion ---\n", "\n--- CheckDeviceType ---\n",
+              "MaxTextureSize = "})
+            EXPECT_TRUE(text.contains(heading)) << heading;
+    }
+}
+
+TEST(Device, AZeroHeightWindowDrawsNothingAndKeepsGoing) {
+    const QString path = writeHalves("zero-height.png", 64, 64, kRed, kRed, false);
+    Viewer viewer("FitAlways=1\n", QSize(200, 200));
+    viewer.open(path);
+    viewer.view().resize(200, 0);
+    viewer.view().grabFramebuffer();
+    viewer.view().resize(200, 200);
+    EXPECT_EQ(rgb(viewer.frame().pixel(100, 100)), kRed);
+}
+
+}  // namespace
+}  // namespace tesuvo::display
