@@ -27,16 +27,25 @@ std::vector<uint8_t>& scratch(size_t bytes) {
     return buffer;
 }
 
-// Whole tiles of bottom-up 32- and 24-bit pixels go to GL straight from the decoded rows.
+// Bottom-up 32- and 24-bit pixels go to GL straight from the decoded rows, the border column and
+// row included (they repeat the tile's last column and row); GL converts as it copies.
 bool uploadDirect(const SourcePixels& source, const TileRect& tile, gpu::Texture& texture) {
     if (source.topDown || (source.bitsPerPixel != 32 && source.bitsPerPixel != 24)) return false;
-    if (tile.x1 - tile.x0 != tile.texWidth || tile.y1 - tile.y0 != tile.texHeight) return false;
     const int64_t stride = decode::bitmapStride(source.width, source.bitsPerPixel);
-    const uint8_t* first =
-        source.rows + stride * tile.y0 + int64_t(tile.x0) * (source.bitsPerPixel / 8);
-    texture.uploadRows(
-        0, 0, 0, tile.texWidth, tile.texHeight, first, source.width,
-        source.bitsPerPixel == 32 ? gpu::SourceLayout::BGRA : gpu::SourceLayout::BGR);
+    const int bytesPerPixel = source.bitsPerPixel / 8;
+    const gpu::SourceLayout layout =
+        source.bitsPerPixel == 32 ? gpu::SourceLayout::BGRA : gpu::SourceLayout::BGR;
+    auto at = [&](int x, int y) { return source.rows + stride * y + int64_t(x) * bytesPerPixel; };
+    const int columns = tile.x1 - tile.x0, rows = tile.y1 - tile.y0;
+    texture.uploadRows(0, 0, 0, columns, rows, at(tile.x0, tile.y0), source.width, layout);
+    const bool borderColumn = columns < tile.texWidth, borderRow = rows < tile.texHeight;
+    if (borderColumn)
+        texture.uploadRows(0, columns, 0, 1, rows, at(tile.x1 - 1, tile.y0), source.width, layout);
+    if (borderRow)
+        texture.uploadRows(0, 0, rows, columns, 1, at(tile.x0, tile.y1 - 1), source.width, layout);
+    if (borderColumn && borderRow)
+        texture.uploadRows(0, columns, rows, 1, 1, at(tile.x1 - 1, tile.y1 - 1), source.width,
+                           layout);
     return true;
 }
 
@@ -46,7 +55,43 @@ ImageTextures::~ImageTextures() {
     release(false);
 }
 
+namespace {
+
+// The tile table and the array parts of a picture whose tiles are made.
+void describeArrays(ImageTextures& textures, gpu::Device& device, int tileWidth, int tileHeight) {
+    if (textures.tiles.empty()) return;
+    const int columns = (textures.width + tileWidth - 1) / tileWidth;
+    const int rows = (textures.height + tileHeight - 1) / tileHeight;
+    std::vector<int16_t> pairs(size_t(columns) * size_t(rows) * 2, -1);
+    for (size_t i = 0; i < textures.tiles.size(); ++i) {
+        const ImageTextures::Tile& tile = textures.tiles[i];
+        if (!tile.texture) continue;
+        auto part = std::find_if(
+            textures.arrays.begin(), textures.arrays.end(),
+            [&tile](const auto& p) { return p.texture->array() == tile.texture->array(); });
+        if (part == textures.arrays.end()) {
+            part = textures.arrays.insert(
+                textures.arrays.end(),
+                {tile.texture.get(), tile.rect.x0, tile.rect.y0, tile.rect.x1, tile.rect.y1});
+        }
+        part->x0 = std::min(part->x0, tile.rect.x0);
+        part->y0 = std::min(part->y0, tile.rect.y0);
+        part->x1 = std::max(part->x1, tile.rect.x1);
+        part->y1 = std::max(part->y1, tile.rect.y1);
+        pairs[2 * i] = int16_t(part - textures.arrays.begin());
+        pairs[2 * i + 1] = int16_t(tile.texture->layer());
+    }
+    textures.tileWidth = tileWidth;
+    textures.tileHeight = tileHeight;
+    textures.table = device.createTileTable(columns, rows, pairs.data());
+    if (!textures.table) textures.arrays.clear();
+}
+
+}  // namespace
+
 void ImageTextures::release(bool destroy) {
+    arrays.clear();
+    table.reset();
     for (Tile& tile : tiles) {
         if (!tile.texture) continue;
         if (destroy || tile.keepOutOfPool)
@@ -128,10 +173,13 @@ std::shared_ptr<ImageTextures> MakeTextures(decode::SPIHandler& image, gpu::Devi
     textures->height = image.info().height;
     const SourcePixels source = sourceOf(image.pixels(), textures->width, textures->height);
     const bool mips = options.useMipMap && !image.forThumbnail();
-    std::vector<const gpu::Texture*> needMipGeneration;
+    const std::vector<TileRect> grid =
+        tileGrid(textures->width, textures->height, options.tileWidth, options.tileHeight);
+    const int pooled = int(TexturePool::process().idleCount(options.tileWidth, options.tileHeight));
+    device.reserveTextures(options.tileWidth, options.tileHeight, gpu::TextureFormat::BGRA8,
+                           mips ? 0 : 1, int(grid.size()) - pooled);
 
-    for (const TileRect& rect :
-         tileGrid(textures->width, textures->height, options.tileWidth, options.tileHeight)) {
+    for (const TileRect& rect : grid) {
         ImageTextures::Tile tile;
         tile.rect = rect;
         tile.texture = TexturePool::process().take(rect.texWidth, rect.texHeight);
@@ -151,6 +199,8 @@ std::shared_ptr<ImageTextures> MakeTextures(decode::SPIHandler& image, gpu::Devi
             tile.texture->generateMipmaps();
         }
     }
+    device.endReservation();
+    describeArrays(*textures, device, options.tileWidth, options.tileHeight);
     if (options.releasePixels) image.pixels().clear();
     image.setTextures(textures);
     return textures;

@@ -28,6 +28,17 @@ public:
     int width = 0, height = 0;
     bool movie = false;
     std::vector<Tile> tiles;
+
+    // For drawing a whole array of tiles in one quad: the table of tile places, and per array
+    // (in the order the table numbers them) a texture of it and the pixel rectangle its tiles
+    // cover.
+    struct ArrayPart {
+        const gpu::Texture* texture = nullptr;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    std::shared_ptr<gpu::TileTable> table;
+    std::vector<ArrayPart> arrays;
+    int tileWidth = 0, tileHeight = 0;
 };
 
 struct TextureOptions {

@@ -64,6 +64,26 @@ void SceneRenderer::drawTiles(const DisplayItem& item, const gpu::Vector3& shift
     const float scaleX = float(item.quadWidth) / float(item.imageWidth);
     const float scaleY = float(item.quadHeight) / float(item.imageHeight);
     const float halfWidth = float(item.quadWidth) / 2, halfHeight = float(item.quadHeight) / 2;
+    const ImageTextures& textures = *item.textures;
+    if (textures.table && !item.movie) {
+        // One quad per texture array; the shader finds each fragment's tile.
+        for (size_t a = 0; a < textures.arrays.size(); ++a) {
+            const ImageTextures::ArrayPart& part = textures.arrays[a];
+            const float left = scaleX * float(part.x0) - halfWidth + shift.x;
+            const float right = scaleX * float(part.x1) - halfWidth + shift.x;
+            const float bottom = scaleY * float(part.y0) - halfHeight + shift.y;
+            const float top = scaleY * float(part.y1) - halfHeight + shift.y;
+            const gpu::Vertex strip[4] = {
+                sceneVertex(left, bottom, float(part.x0), float(part.y0), 0, color),
+                sceneVertex(right, bottom, float(part.x1), float(part.y0), 0, color),
+                sceneVertex(left, top, float(part.x0), float(part.y1), 0, color),
+                sceneVertex(right, top, float(part.x1), float(part.y1), 0, color)};
+            device_.setTexture(0, part.texture);
+            device_.drawTiled(strip, 4, *textures.table, int(a), textures.tileWidth,
+                              textures.tileHeight);
+        }
+        return;
+    }
     // One batch per texture array: an image of equal tiles draws in a call or a few.
     struct Batch {
         const gpu::Texture* texture;

@@ -48,3 +48,12 @@ size_t TexturePool::idleCount() const {
 }
 
 }  // namespace tesuvo::display
+
+namespace tesuvo::display {
+
+size_t TexturePool::idleCount(int width, int height) const {
+    std::lock_guard lock(mutex_);
+    return idle_.count({width, height});
+}
+
+}  // namespace tesuvo::display

@@ -27,6 +27,7 @@ public:
     // Releases everything (before the device is made again).
     void clear();
     size_t idleCount() const;
+    size_t idleCount(int width, int height) const;
 
 private:
     mutable std::mutex mutex_;

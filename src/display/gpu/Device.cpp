@@ -156,9 +156,14 @@ bool Device::build(QByteArray* error) {
     uniforms_.hasTexture = location("u_hasTexture");
     uniforms_.layer = location("u_layer");
     uniforms_.factor = location("u_factor");
+    uniforms_.tiled = location("u_tiled");
+    uniforms_.arrayIndex = location("u_arrayIndex");
+    uniforms_.tileSize = location("u_tileSize");
+    uniforms_.tileMips = location("u_tileMips");
     gl_->glUseProgram(program_);
     gl_->glUniform1i(location("u_texture0"), 0);
     gl_->glUniform1i(location("u_texture1"), 1);
+    gl_->glUniform1i(location("u_tileTable"), 2);
 
     gl_->glGenVertexArrays(1, &vertexArray_);
     gl_->glGenBuffers(1, &vertexBuffer_);
@@ -352,7 +357,7 @@ void Device::applyStateUniforms() {
 }
 
 void Device::draw(GLenum mode, const Vertex* vertices, int count, bool pretransformed,
-                  bool layerFromVertex) {
+                  bool layerFromVertex, bool tiled) {
     if (!vertices || count <= 0) return;
     // Pre-transformed vertices are in render-target pixels, whatever the viewport.
     const Viewport sceneViewport = viewport_;
@@ -363,6 +368,7 @@ void Device::draw(GLenum mode, const Vertex* vertices, int count, bool pretransf
     applyStateUniforms();
     gl_->glUniform1i(uniforms_.pretransformed, pretransformed);
     gl_->glUniform1i(uniforms_.layerFromVertex, layerFromVertex);
+    gl_->glUniform1i(uniforms_.tiled, tiled);
     gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(sizeof(Vertex)), vertices,
                       GL_STREAM_DRAW);
     gl_->glDrawArrays(mode, 0, count);
@@ -380,6 +386,34 @@ void Device::drawLineStrip(const Vertex* vertices, int count, bool pretransforme
 
 void Device::drawTriangleBatch(const Vertex* vertices, int count, bool pretransformed) {
     draw(GL_TRIANGLES, vertices, count, pretransformed, true);
+}
+
+void Device::drawTiled(const Vertex* vertices, int count, const TileTable& table, int arrayIndex,
+                       int tileWidth, int tileHeight) {
+    gl_->glActiveTexture(GL_TEXTURE2);
+    gl_->glBindTexture(GL_TEXTURE_2D, table.name());
+    gl_->glActiveTexture(GL_TEXTURE0);
+    gl_->glUniform1i(uniforms_.arrayIndex, arrayIndex);
+    gl_->glUniform2f(uniforms_.tileSize, float(tileWidth), float(tileHeight));
+    gl_->glUniform1i(uniforms_.tileMips, textures_[0] && textures_[0]->levels() > 1);
+    draw(GL_TRIANGLE_STRIP, vertices, count, false, false, true);
+}
+
+std::shared_ptr<TileTable> Device::createTileTable(int columns, int rows, const int16_t* pairs) {
+    if (columns <= 0 || rows <= 0 || columns > caps_.maxTextureSize || rows > caps_.maxTextureSize)
+        return nullptr;
+    GLuint name = 0;
+    gl_->glGenTextures(1, &name);
+    gl_->glActiveTexture(GL_TEXTURE2);
+    gl_->glBindTexture(GL_TEXTURE_2D, name);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16I, columns, rows, 0, GL_RG_INTEGER, GL_SHORT, pairs);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl_->glActiveTexture(GL_TEXTURE0);
+    return std::make_shared<TileTable>(name, columns, rows, graveyard_);
 }
 
 TextureRef Device::createTexture(int width, int height, TextureFormat format, int levels) {
@@ -403,10 +437,33 @@ TextureRef Device::createTexture(int width, int height, TextureFormat format, in
 
     // A new array: as large as the layers of this kind already live (at least 4), within the
     // byte budget and the context's layer limit.
+    auto array = newArray(width, height, format, levels, std::max(4, layersLive));
+    if (!array) return nullptr;
+    return std::make_shared<Texture>(array, array->takeLayer(), gl_);
+}
+
+void Device::reserveTextures(int width, int height, TextureFormat format, int levels, int count) {
+    if (width <= 0 || height <= 0 || width > caps_.maxTextureSize || height > caps_.maxTextureSize)
+        return;
+    if (levels <= 0) levels = fullMipLevels(width, height);
+    for (const auto& weak : arrays_[ArrayKey{width, height, format, levels}])
+        if (auto array = weak.lock()) count -= array->capacity() - array->layersInUse();
+    while (count > 0) {
+        auto array = newArray(width, height, format, levels, count);
+        if (!array) return;
+        count -= array->capacity();
+        // The registry holds arrays weakly (textures hold them); this reference keeps the new
+        // one until its textures are taken.
+        reserved_.push_back(std::move(array));
+    }
+}
+
+std::shared_ptr<TextureArray> Device::newArray(int width, int height, TextureFormat format,
+                                               int levels, int wanted) {
     const int64_t layerBytes = int64_t(width) * height * (format == TextureFormat::BGRA8 ? 4 : 2);
     const int byBudget = int(std::max<int64_t>(1, kArrayBudgetBytes / layerBytes));
-    const int capacity = std::max(
-        1, std::min({std::max(4, layersLive), byBudget, std::max(1, caps_.maxArrayLayers)}));
+    const int capacity =
+        std::max(1, std::min({wanted, byBudget, std::max(1, caps_.maxArrayLayers)}));
 
     while (gl_->glGetError() != GL_NO_ERROR) {
     }
@@ -430,8 +487,12 @@ TextureRef Device::createTexture(int width, int height, TextureFormat format, in
     }
     auto array =
         std::make_shared<TextureArray>(name, width, height, format, levels, capacity, graveyard_);
-    list.push_back(array);
-    return std::make_shared<Texture>(array, array->takeLayer(), gl_);
+    arrays_[ArrayKey{width, height, format, levels}].push_back(array);
+    return array;
+}
+
+void Device::endReservation() {
+    reserved_.clear();
 }
 
 void Device::collectGarbage() {

@@ -86,9 +86,25 @@ public:
     // of one array in one call.
     void drawTriangleBatch(const Vertex* vertices, int count, bool pretransformed = false);
 
+    // A picture laid out in tiles of `tileWidth` x `tileHeight`: the vertices carry image pixel
+    // coordinates (x from the left, y from the bottom) in u0, v0; each fragment samples the tile
+    // it falls in, from the layer the table names, and is dropped when that tile belongs to
+    // another array than `arrayIndex` (whose texture is bound to stage 0). One quad per array
+    // draws the whole picture.
+    void drawTiled(const Vertex* vertices, int count, const TileTable& table, int arrayIndex,
+                   int tileWidth, int tileHeight);
+    // The table of a picture of columns x rows tiles: (array index, layer) pairs, row-major from
+    // the bottom row.
+    std::shared_ptr<TileTable> createTileTable(int columns, int rows, const int16_t* pairs);
+
     // A texture of the given size, format and level count (0: a full chain), or null when the
     // size is beyond the limits or the memory is not there. Tiles of equal kind share arrays.
     TextureRef createTexture(int width, int height, TextureFormat format, int levels);
+    // Makes room for `count` more textures of a kind at once, so that a picture's tiles share as
+    // few arrays as possible (one quad per array draws them).
+    void reserveTextures(int width, int height, TextureFormat format, int levels, int count);
+    // Lets go of reserved room that no texture took.
+    void endReservation();
 
     // Releases every GL object made so far except the program (the owners of textures keep
     // their references; their layers simply go back).
@@ -99,8 +115,10 @@ private:
     bool build(QByteArray* error);
     void readCapabilities();
     void applyStateUniforms();
+    std::shared_ptr<TextureArray> newArray(int width, int height, TextureFormat format, int levels,
+                                           int capacity);
     void draw(GLenum mode, const Vertex* vertices, int count, bool pretransformed,
-              bool layerFromVertex);
+              bool layerFromVertex, bool tiled = false);
 
     struct ArrayKey {
         int width, height;
@@ -118,6 +136,7 @@ private:
     std::array<GLuint, 2> samplers_{};
     std::shared_ptr<TextureGraveyard> graveyard_ = std::make_shared<TextureGraveyard>();
     std::map<ArrayKey, std::vector<std::weak_ptr<TextureArray>>> arrays_;
+    std::vector<std::shared_ptr<TextureArray>> reserved_;
 
     GLuint framebuffer_ = 0;
     int targetWidth_ = 1, targetHeight_ = 1;
@@ -135,6 +154,7 @@ private:
         GLint colorOp = -1, colorArg1 = -1, colorArg2 = -1;
         GLint alphaOp = -1, alphaArg1 = -1, alphaArg2 = -1;
         GLint hasTexture = -1, layer = -1, factor = -1;
+        GLint tiled = -1, arrayIndex = -1, tileSize = -1, tileMips = -1;
     } uniforms_;
 };
 

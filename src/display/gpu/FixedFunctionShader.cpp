@@ -58,8 +58,27 @@ uniform int u_alphaOp[2];
 uniform int u_alphaArg1[2];
 uniform int u_alphaArg2[2];
 uniform vec4 u_factor;
+// A picture drawn in one quad per texture array: v_texture0 holds image pixel coordinates.
+uniform bool u_tiled;
+uniform isampler2D u_tileTable;  // per tile: array index, layer
+uniform int u_arrayIndex;
+uniform vec2 u_tileSize;
+uniform bool u_tileMips;
 
 out vec4 fragColor;
+
+vec4 sampleTiled() {
+    vec2 pixel = v_texture0;
+    ivec2 tiles = textureSize(u_tileTable, 0);
+    ivec2 tile = clamp(ivec2(floor(pixel / u_tileSize)), ivec2(0), tiles - 1);
+    ivec2 entry = texelFetch(u_tileTable, tile, 0).rg;
+    if (entry.r != u_arrayIndex) discard;
+    vec2 local = (pixel - vec2(tile) * u_tileSize) / u_tileSize;
+    if (!u_tileMips) return texture(u_texture0, vec3(local, float(entry.g)));
+    // Gradients of the continuous coordinate: no seams in the level choice at tile edges.
+    return textureGrad(u_texture0, vec3(local, float(entry.g)), dFdx(pixel) / u_tileSize,
+                       dFdy(pixel) / u_tileSize);
+}
 
 vec4 argument(int arg, vec4 current, vec4 tex, vec4 diffuse) {
     int source = arg & 15;
@@ -115,7 +134,11 @@ void main() {
     vec4 current = diffuse;
     if (u_colorOp[0] != 1) {
         float layer = u_layerFromVertex ? v_layer : u_layer[0];
-        vec4 tex = u_hasTexture[0] ? texture(u_texture0, vec3(v_texture0, layer)) : vec4(1.0);
+        vec4 tex = vec4(1.0);
+        if (u_tiled)
+            tex = sampleTiled();
+        else if (u_hasTexture[0])
+            tex = texture(u_texture0, vec3(v_texture0, layer));
         current = runStage(0, current, tex, diffuse);
         if (u_colorOp[1] != 1) {
             vec4 tex1 = u_hasTexture[1] ? texture(u_texture1, vec3(v_texture1, u_layer[1]))

@@ -97,6 +97,27 @@ private:
 
 using TextureRef = std::shared_ptr<Texture>;
 
+// Where each tile of a picture lives: a small integer texture with, per tile, the index of its
+// texture array among the picture's arrays and its layer (-1, -1 for a tile without a texture).
+// Lets one quad draw every tile of an array. Freed like a texture array, from any thread.
+class TileTable {
+public:
+    TileTable(GLuint name, int columns, int rows, std::shared_ptr<TextureGraveyard> graveyard)
+        : name_(name), columns_(columns), rows_(rows), graveyard_(std::move(graveyard)) {}
+    ~TileTable() { graveyard_->bury(name_); }
+    TileTable(const TileTable&) = delete;
+    TileTable& operator=(const TileTable&) = delete;
+
+    GLuint name() const { return name_; }
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+
+private:
+    GLuint name_;
+    int columns_, rows_;
+    std::shared_ptr<TextureGraveyard> graveyard_;
+};
+
 // The number of levels of a full chain for a size.
 int fullMipLevels(int width, int height);
 
