@@ -155,6 +155,7 @@ bool CTesuvoView::CreateD3DDevice() {
         return false;
     }
     initTextObjects();
+    platform::trace("device-created", QString::fromLatin1(device_->caps().renderer));
     return true;
 }
 
@@ -179,6 +180,7 @@ void CTesuvoView::releaseDevice() {
     infoText_.detach();
     device_->collectGarbage();
     device_.reset();
+    platform::trace("device-released");
 }
 
 void CTesuvoView::writeDeviceLog() {
@@ -227,7 +229,8 @@ void CTesuvoView::initTextObjects() {
 // ---- the page shown ----
 
 void CTesuvoView::ShowDocumentImages(bool newPath) {
-    const std::lock_guard render(renderLock_);
+    // Called by the document with its load lock held: no render lock here (a frame takes the
+    // render lock first, then the load lock). The items belong to the GUI thread.
     items_.clear();
     for (int ring : document_.displayedSlots()) {
         DisplayItem item;

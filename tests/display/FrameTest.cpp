@@ -300,6 +300,38 @@ TEST(Tiles, HandMadeMipMapsKeepTheColour) {
         EXPECT_LE(std::abs(0x80 - channel), 6) << channel;
 }
 
+TEST(Device, AReplacedContextShowsThePictureAgain) {
+    const QString path = writeHalves("context-loss.png", 100, 100, kRed, kBlue, false);
+    Viewer viewer("FitAlways=1\n", QSize(200, 200));
+    viewer.open(path);
+    // Moving the view into another window gives it a new GL context: the old textures and the
+    // uploaded pixels are gone, so the picture is decoded again.
+    QWidget window;
+    window.resize(200, 200);
+    viewer.view().setParent(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage frame = viewer.frame();
+    EXPECT_EQ(rgb(frame.pixel(60, 100)), kRed);
+    EXPECT_EQ(rgb(frame.pixel(140, 100)), kBlue);
+    viewer.view().setParent(nullptr);
+}
+
+TEST(ViewChange, AnimatedFitEndsExactlyOnTheTarget) {
+    const QString path = writeHalves("animated.png", 200, 100, kRed, kBlue, false);
+    Viewer viewer("FitAlways=1\n", QSize(320, 240));
+    viewer.open(path);
+    viewer.view().ApplyFit(kFitOriginalSize, false, true);
+    EXPECT_TRUE(viewer.view().animating());
+    QTest::qWait(150);
+    const QRect during = pictureRect(viewer.frame());
+    EXPECT_GT(during.width(), 200);
+    EXPECT_LT(during.width(), 320);
+    QTest::qWait(600);
+    EXPECT_FALSE(viewer.view().animating());
+    EXPECT_TRUE(near(pictureRect(viewer.frame()), QRect(60, 70, 200, 100)));
+}
+
 TEST(Device, TheLogIsWrittenAtEveryCreation) {
     const QString log = home() + "/tesuvo_d3d.log";
     for (int round = 0; round < 2; ++round) {

@@ -1,11 +1,11 @@
 #include "platform/SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -98,10 +98,11 @@ TEST(TesuvoctlList, PrintsGroupLettersAndDisplayPaths) {
 TEST(TesuvoctlList, ListsZipMembersAndRejectsBadInput) {
     int exitCode = -1;
     const QString zip = TESUVO_SOURCE_DIR "/samples/07-pages.zip";
-    EXPECT_EQ(runTool({"list", zip}, &exitCode),
-              (QStringList{"F\t" + zip.left(zip.lastIndexOf('/') + 1) + "07-pages.zip[page01.png]",
-                           "F\t" + zip.left(zip.lastIndexOf('/') + 1) + "07-pages.zip[page02.png]",
-                           "F\t" + zip.left(zip.lastIndexOf('/') + 1) + "07-pages.zip[page10.png]"}));
+    EXPECT_EQ(
+        runTool({"list", zip}, &exitCode),
+        (QStringList{"F\t" + zip.left(zip.lastIndexOf('/') + 1) + "07-pages.zip[page01.png]",
+                     "F\t" + zip.left(zip.lastIndexOf('/') + 1) + "07-pages.zip[page02.png]",
+                     "F\t" + zip.left(zip.lastIndexOf('/') + 1) + "07-pages.zip[page10.png]"}));
     EXPECT_EQ(exitCode, 0);
 
     runTool({"list", "/no/such/path"}, &exitCode);
@@ -115,7 +116,8 @@ TEST(TesuvoctlList, ListsZipMembersAndRejectsBadInput) {
 TEST(TesuvoctlDecode, InfoDescribesTheDecodedPictureAsJson) {
     int exitCode = -1;
     const QString jpeg = TESUVO_SOURCE_DIR "/samples/01-landscape-with-exif.jpg";
-    const QByteArray json = runTool({"info", jpeg, "--threshold", "200"}, &exitCode).join('\n').toUtf8();
+    const QByteArray json =
+        runTool({"info", jpeg, "--threshold", "200"}, &exitCode).join('\n').toUtf8();
     ASSERT_EQ(exitCode, 0);
     const QJsonObject info = QJsonDocument::fromJson(json).object();
     EXPECT_TRUE(info["decoder"].toString().startsWith("libjpeg-turbo"));
@@ -129,8 +131,10 @@ TEST(TesuvoctlDecode, InfoDescribesTheDecodedPictureAsJson) {
     EXPECT_EQ(exif["bGpsN"].toBool(), true);
     EXPECT_EQ(exif["rGpsLatitude"].toArray().size(), 3);
 
-    const QJsonObject thumbnail = QJsonDocument::fromJson(
-        runTool({"info", jpeg, "--thumbnail"}, &exitCode).join('\n').toUtf8()).object();
+    const QJsonObject thumbnail =
+        QJsonDocument::fromJson(
+            runTool({"info", jpeg, "--thumbnail"}, &exitCode).join('\n').toUtf8())
+            .object();
     EXPECT_EQ(thumbnail["width"].toInt(), 128);
     EXPECT_EQ(thumbnail["height"].toInt(), 85);
 }
@@ -142,7 +146,8 @@ TEST(TesuvoctlDecode, DecodeWritesTheTopRowFirst) {
     runTool({"decode", jpeg, "--out", dir.filePath("out.ppm")}, &exitCode);
     ASSERT_EQ(exitCode, 0);
     // The oracle decodes the same file; the sky is at the top in both.
-    ASSERT_EQ(QProcess::execute("djpeg", {"-dct", "fast", "-outfile", dir.filePath("ref.ppm"), jpeg}), 0);
+    ASSERT_EQ(
+        QProcess::execute("djpeg", {"-dct", "fast", "-outfile", dir.filePath("ref.ppm"), jpeg}), 0);
     QFile ours(dir.filePath("out.ppm")), reference(dir.filePath("ref.ppm"));
     ASSERT_TRUE(ours.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly));
     EXPECT_EQ(ours.readAll(), reference.readAll());
@@ -187,8 +192,8 @@ TEST(TesuvoctlPlugins, ReportsTheShippedPluginsAndDecodesThroughThem) {
     EXPECT_TRUE(report.contains("*.7z"));
 
     const QString member = TESUVO_SOURCE_DIR "/samples/07-pages.zip[page10.png]";
-    const QJsonObject info = QJsonDocument::fromJson(
-        runTool({"info", member}, &exitCode).join('\n').toUtf8()).object();
+    const QJsonObject info =
+        QJsonDocument::fromJson(runTool({"info", member}, &exitCode).join('\n').toUtf8()).object();
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(info["decoder"].toString().startsWith("GdkPixbuf"));
     EXPECT_GT(info["width"].toInt(), 0);
