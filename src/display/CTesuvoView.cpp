@@ -137,18 +137,32 @@ void CTesuvoView::initializeGL() {
             doneCurrent();
         },
         Qt::DirectConnection);
-    if (!CreateD3DDevice()) {
-        deviceFailed_ = true;
-        showFatal(QStringLiteral("Step1: ") + platform::loadString(150));
-        QCoreApplication::exit(1);
-    }
+    InitDirect3D();
+}
+
+void CTesuvoView::InitDirect3D() {
+    if (CreateD3DDevice()) return;
+    deviceFailed_ = true;
+    showFatal(glUnavailable_ ? QStringLiteral("Step1: ") + platform::loadString(150)
+                             : platform::loadString(427));
+    QCoreApplication::exit(1);
+}
+
+void CTesuvoView::resizeGL(int, int) { ResetDevice(); }
+
+void CTesuvoView::ResetDevice() {
+    // A GL framebuffer follows the widget by itself; only the view's idea of it changes, and a
+    // pending fit or the loupe's clamps use the new size at the next frame.
+    const std::lock_guard render(renderLock_);
+    if (loupeOn_) clampLoupe(loupe_, clientSize());
+    update();
 }
 
 bool CTesuvoView::CreateD3DDevice() {
     const std::lock_guard render(renderLock_);
     releaseDevice();
     QByteArray error;
-    device_ = gpu::Device::create(context(), &error);
+    device_ = gpu::Device::create(context(), &error, &glUnavailable_);
     writeDeviceLog();
     if (!device_) {
         std::fprintf(stderr, "tesuvo: %s\n", error.constData());
@@ -324,7 +338,8 @@ void CTesuvoView::setFrameStates() {
 void CTesuvoView::RenderFrame() {
     const std::lock_guard render(renderLock_);
     if (deviceFailed_) return;
-    if (!device_ && !CreateD3DDevice()) return;
+    if (!device_) InitDirect3D();
+    if (!device_) return;
     displayStarted = true;
     if (rebuildMainText_ || rebuildInfoText_) initTextObjects();
 

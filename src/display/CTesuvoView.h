@@ -102,8 +102,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
+    void resizeGL(int width, int height) override;
+
 private:
+    // The first frame's device creation; on failure the user is told and the program ends with
+    // exit code 1.
+    void InitDirect3D();
     bool CreateD3DDevice();
+    // After a resize: the back buffer follows the client size (at least 1 x 1).
+    void ResetDevice();
     void releaseDevice();
     void writeDeviceLog();
     void initTextObjects();
@@ -126,6 +133,7 @@ private:
     std::recursive_mutex renderLock_;
     std::unique_ptr<gpu::Device> device_;
     bool deviceFailed_ = false;
+    bool glUnavailable_ = false;
     bool prepareOnly_ = false;
     uint64_t frameCounter_ = 0;
     bool firstFrameSeen_ = false;

@@ -332,6 +332,38 @@ TEST(ViewChange, AnimatedFitEndsExactlyOnTheTarget) {
     EXPECT_TRUE(near(pictureRect(viewer.frame()), QRect(60, 70, 200, 100)));
 }
 
+struct BackgroundCase {
+    const char* name;
+    int pattern;
+    std::vector<std::pair<QPoint, QRgb>> probes;
+};
+
+class BackgroundPicture : public ::testing::TestWithParam<BackgroundCase> {};
+
+TEST_P(BackgroundPicture, CoversTheWindowFromTheTopLeft) {
+    const BackgroundCase& c = GetParam();
+    const QString picture = writeHalves("background-40x20.png", 40, 20, kRed, kBlue, false);
+    QDir().mkpath(home() + "/nothing-to-show");
+    // An opaque background colour: the picture is drawn at the colour's alpha.
+    Viewer viewer("BGColorA=255\nBGImageFilePath=" + picture.toUtf8() +
+                      "\nBGImageTilePattern=" + QByteArray::number(c.pattern) + "\n",
+                  QSize(200, 100));
+    const QImage frame = viewer.open(home() + "/nothing-to-show");
+    for (const auto& [point, colour] : c.probes)
+        EXPECT_EQ(rgb(frame.pixel(point)), colour) << point.x() << "," << point.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, BackgroundPicture,
+    ::testing::Values(
+        // Its own size, repeated: red-blue every 40 pixels across and down.
+        BackgroundCase{"OwnSize", 0, {{{5, 5}, kRed}, {{25, 5}, kBlue}, {{45, 95}, kRed}}},
+        // As wide as the window (200 x 100): one copy fills it.
+        BackgroundCase{"ClientWidth", 1, {{{90, 50}, kRed}, {{110, 50}, kBlue}}},
+        // As high as the window: 200 x 100 again, here from the height.
+        BackgroundCase{"ClientHeight", 2, {{{5, 95}, kRed}, {{195, 5}, kBlue}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Device, TheLogIsWrittenAtEveryCreation) {
     const QString log = home() + "/tesuvo_d3d.log";
     for (int round = 0; round < 2; ++round) {

@@ -85,8 +85,10 @@ GLuint compileShader(QOpenGLFunctions_3_3_Core* gl, GLenum kind, const char* sou
 
 }  // namespace
 
-std::unique_ptr<Device> Device::create(QOpenGLContext* context, QByteArray* error) {
-    if (!context) {
+std::unique_ptr<Device> Device::create(QOpenGLContext* context, QByteArray* error,
+                                       bool* unavailable) {
+    if (unavailable) *unavailable = true;
+    if (!context || !context->isValid()) {
         if (error) *error = "no GL context";
         return nullptr;
     }
@@ -95,6 +97,7 @@ std::unique_ptr<Device> Device::create(QOpenGLContext* context, QByteArray* erro
         if (error) *error = "OpenGL 3.3 core is not available";
         return nullptr;
     }
+    if (unavailable) *unavailable = false;
     std::unique_ptr<Device> device(new Device(gl));
     if (!device->build(error)) return nullptr;
     return device;

@@ -41,8 +41,10 @@ struct Capabilities {
 // context goes away.
 class Device {
 public:
-    // Null with a reason when the context lacks OpenGL 3.3 core or the shader does not build.
-    static std::unique_ptr<Device> create(QOpenGLContext* context, QByteArray* error);
+    // Null with a reason when the context lacks OpenGL 3.3 core (`unavailable` set) or the
+    // shader program does not build.
+    static std::unique_ptr<Device> create(QOpenGLContext* context, QByteArray* error,
+                                          bool* unavailable = nullptr);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
