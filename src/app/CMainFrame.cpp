@@ -1,7 +1,11 @@
 #include "app/CMainFrame.h"
 
+#include "app/SleepThreadUtil.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -44,6 +48,32 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     setCentralWidget(view_);
     buildMenu();
     restoreWindowSettings();
+    connect(view_, &display::CTesuvoView::pageChanged, this, &CMainFrame::updateTitle);
+}
+
+void CMainFrame::updateTitle() {
+    const QString title =
+        document_.DocumentTitle(view_->settings().number(NumberSetting::FullPathTitle));
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Tesuvo")
+                                   : title + QStringLiteral(" - Tesuvo"));
+    updateTwinMenu();
+}
+
+void CMainFrame::updateTwinMenu() {
+    if (!twinEnable_) return;
+    twinEnable_->setChecked(document_.imagesPerPage() == 2);
+    oneImageWhenWide_->setChecked(document_.oneImageWhenWide());
+    oneImageWhenWide_->setEnabled(document_.imagesPerPage() == 2);
+}
+
+void CMainFrame::openFolderDialog() {
+    const SleepThreadUtil holdIdleWork;
+    const QString folder = QFileDialog::getExistingDirectory(view_, QStringLiteral("Select folder"),
+                                                             QString(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    document_.OpenPath(folder);
+    QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::buildMenu() {
@@ -52,8 +82,14 @@ void CMainFrame::buildMenu() {
         int id;
         QKeySequence shortcut;
     };
+    // An item without text is a separator. The text after a tab is the key shown beside it;
+    // keys reach the commands through the key bindings.
     const auto addItems = [this](QMenu* menu, std::initializer_list<Item> items) {
         for (const Item& item : items) {
+            if (!item.text) {
+                menu->addSeparator();
+                continue;
+            }
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
             if (!item.shortcut.isEmpty()) action->setShortcut(item.shortcut);
             const int id = item.id;
@@ -63,7 +99,33 @@ void CMainFrame::buildMenu() {
     addItems(
         menuBar()->addMenu(tr("&File")),
         {{"&Open image/arc...\tCtrl+O", command::kFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+         {"Open &Folder...", command::kOpenFolder, {}},
+         {nullptr, 0, {}},
+         {"&Next image\tSpace", command::kNextImage, {}},
+         {"&Previous image\tBackspace", command::kPreviousImage, {}},
+         {"&Goto next folder\tCtrl+Space", command::kNextFolder, {}},
+         {"Go&to previous folder\tCtrl+Backspace", command::kPreviousFolder, {}},
+         {nullptr, 0, {}},
+         {"Goto &parent folder\tLeft", command::kParentFolder, {}},
+         {"Open &file/folder under file list cursor\tRight", command::kOpenAtCursor, {}},
+         {nullptr, 0, {}},
          {"&Exit\tEscape", command::kExit, QKeySequence(Qt::Key_Escape)}});
+    QMenu* twin = menuBar()->addMenu(tr("&View"))->addMenu(tr("&Twin image"));
+    addItems(twin, {{"&Enable\t2", command::kTwinEnable, {}},
+                    {nullptr, 0, {}},
+                    {"Enable &auto cancel when image width is larger than height",
+                     command::kOneImageWhenWide,
+                     {}},
+                    {nullptr, 0, {}},
+                    {"&Next one image\tShift+Space", command::kNextOneImage, {}},
+                    {"&Previous one image\tShift+Backspace", command::kPreviousOneImage, {}}});
+    for (QAction* action : twin->actions()) {
+        if (action->text().startsWith(u"&Enable")) twinEnable_ = action;
+        if (action->text().startsWith(u"Enable &auto")) oneImageWhenWide_ = action;
+    }
+    twinEnable_->setCheckable(true);
+    oneImageWhenWide_->setCheckable(true);
+    updateTwinMenu();
     addItems(menuBar()->addMenu(tr("&Help")),
              {{"&Manual (Japanese)", command::kManual, {}},
               {"&Goto Tesuvo web page (Japanese)", command::kWebPage, {}},
@@ -82,6 +144,35 @@ void CMainFrame::onCommand(int id) {
         case command::kWebPage:
         case command::kBoard:
             emit applicationCommand(id);
+            return;
+        case command::kOpenFolder:
+            openFolderDialog();
+            return;
+        case command::kNextImage:
+        case command::kPreviousImage:
+            view_->MovePage(id == command::kNextImage, display::CTesuvoView::StepKind::Image);
+            return;
+        case command::kNextFolder:
+        case command::kPreviousFolder:
+            view_->MovePage(id == command::kNextFolder, display::CTesuvoView::StepKind::Folder);
+            return;
+        case command::kNextOneImage:
+        case command::kPreviousOneImage:
+            view_->MoveOneImage(id == command::kNextOneImage);
+            return;
+        case command::kParentFolder:
+            view_->GotoParent();
+            return;
+        case command::kOpenAtCursor:
+            view_->OpenAtCursor(false, false);
+            return;
+        case command::kTwinEnable:
+            view_->SetTwinMode(document_.imagesPerPage() != 2);
+            updateTwinMenu();
+            return;
+        case command::kOneImageWhenWide:
+            view_->SetOneImageWhenWide(!document_.oneImageWhenWide());
+            updateTwinMenu();
             return;
         default:
             return;  // commands of features not present are ignored

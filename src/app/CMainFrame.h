@@ -19,6 +19,17 @@ inline constexpr int kManual = 32863;
 inline constexpr int kImageHistoryFirst = 32901;
 inline constexpr int kWebPage = 33113;
 inline constexpr int kBoard = 33114;
+inline constexpr int kOpenFolder = 33116;
+inline constexpr int kNextImage = 131;
+inline constexpr int kPreviousImage = 132;
+inline constexpr int kNextFolder = 32818;
+inline constexpr int kPreviousFolder = 32819;
+inline constexpr int kParentFolder = 32836;
+inline constexpr int kOpenAtCursor = 32837;
+inline constexpr int kTwinEnable = 32790;
+inline constexpr int kOneImageWhenWide = 32866;
+inline constexpr int kNextOneImage = 32789;
+inline constexpr int kPreviousOneImage = 32788;
 }  // namespace command
 
 // The main window: the view as its central widget, the menu, and the "Window" settings it
@@ -49,6 +60,9 @@ protected:
 
 private:
     void buildMenu();
+    void updateTitle();
+    void openFolderDialog();
+    void updateTwinMenu();
     void restoreWindowSettings();
     void saveExitSettings();
 
@@ -56,6 +70,8 @@ private:
     platform::SettingsStore& store_;
     platform::SettingsSnapshot settings_;
     display::CTesuvoView* view_ = nullptr;
+    QAction* twinEnable_ = nullptr;
+    QAction* oneImageWhenWide_ = nullptr;
     bool exitSettingsSaved_ = false;
 };
 

@@ -5,7 +5,7 @@
 
 namespace tesuvo::app {
 
-// The idle handler's view of the document. Pre-loading and thumbnails have no work yet.
+// The idle handler's view of the document. Thumbnails have no work yet.
 class DocumentIdleWork : public IdleWorkSource {
 public:
     explicit DocumentIdleWork(filelist::CTesuvoDoc& document) : document_(document) {}
@@ -16,8 +16,9 @@ public:
     void unlockLoad() override { document_.loadLock().unlock(); }
     bool currentSlotHasImage() override { return document_.currentSlotHasImage(); }
     bool hasFileList() override { return document_.list() != nullptr; }
-    bool preloadDone() override { return true; }
-    bool nextSlotIsFree() override { return false; }
+    bool preloadDone() override { return document_.preloadDone(); }
+    // The slots after the page are the pre-loader's to fill.
+    bool nextSlotIsFree() override { return document_.pageSize() > 0; }
     bool isListBeingRebuilt() override {
         return document_.list() && document_.list()->isBuilding();
     }
@@ -34,7 +35,13 @@ public:
         started();
         document_.BuildListOfCurrentImage();
     }
-    void runPreloadWorker(const Started& started) override { started(); }
+    // Decodes the following page while the user looks at this one. The load lock keeps the ring
+    // and the list in place (every list change takes it first).
+    void runPreloadWorker(const Started& started) override {
+        const std::lock_guard load(document_.loadLock());
+        started();
+        document_.PreloadAhead();
+    }
     void runThumbnailWorker(const Started& started) override { started(); }
     void menuAutoHideCheck() override {}
 

@@ -14,11 +14,6 @@ void sleepOneMillisecond() {
 
 }  // namespace
 
-IdleSuspension& IdleSuspension::process() {
-    static IdleSuspension counts;
-    return counts;
-}
-
 WorkerThread::~WorkerThread() {
     join();
 }

@@ -1,27 +1,12 @@
 #pragma once
 
+#include "platform/IdleSuspension.h"
+
 namespace tesuvo::app {
 
-// The two suspension counts of the idle handler. Plain integers: only the GUI thread reads and
-// changes them.
-struct IdleSuspension {
-    // Above zero: the idle handler does nothing and the view skips its frame work. Raised while a
-    // modal dialog runs.
-    int idleWork = 0;
-    // Above zero: no pre-loading is started. Raised while the cursor is over the image seek bar.
-    int prefetch = 0;
-
-    static IdleSuspension& process();
-};
-
-// Holds idle work off for its lifetime: construction adds 1 to the idle-work suspension count,
-// destruction subtracts it again.
-class SleepThreadUtil {
-public:
-    SleepThreadUtil() { ++IdleSuspension::process().idleWork; }
-    ~SleepThreadUtil() { --IdleSuspension::process().idleWork; }
-    SleepThreadUtil(const SleepThreadUtil&) = delete;
-    SleepThreadUtil& operator=(const SleepThreadUtil&) = delete;
-};
+// The suspension counts live with the platform layer, so that dialogs of any library can hold
+// idle work off.
+using platform::IdleSuspension;
+using platform::SleepThreadUtil;
 
 }  // namespace tesuvo::app

@@ -5,6 +5,7 @@
 #include "decode/ImageScaling.h"
 #include "decode/JpegCodec.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -66,7 +67,16 @@ void SPIHandler::setImage(ImageInfo info, PixelStore pixels, const QByteArray& d
     decoderName_ = decoderName;
 }
 
+namespace {
+std::atomic<uint64_t> loadCalls{0};
+}  // namespace
+
+uint64_t SPIHandler::loadCount() {
+    return loadCalls;
+}
+
 bool SPIHandler::Load(const DecodeSource& source, bool forThumbnail) {
+    ++loadCalls;
     try {
         return dispatch(source, forThumbnail);
     } catch (const std::exception&) {

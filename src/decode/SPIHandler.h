@@ -99,6 +99,9 @@ public:
     // Lets a decoder hand over a decoded image.
     void setImage(ImageInfo info, PixelStore pixels, const QByteArray& decoderName);
 
+    // How many loads have run in the process (benchmarks and tests watch it).
+    static uint64_t loadCount();
+
     // The process-wide set of slots: movie notifications find their slot through it.
     static size_t liveSlotCount();
     static bool isLiveSlot(const SPIHandler* slot);

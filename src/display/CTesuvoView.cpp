@@ -79,7 +79,8 @@ bool CTesuvoView::isViewKey(const char* section, const char* key, unsigned writt
                std::strcmp(key, "SortWhenOpenTFL") == 0 ||
                std::strcmp(key, "DisplayImageCount") == 0 || std::strcmp(key, "TexSize") == 0 ||
                std::strcmp(key, "TwinImageFitCenterIsBoundary") == 0 ||
-               std::strcmp(key, "IsEnabledNullLoupeCursor") == 0;
+               std::strcmp(key, "IsEnabledNullLoupeCursor") == 0 ||
+               std::strcmp(key, "ShowOneImageWhenWgtH") == 0;
     return std::strcmp(section, "Effect") == 0 || std::strcmp(section, "ImageInfoWindow") == 0 ||
            std::strcmp(key, "TextureFilter") == 0;
 }
@@ -94,6 +95,8 @@ void CTesuvoView::OnInitialUpdate() {
     loupe_.sizeY = settings_.number(NumberSetting::LoopeSizeY);
     loupe_.rate = platform::parseDecimalPrefix(settings_.string(StringSetting::LoopeRate));
     backgroundReload_ = true;
+    document_.setImagesPerPage(settings_.number(NumberSetting::DisplayImageCount));
+    document_.setOneImageWhenWide(settings_.number(NumberSetting::ShowOneImageWhenWgtH));
 }
 
 void CTesuvoView::saveExitSettings() {
@@ -148,7 +151,9 @@ void CTesuvoView::InitDirect3D() {
     QCoreApplication::exit(1);
 }
 
-void CTesuvoView::resizeGL(int, int) { ResetDevice(); }
+void CTesuvoView::resizeGL(int, int) {
+    ResetDevice();
+}
 
 void CTesuvoView::ResetDevice() {
     // A GL framebuffer follows the widget by itself; only the view's idea of it changes, and a
@@ -253,12 +258,23 @@ void CTesuvoView::ShowDocumentImages(bool newPath) {
     }
     if (newPath || settings_.number(NumberSetting::FitAlways) != kFitPreserved)
         refitPending_ = true;
+    if (newPath) {
+        const int first = document_.firstShownPosition();
+        cursor_ = first;
+    }
     update();
+    emit pageChanged();
 }
 
 bool CTesuvoView::prepareItem(DisplayItem& item) {
     if (item.slot < 0 || item.slot >= filelist::CTesuvoDoc::kSlotCount) return false;
-    const std::lock_guard load(document_.loadLock());
+    // The pre-loader holds the load lock while it decodes: rather than wait for it here, the
+    // frame tries again shortly.
+    std::unique_lock load(document_.loadLock(), std::try_to_lock);
+    if (!load.owns_lock()) {
+        QTimer::singleShot(10, this, [this] { update(); });
+        return false;
+    }
     decode::SPIHandler& slot = document_.slot(item.slot);
     if (!slot.loaded()) return false;
     auto textures = std::dynamic_pointer_cast<ImageTextures>(slot.textures());

@@ -6,6 +6,7 @@
 #include "display/ViewGeometry.h"
 #include "display/gpu/Device.h"
 #include "filelist/CTesuvoDoc.h"
+#include "filelist/FolderSearch.h"
 #include "platform/SettingsStore.h"
 
 #include <QColor>
@@ -62,6 +63,28 @@ public:
     void Invalidate() { update(); }
     void RedrawNow() { repaint(); }
 
+    // ---- moving through the list (GUI thread) ----
+    enum class StepKind { Image, Folder, Slideshow };
+    // The next or previous page, or folder (Space, Backspace, Ctrl+Space, Ctrl+Backspace).
+    bool MovePage(bool forward, StepKind kind, bool mouseTrigger = false);
+    // Shows the page from `cursor` after applying the end-of-list rule (unless ignoreEnd).
+    bool MoveImage(bool forward, int cursor, bool ignoreEnd, StepKind kind);
+    // Twin pages: shifts the pair by one image.
+    bool MoveOneImage(bool forward);
+    // Opens the folder holding the current folder, archive or library.
+    void GotoParent();
+    // Opens the entry under the file-list cursor: a folder, archive or library as a new path
+    // (not with filesOnly), an image as the page.
+    void OpenAtCursor(bool mouseTrigger, bool filesOnly);
+    // Twin mode on or off (DisplayImageCount): the page is shown again from its first image and
+    // fitted.
+    void SetTwinMode(bool on);
+    // ShowOneImageWhenWgtH, written at once.
+    void SetOneImageWhenWide(bool on);
+    // The file-list cursor: a list position, or -1.
+    int fileListCursor() const { return cursor_; }
+    void setFileListCursor(int position) { cursor_ = position; }
+
     // View operations of the commands and menus. `animate` runs the 500 ms view change.
     void ApplyFit(int mode, bool preserve, bool animate = false);
     void Zoom(double factor, bool animate = false);
@@ -92,6 +115,8 @@ public:
 
 signals:
     void firstFramePresented();
+    // Another page is on screen (the caption follows it).
+    void pageChanged();
 
 protected:
     void initializeGL() override;
@@ -125,6 +150,10 @@ private:
     void onTick();
     void updateCursorShape(Qt::KeyboardModifiers modifiers);
     bool effectsEnabled() const;
+    enum class FolderChoice { Go, Repeat, Cancel };
+    FolderChoice askForNextFolder(bool forward, bool confirmAtOnce,
+                                  filelist::FolderSearchResult& found);
+    bool switchToFound(bool forward, bool folderCommand, filelist::FolderSearchResult found);
 
     filelist::CTesuvoDoc& document_;
     platform::SettingsStore& store_;
@@ -155,6 +184,8 @@ private:
     bool loupeOn_ = false;
     Loupe loupe_;
     QPoint loupeCursor_;
+
+    int cursor_ = -1;
 
     decode::SPIHandler backgroundImage_;
     bool backgroundReload_ = true;

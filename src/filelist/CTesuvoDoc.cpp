@@ -53,6 +53,7 @@ void CTesuvoDoc::resetRing() {
     slotPositions_.fill(-1);
     current_ = 0;
     next_ = 0;
+    pageSize_ = 0;
 }
 
 bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
@@ -121,6 +122,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
             // Shown before its folder is listed; the list worker lists it at idle time.
             decodeIntoSlot(current_, entry, -1);
             next_ = (current_ + 1) % kSlotCount;
+            pageSize_ = 1;
         } else {
             CreateFolderList(entry.folder);
             ShowFrom(true, list_ ? std::max(0, list_->IndexOf(entry)) : 0, false);
@@ -187,11 +189,10 @@ bool CTesuvoDoc::decodeIntoSlot(int ringIndex, const FileListEntry& entry, int p
 std::vector<int> CTesuvoDoc::displayedSlots() {
     const std::lock_guard loadGuard(loadLock_);
     std::vector<int> shown;
-    int ring = current_;
-    do {
+    for (int k = 0; k < pageSize_; ++k) {
+        const int ring = (current_ + k) % kSlotCount;
         if (slots_[static_cast<size_t>(ring)]->loaded()) shown.push_back(ring);
-        ring = (ring + 1) % kSlotCount;
-    } while (ring != next_ && int(shown.size()) < imagesPerPage_);
+    }
     return shown;
 }
 
@@ -201,32 +202,6 @@ bool CTesuvoDoc::RedecodeSlot(int ringIndex) {
     if (!slot.loaded()) return false;
     const FileListEntry entry = slot.entry();
     return decodeIntoSlot(ringIndex, entry, slotPositions_[static_cast<size_t>(ringIndex)]);
-}
-
-bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
-    if (!list_ || list_->viewableIndexes().empty()) return false;
-    const std::vector<int>& viewable = list_->viewableIndexes();
-    // The first viewable position at or after (forward) or at or before (backward) the position.
-    int found = -1;
-    if (forward) {
-        const auto it = std::lower_bound(viewable.begin(), viewable.end(), position);
-        if (it != viewable.end()) found = *it;
-    } else {
-        const auto it = std::upper_bound(viewable.begin(), viewable.end(), position);
-        if (it != viewable.begin()) found = *std::prev(it);
-    }
-    if (found < 0) return false;
-    for (auto& slot : slots_) slot->Reset();
-    slotPositions_.fill(-1);
-    next_ = current_;
-    bool shown = false;
-    int page = 0;
-    for (auto it = std::lower_bound(viewable.begin(), viewable.end(), found);
-         it != viewable.end() && page < imagesPerPage_; ++it, ++page) {
-        shown = decodeIntoSlot(next_, list_->at(*it), *it) || shown;
-        next_ = (next_ + 1) % kSlotCount;
-    }
-    return shown;
 }
 
 void CTesuvoDoc::ReloadList(int& cursor) {

@@ -53,8 +53,28 @@ public:
     // ordering is stored as SortAlgorithm at once.
     void SortList(int ordering, bool makeDefault, int& cursor);
 
-    // Shows the page that starts (forward) or ends (backward) at a list position.
+    // Fills the page that starts (forward) or ends (backward) at a list position (-1: the
+    // current image's), reusing slots that already hold its entries and skipping entries that do
+    // not decode; a twin page shrinks to one image at the end of the list, around a movie, and
+    // with one-image-when-wide for a landscape image. False (the old page stays) when nothing
+    // could be shown. Raises FileListError when the folder of a single image cannot be listed.
     bool ShowFrom(bool forward, int position, bool stopAtStart);
+    // Makes a list found by the folder search current and shows from a position in it.
+    bool SwitchToList(bool forward, std::unique_ptr<FileListUtil> list, int position);
+    // The pre-load worker's job: decodes the page after the one on screen into the following
+    // slots (no wrap past the end of the list). The caller holds loadLock.
+    void PreloadAhead();
+    // The window caption: the images of the page with their place and size, or the container.
+    QString DocumentTitle(bool fullPath);
+
+    // The list positions of the first and last image on screen (-1 when none).
+    int firstShownPosition() const;
+    int lastShownPosition() const;
+    int pageSize() const { return pageSize_; }
+    bool lastMoveForward() const { return lastForward_; }
+    // Twin pages hold a single landscape image (ShowOneImageWhenWgtH).
+    void setOneImageWhenWide(bool on) { oneImageWhenWide_ = on; }
+    bool oneImageWhenWide() const { return oneImageWhenWide_; }
 
     // What is open: kind, folder, name (an archive's or library's file name; a folder's own
     // name). For a single image this is its folder.
@@ -103,6 +123,8 @@ private:
     void resetRing();
     void refindSlotPositions();
     bool decodeIntoSlot(int ringIndex, const FileListEntry& entry, int position);
+    bool fillSlot(int ring, int& position, bool forward);
+    int ringAt(int offset) const { return ((offset % kSlotCount) + kSlotCount) % kSlotCount; }
     static decode::ExtensionSet archiveExtensions();
 
     std::recursive_mutex loadLock_;
@@ -114,7 +136,10 @@ private:
     std::array<int, kSlotCount> slotPositions_{};
     int current_ = 0;
     int next_ = 0;
+    int pageSize_ = 0;
     int imagesPerPage_ = 1;
+    bool lastForward_ = true;
+    bool oneImageWhenWide_ = false;
     std::atomic<bool> preloadDone_{false};
     bool displayReady_ = false;
     QString pendingPath_;

@@ -36,14 +36,14 @@ struct FileListEntry {
     int32_t effect = -1;
     uint8_t mark = 0;
     uint8_t solid = 0;
-    QString name;       // for an archive member, its path inside the archive
-    QString archive;    // file name of the archive holding the member; empty otherwise
-    QString folder;     // ends with "/"
-    QString lowerName;  // name with ASCII letters lower-cased
-    QString ext;        // extension of lowerName without the dot; empty when none
-    QString link;       // the link through which the entry was found, if any
-    QByteArray sortKey; // only during an ordering run
-    QString tieKey;     // only during an ordering run
+    QString name;        // for an archive member, its path inside the archive
+    QString archive;     // file name of the archive holding the member; empty otherwise
+    QString folder;      // ends with "/"
+    QString lowerName;   // name with ASCII letters lower-cased
+    QString ext;         // extension of lowerName without the dot; empty when none
+    QString link;        // the link through which the entry was found, if any
+    QByteArray sortKey;  // only during an ordering run
+    QString tieKey;      // only during an ordering run
 
     // Sets name, lowerName and ext together.
     void setName(const QString& newName) {

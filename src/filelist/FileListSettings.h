@@ -20,11 +20,11 @@ struct FileListSettings {
     std::function<std::vector<FileListEntry>(const QString& path)> listDocumentPages;
     std::function<std::vector<FileListEntry>(const QString& path)> listWithPlugins;
 
-    std::atomic<bool> showUnknownFile{true};    // ShowUnknownFile
-    std::atomic<int> sortAlgorithm{0};          // SortAlgorithm
-    std::atomic<int> sortRule{0};               // SortRule
-    std::atomic<bool> respectGhostscript{true}; // Respect_Ghostscript
-    std::atomic<bool> sortWhenOpenTfl{false};   // SortWhenOpenTFL
+    std::atomic<bool> showUnknownFile{true};     // ShowUnknownFile
+    std::atomic<int> sortAlgorithm{0};           // SortAlgorithm
+    std::atomic<int> sortRule{0};                // SortRule
+    std::atomic<bool> respectGhostscript{true};  // Respect_Ghostscript
+    std::atomic<bool> sortWhenOpenTfl{false};    // SortWhenOpenTFL
 
     bool decodable(const FileListEntry& entry) const { return isDecodable && isDecodable(entry); }
 

@@ -306,6 +306,21 @@ int FileListUtil::Step(int delta, int position) const {
     return wrapped < 0 ? wrapped + n : wrapped;
 }
 
+int FileListUtil::StepViewable(bool forward, int position) const {
+    if (viewable_.empty()) return -1;
+    if (forward) {
+        const auto it = std::upper_bound(viewable_.begin(), viewable_.end(), position);
+        return it == viewable_.end() ? viewable_.front() : *it;
+    }
+    const auto it = std::lower_bound(viewable_.begin(), viewable_.end(), position);
+    return it == viewable_.begin() ? viewable_.back() : *std::prev(it);
+}
+
+bool FileListUtil::anyMarked() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const FileListEntry& entry) { return entry.mark != 0; });
+}
+
 decode::SPIHandler& FileListUtil::slot(int position) {
     const std::lock_guard lock(slotsMutex_);
     std::unique_ptr<decode::SPIHandler>& slot = slots_.at(static_cast<size_t>(position));

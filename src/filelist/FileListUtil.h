@@ -75,6 +75,10 @@ public:
     int IndexOf(const FileListEntry& entry) const;
     // (position + delta) wrapped into 0 .. count-1. Not for an empty list.
     int Step(int delta, int position) const;
+    // The next viewable position after (forward) or before a position, wrapping; -1 when the
+    // list has none.
+    int StepViewable(bool forward, int position) const;
+    bool anyMarked() const;
 
     const std::vector<FileListEntry>& entries() const { return entries_; }
     const FileListEntry& at(int position) const { return entries_[static_cast<size_t>(position)]; }

@@ -19,20 +19,34 @@ constexpr char16_t kFill = 65;  // the remapped "0"
 // The remapped value of a character from 32 to 127.
 char16_t remapAscii(char16_t c) {
     switch (c) {
-    case u'\'': return 124;
-    case u'+': return 60;
-    case u'-': return 126;
-    case u';': return 47;
-    case u'@': return 48;
-    case u'[': return 49;
-    case u']': return 50;
-    case u'^': return 51;
-    case u'_': return 52;
-    case u'`': return 53;
-    case u'{': return 54;
-    case u'}': return 55;
-    case u'~': return 56;
-    default: break;
+        case u'\'':
+            return 124;
+        case u'+':
+            return 60;
+        case u'-':
+            return 126;
+        case u';':
+            return 47;
+        case u'@':
+            return 48;
+        case u'[':
+            return 49;
+        case u']':
+            return 50;
+        case u'^':
+            return 51;
+        case u'_':
+            return 52;
+        case u'`':
+            return 53;
+        case u'{':
+            return 54;
+        case u'}':
+            return 55;
+        case u'~':
+            return 56;
+        default:
+            break;
     }
     if (c >= u'0' && c <= u'9') return static_cast<char16_t>(c - u'0' + 65);
     return c;
@@ -57,23 +71,38 @@ Numeral numeralOf(char16_t c) {
     }
     if (c >= 0x2160 && c <= 0x2168) return one(c - 0x2160 + 1);  // Ⅰ .. Ⅸ
     switch (c) {
-    case 0x4E00: case 0x58F1: return one(1);  // 一 壱
-    case 0x4E8C: case 0x5F10: return one(2);  // 二 弐
-    case 0x4E09: case 0x53C2: return one(3);  // 三 参
-    case 0x56DB: return one(4);               // 四
-    case 0x4E94: return one(5);               // 五
-    case 0x516D: return one(6);               // 六
-    case 0x4E03: return one(7);               // 七
-    case 0x516B: return one(8);               // 八
-    case 0x4E5D: return one(9);               // 九
-    default: return Numeral{{0, 0}, 0};
+        case 0x4E00:
+        case 0x58F1:
+            return one(1);  // 一 壱
+        case 0x4E8C:
+        case 0x5F10:
+            return one(2);  // 二 弐
+        case 0x4E09:
+        case 0x53C2:
+            return one(3);  // 三 参
+        case 0x56DB:
+            return one(4);  // 四
+        case 0x4E94:
+            return one(5);  // 五
+        case 0x516D:
+            return one(6);  // 六
+        case 0x4E03:
+            return one(7);  // 七
+        case 0x516B:
+            return one(8);  // 八
+        case 0x4E5D:
+            return one(9);  // 九
+        default:
+            return Numeral{{0, 0}, 0};
     }
 }
 
-bool isNumeral(char16_t c) { return numeralOf(c).count > 0; }
+bool isNumeral(char16_t c) {
+    return numeralOf(c).count > 0;
+}
 
 struct DigitRun {
-    uint32_t start;   // in the entry's working text
+    uint32_t start;  // in the entry's working text
     uint32_t length;
     uint32_t number;  // 0 for a run at the very start, then 1, 2, ...
 };
@@ -126,8 +155,9 @@ public:
             for (char16_t c : scratch_) out.push_back(static_cast<char>(c));
             return;
         }
-        const QByteArray bytes = platform::sortKeyBytes(QString(
-            reinterpret_cast<const QChar*>(scratch_.data()), static_cast<qsizetype>(scratch_.size())));
+        const QByteArray bytes =
+            platform::sortKeyBytes(QString(reinterpret_cast<const QChar*>(scratch_.data()),
+                                           static_cast<qsizetype>(scratch_.size())));
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
 
@@ -270,8 +300,7 @@ struct SortItem {
 // Orders by value (time or size, when given), then folder, archive and name. With keys, entries
 // that stay equal on all of that (say あ.jpg and ア.jpg, or two names that differ only in case)
 // are put in the order of their lower-cased names.
-void sortEntries(EntryGroup& group, bool useKeys, bool numericMode,
-                 int64_t FileListEntry::*value) {
+void sortEntries(EntryGroup& group, bool useKeys, bool numericMode, int64_t FileListEntry::*value) {
     std::optional<KeyStore> keys;
     if (useKeys) keys.emplace(group, numericMode);
     const std::vector<uint32_t> ranks = folderArchiveRanks(group);
@@ -300,7 +329,8 @@ void sortEntries(EntryGroup& group, bool useKeys, bool numericMode,
                    items[begin].key == items[end].key)
                 ++end;
             if (end - begin > 1)
-                std::sort(items.begin() + std::ptrdiff_t(begin), items.begin() + std::ptrdiff_t(end),
+                std::sort(items.begin() + std::ptrdiff_t(begin),
+                          items.begin() + std::ptrdiff_t(end),
                           [](const SortItem& a, const SortItem& b) {
                               return *a.lowerName < *b.lowerName;
                           });
@@ -313,7 +343,9 @@ void sortEntries(EntryGroup& group, bool useKeys, bool numericMode,
     group.swap(sorted);
 }
 
-int drawDefault() { return platform::SimpleRandom::next(); }
+int drawDefault() {
+    return platform::SimpleRandom::next();
+}
 
 // Shuffles with 15-bit draws widened until they cover the position range.
 void shuffle(EntryGroup& group, const RandomDraw& random) {
@@ -338,26 +370,26 @@ void orderGroup(EntryGroup& group, int ordering, int rule, const RandomDraw& ran
     const bool useKeys = rule == kWindowsXpLike || rule == kWindows2000Like;
     const bool numeric = rule == kWindowsXpLike;
     switch (ordering) {
-    case kByName:
-    case kByNameReversed:
-        sortEntries(group, useKeys, numeric, nullptr);
-        return;
-    case kByTime:
-    case kByTimeReversed:
-        sortEntries(group, useKeys, numeric, &FileListEntry::time);
-        return;
-    case kBySize:
-    case kBySizeReversed:
-        sortEntries(group, useKeys, numeric, &FileListEntry::size);
-        return;
-    case kShuffle:
-        shuffle(group, random);
-        return;
-    case kRotateRandom:
-        rotate(group, random);
-        return;
-    default:
-        return;
+        case kByName:
+        case kByNameReversed:
+            sortEntries(group, useKeys, numeric, nullptr);
+            return;
+        case kByTime:
+        case kByTimeReversed:
+            sortEntries(group, useKeys, numeric, &FileListEntry::time);
+            return;
+        case kBySize:
+        case kBySizeReversed:
+            sortEntries(group, useKeys, numeric, &FileListEntry::size);
+            return;
+        case kShuffle:
+            shuffle(group, random);
+            return;
+        case kRotateRandom:
+            rotate(group, random);
+            return;
+        default:
+            return;
     }
 }
 

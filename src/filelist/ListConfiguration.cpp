@@ -3,8 +3,8 @@
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
 #include "decode/SusieHost.h"
-#include "platform/Paths.h"
 #include "filelist/FileListSettings.h"
+#include "platform/Paths.h"
 
 namespace tesuvo::filelist {
 

@@ -16,6 +16,12 @@ struct Entry {
 
 // Sorted by number.
 constexpr Entry kStrings[] = {
+    {129, "Next folder"},
+    {130, "Repeat"},
+    {134, "Nothing to do"},
+    {139, "Cannot find any images in following directories."},
+    {140, "Cannot find any images in previous directories."},
+    {142, "Select by dialog"},
     {143, "For use as a screensaver, exit Tesuvo with opening a directory/arc/library to display."},
     {144, " is modified. Do you save?"},
     {145, " isn't saved. an error occured."},

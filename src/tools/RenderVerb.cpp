@@ -104,9 +104,9 @@ int runRender(const QStringList& arguments) {
     platform::SettingsStore store(platform::Paths::process().settingsFile());
     filelist::ConfigureListsFromSettings(store);
     filelist::CTesuvoDoc document;
-    document.setImagesPerPage(options.twin ? 2 : 1);
     display::CTesuvoView view(document, store);
     view.OnInitialUpdate();
+    document.setImagesPerPage(options.twin ? 2 : 1);
     if (options.fit >= 0)
         view.settings().setNumber(platform::NumberSetting::FitAlways, options.fit);
     if (options.texSize >= 0)

@@ -86,9 +86,9 @@ public:
         file.close();
         store_ = std::make_unique<platform::SettingsStore>(home() + "/Tesuvo.ini");
         filelist::ConfigureListsFromSettings(*store_);
-        document_.setImagesPerPage(imagesPerPage);
         view_ = std::make_unique<CTesuvoView>(document_, *store_);
         view_->OnInitialUpdate();
+        document_.setImagesPerPage(imagesPerPage);
         document_.onShown = [this] { view_->ShowDocumentImages(true); };
         QSignalSpy presented(view_.get(), &CTesuvoView::firstFramePresented);
         view_->resize(size);

@@ -1,0 +1,203 @@
+// The document's ring of image slots as pages move: showing a page from a list position,
+// switching to a list the folder search found, pre-loading the next page, and the caption.
+#include "filelist/CTesuvoDoc.h"
+
+#include "platform/Trace.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tesuvo::filelist {
+
+namespace {
+
+bool isWide(const decode::SPIHandler& slot) {
+    return slot.info().width > slot.info().height;
+}
+
+bool holdsMovie(const decode::SPIHandler& slot) {
+    return slot.movieMark() || decode::IsMovieEntry(slot.entry(), false);
+}
+
+}  // namespace
+
+bool CTesuvoDoc::fillSlot(int ring, int& position, bool forward) {
+    decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+    const int start = position;
+    do {
+        const FileListEntry& entry = list_->at(position);
+        if (slotPositions_[static_cast<size_t>(ring)] == position && slot.loaded() &&
+            slot.entry().sameEntry(entry))
+            return true;
+        if (FileListSettings::process().decodable(entry) && decodeIntoSlot(ring, entry, position))
+            return true;
+        position = list_->Step(forward ? 1 : -1, position);
+    } while (position != start);
+    slot.Reset();
+    slotPositions_[static_cast<size_t>(ring)] = -1;
+    return false;
+}
+
+bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
+    preloadDone_ = false;
+    const std::lock_guard load(loadLock_);
+    const std::lock_guard listGuard(listLock_);
+    if (!list_) {
+        BuildListOfCurrentImage();
+        if (!list_) throw FileListError("cannot create file list");
+    }
+    lastForward_ = forward;
+    const int count = list_->count();
+    if (count == 0) return false;
+    if (position < 0) position = list_->IndexOf(slots_[static_cast<size_t>(current_)]->entry());
+    if (position < 0 || position >= count) return false;
+
+    const int oldCurrent = current_, oldNext = next_, oldPageSize = pageSize_;
+    current_ = ringAt(current_ + (forward ? pageSize_ : -pageSize_));
+    // A slot that already holds the target (pre-loaded, or of the last page) is used again.
+    for (int ring = 0; ring < kSlotCount; ++ring)
+        if (slotPositions_[static_cast<size_t>(ring)] == position &&
+            slots_[static_cast<size_t>(ring)]->loaded()) {
+            current_ = forward ? ring : ringAt(ring - (imagesPerPage_ - 1));
+            break;
+        }
+    pageSize_ = imagesPerPage_;
+    next_ = ringAt(current_ + pageSize_);
+
+    // Forward the page fills from its first slot, backward from its last.
+    int filled = 0;
+    int first = -1;
+    for (int k = 0; k < pageSize_; ++k) {
+        const int ring = forward ? ringAt(current_ + k) : ringAt(next_ - 1 - k);
+        int at = position;
+        if (k > 0) {
+            at = list_->Step(forward ? 1 : -1, first);
+            if (forward ? at <= first : at >= first) break;  // the list ends after one image
+        }
+        if (!fillSlot(ring, at, forward)) break;
+        decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+        if (k > 0) {
+            const bool wrapped = forward ? at <= first : at >= first;
+            if (wrapped || holdsMovie(slot) || (oneImageWhenWide_ && isWide(slot))) {
+                slotPositions_[static_cast<size_t>(ring)] = -1;
+                slot.Reset();
+                break;
+            }
+        }
+        ++filled;
+        if (k == 0) {
+            first = at;
+            if (holdsMovie(slot) || (oneImageWhenWide_ && isWide(slot))) break;
+        }
+    }
+    if (filled == 0) {
+        current_ = oldCurrent;
+        next_ = oldNext;
+        pageSize_ = oldPageSize;
+        return false;
+    }
+    if (filled < pageSize_) {
+        pageSize_ = filled;
+        if (forward)
+            next_ = ringAt(current_ + pageSize_);
+        else
+            current_ = ringAt(next_ - pageSize_);
+    }
+
+    // Textures of slots off the page go back to the pool; their images decode again if shown.
+    for (int ring = 0; ring < kSlotCount; ++ring) {
+        const int offset = ringAt(ring - current_);
+        if (offset >= pageSize_) slots_[static_cast<size_t>(ring)]->setTextures(nullptr);
+    }
+    platform::trace("shown", slots_[static_cast<size_t>(current_)]->entry().displayPath());
+    return true;
+}
+
+bool CTesuvoDoc::SwitchToList(bool forward, std::unique_ptr<FileListUtil> list, int position) {
+    const std::lock_guard load(loadLock_);
+    resetRing();
+    const std::lock_guard listGuard(listLock_);
+    if (list_ && list_.get() != list.get()) {
+        list_->setBuilding(true);
+        const std::lock_guard waitOnce(GlobalListLock());
+    }
+    try {
+        list_ = std::move(list);
+        if (!list_) return false;
+        container_ = list_->container();
+        return ShowFrom(forward, position, false);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CTesuvoDoc::PreloadAhead() {
+    const auto finish = [this] { preloadDone_ = true; };
+    if (!list_ || list_->count() == 0 || pageSize_ == 0) return finish();
+    int position = slotPositions_[static_cast<size_t>(ringAt(next_ - 1))];
+    if (position < 0 || position >= list_->count()) return finish();
+    for (int k = 0; k < pageSize_; ++k) {
+        const int ring = ringAt(next_ + k);
+        // The following decodable entry, without wrapping past the end of the list.
+        int at = position;
+        do {
+            ++at;
+        } while (at < list_->count() && !FileListSettings::process().decodable(list_->at(at)));
+        if (at >= list_->count()) break;
+        position = at;
+        decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+        const FileListEntry& entry = list_->at(at);
+        if (slotPositions_[static_cast<size_t>(ring)] == at && slot.loaded() &&
+            slot.entry().sameEntry(entry))
+            continue;
+        if (decode::IsMovieEntry(entry, false)) {
+            // Movies are opened when shown, not ahead of time.
+            slot.Reset();
+            slot.setMovieMark(true);
+            slotPositions_[static_cast<size_t>(ring)] = at;
+            continue;
+        }
+        if (!decodeIntoSlot(ring, entry, at)) slotPositions_[static_cast<size_t>(ring)] = -1;
+    }
+    platform::trace("preloaded");
+    finish();
+}
+
+int CTesuvoDoc::firstShownPosition() const {
+    return pageSize_ > 0 ? slotPositions_[static_cast<size_t>(current_)] : -1;
+}
+
+int CTesuvoDoc::lastShownPosition() const {
+    return pageSize_ > 0 ? slotPositions_[static_cast<size_t>(ringAt(next_ - 1))] : -1;
+}
+
+QString CTesuvoDoc::DocumentTitle(bool fullPath) {
+    const std::lock_guard load(loadLock_);
+    const std::lock_guard listGuard(listLock_);
+    QStringList parts;
+    for (int k = 0; k < pageSize_; ++k) {
+        const int ring = ringAt(current_ + k);
+        const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+        if (!slot.loaded()) continue;
+        const FileListEntry& entry = slot.entry();
+        QString part = fullPath ? entry.displayPath() : QFileInfo(entry.name).fileName();
+        if (parts.isEmpty() && list_) {
+            const std::vector<int>& viewable = list_->viewableIndexes();
+            const int position = slotPositions_[static_cast<size_t>(ring)];
+            const auto it = std::lower_bound(viewable.begin(), viewable.end(), position);
+            if (it != viewable.end() && *it == position)
+                part += QStringLiteral(" (%1/%2)")
+                            .arg(int(it - viewable.begin()) + 1)
+                            .arg(viewable.size());
+        }
+        const decode::ImageInfo& info = slot.info();
+        const int bits = info.colorDepth ? info.colorDepth : int(slot.pixels().bitsPerPixel);
+        part += QStringLiteral(" [%1x%2x%3]").arg(info.width).arg(info.height).arg(bits);
+        parts << part;
+    }
+    if (!parts.isEmpty()) return parts.join(QStringLiteral("  |  "));
+    return list_ ? list_->container().displayPath() : container_.displayPath();
+}
+
+}  // namespace tesuvo::filelist

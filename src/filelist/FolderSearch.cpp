@@ -1,0 +1,168 @@
+#include "filelist/FolderSearch.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace tesuvo::filelist {
+
+namespace {
+
+std::atomic<bool> cancelFlag{false};
+std::mutex statusMutex;
+QString status;  // guarded by statusMutex
+
+const QString kSearching = QStringLiteral("Searching...");
+
+bool isLibrary(const FileListEntry& entry) {
+    return entry.ext == u"tfl";
+}
+
+bool isArchive(const FileListEntry& entry, const decode::ExtensionSet& archives) {
+    return !entry.isFolder() && !entry.isArchiveMember() &&
+           (archives.contains(entry.ext) || decode::isDocumentExtension(entry.ext));
+}
+
+}  // namespace
+
+void FolderSearch::requestCancel() {
+    cancelFlag = true;
+}
+bool FolderSearch::cancelRequested() {
+    return cancelFlag;
+}
+
+QString FolderSearch::statusText() {
+    const std::lock_guard lock(statusMutex);
+    return status;
+}
+
+void FolderSearch::setStatusText(const QString& text) {
+    const std::lock_guard lock(statusMutex);
+    status = text;
+}
+
+std::vector<int> FolderSearch::rankOrder(const FileListUtil& list,
+                                         const decode::ExtensionSet& archives) {
+    std::vector<int> order(size_t(list.count()));
+    for (int i = 0; i < list.count(); ++i) order[size_t(i)] = i;
+    auto rank = [&](int position) {
+        const FileListEntry& entry = list.at(position);
+        if (entry.isFolder()) return 2;
+        return isArchive(entry, archives) ? 3 : 1;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    return order;
+}
+
+FolderSearchResult FolderSearch::FindNextFolder(const FileListUtil& current, bool forward,
+                                                bool ascend) {
+    cancelFlag = false;
+    visited_.clear();
+    const FileListEntry& container = current.container();
+    if (container.isFolder()) firstVisit(container.fullPath());
+    FolderSearchResult result;
+    // The current folder's own images are the ones being left: the top level skips them, and
+    // the walk starts at the first position of the search order in both directions.
+    result.found = searchList(current, forward, 0, true, ascend, result);
+    if (result.found && result.list) {
+        const FileListEntry& entry = result.list->at(result.position);
+        setStatusText(entry.folder + entry.archive);
+    }
+    return result;
+}
+
+bool FolderSearch::firstVisit(const QString& path) {
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty()) return false;
+    if (visited_.contains(real)) return false;
+    visited_.insert(real);
+    return true;
+}
+
+std::unique_ptr<FileListUtil> FolderSearch::listOf(const FileListEntry& entry) {
+    auto list = std::make_unique<FileListUtil>();
+    try {
+        if (entry.isFolder()) {
+            if (!firstVisit(entry.fullPath())) return nullptr;
+            list->CreateFromFolder(platform::Paths::withTrailingSlash(entry.fullPath()), {},
+                                   services_.archives);
+        } else if (isLibrary(entry)) {
+            if (!services_.readLibrary) return nullptr;
+            list->setContainer(entry);
+            if (!services_.readLibrary(entry.fullPath(), *list)) return nullptr;
+            list->FinishChanges();
+        } else {
+            list->CreateFromArchive(entry.fullPath(), {}, services_.archives);
+        }
+    } catch (const std::exception&) {
+        return nullptr;  // a folder or archive that cannot be listed holds nothing useful
+    }
+    if (list->count() == 0) return nullptr;
+    return list;
+}
+
+bool FolderSearch::searchEntry(const FileListEntry& entry, bool forward,
+                               FolderSearchResult& result) {
+    std::unique_ptr<FileListUtil> inner = listOf(entry);
+    if (!inner) return false;
+    const int start = forward ? 0 : inner->count() - 1;
+    if (!searchList(*inner, forward, start, false, false, result)) return false;
+    if (!result.list) result.list = std::move(inner);  // found in this very list
+    return true;
+}
+
+bool FolderSearch::searchList(const FileListUtil& list, bool forward, int start, bool topLevel,
+                              bool ascend, FolderSearchResult& result) {
+    const FileListEntry& container = list.container();
+    setStatusText(kSearching + container.displayPath());
+    const std::vector<int> order = rankOrder(list, services_.archives);
+    const int step = forward ? 1 : -1;
+    for (int i = start; i >= 0 && i < int(order.size()); i += step) {
+        if (cancelFlag) return false;
+        const FileListEntry& entry = list.at(order[size_t(i)]);
+        if (entry.isFolder() || isLibrary(entry) || isArchive(entry, services_.archives)) {
+            if (searchEntry(entry, forward, result)) return true;
+            continue;
+        }
+        if (!topLevel && FileListSettings::process().decodable(entry)) {
+            result.list.reset();
+            result.position = order[size_t(i)];
+            return true;
+        }
+    }
+    return ascend && !cancelFlag && ascendFrom(list, forward, result);
+}
+
+bool FolderSearch::ascendFrom(const FileListUtil& list, bool forward, FolderSearchResult& result) {
+    const FileListEntry& container = list.container();
+    QString path = container.link.isEmpty() ? container.fullPath() : container.link;
+    while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+    const QFileInfo left(path);
+    if (path.isEmpty() || path == u"/" || left.isRoot()) return false;
+    const QString parentFolder = platform::Paths::withTrailingSlash(left.absolutePath());
+    if (QDir(parentFolder).absolutePath() == QDir(path).absolutePath()) return false;
+
+    auto parent = std::make_unique<FileListUtil>();
+    try {
+        parent->CreateFromFolder(parentFolder, {}, services_.archives);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::vector<int> order = rankOrder(*parent, services_.archives);
+    const QString name = left.fileName();
+    const auto it = std::find_if(order.begin(), order.end(),
+                                 [&](int position) { return parent->at(position).name == name; });
+    if (it == order.end()) return false;
+    const int from = int(it - order.begin()) + (forward ? 1 : -1);
+    if (!searchList(*parent, forward, from, false, true, result)) return false;
+    if (!result.list) result.list = std::move(parent);
+    return true;
+}
+
+}  // namespace tesuvo::filelist

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "decode/DecoderTables.h"
+#include "filelist/FileListUtil.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tesuvo::filelist {
+
+// What the search needs from the rest of the program.
+struct FolderSearchServices {
+    decode::ExtensionSet archives;  // extensions listed as archives
+    // Reads a library file into a list; the search skips libraries when not set.
+    std::function<bool(const QString& path, FileListUtil& list)> readLibrary;
+};
+
+struct FolderSearchResult {
+    bool found = false;
+    std::unique_ptr<FileListUtil> list;  // the list holding the image found
+    int position = -1;                   // its position there
+};
+
+// The search for the next (or previous) folder with images, run by a worker thread while the
+// "Goto next folder?" dialog is up. Starting from the current list it looks, in this order, at
+// libraries and files, then folders, then archives, entering each (a folder's own images come
+// before its subfolders), and, past the end, goes up to the parent folder and on from the folder
+// it left. A folder reached twice (through a link cycle) is searched once.
+//
+// The cancel flag and the status text are process-wide: the dialog sets the one and shows the
+// other. The current list is only read; the caller keeps it unchanged while the search runs.
+class FolderSearch {
+public:
+    explicit FolderSearch(FolderSearchServices services) : services_(std::move(services)) {}
+
+    FolderSearchResult FindNextFolder(const FileListUtil& current, bool forward, bool ascend);
+
+    static void requestCancel();
+    static bool cancelRequested();
+    // "Searching..." and the container being searched, or where the image was found.
+    static QString statusText();
+    static void setStatusText(const QString& text);
+
+    // The search order of a list: positions of libraries and files, then folders, then archives,
+    // each group in list order.
+    static std::vector<int> rankOrder(const FileListUtil& list,
+                                      const decode::ExtensionSet& archives);
+
+private:
+    bool searchList(const FileListUtil& list, bool forward, int start, bool topLevel, bool ascend,
+                    FolderSearchResult& result);
+    bool searchEntry(const FileListEntry& entry, bool forward, FolderSearchResult& result);
+    bool ascendFrom(const FileListUtil& list, bool forward, FolderSearchResult& result);
+    std::unique_ptr<FileListUtil> listOf(const FileListEntry& entry);
+    bool firstVisit(const QString& path);
+
+    FolderSearchServices services_;
+    QSet<QString> visited_;  // real paths of the folders listed so far
+};
+
+}  // namespace tesuvo::filelist
