@@ -116,20 +116,42 @@ bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
 
 bool CTesuvoDoc::SwitchToList(bool forward, std::unique_ptr<FileListUtil> list, int position) {
     const std::lock_guard load(loadLock_);
-    resetRing();
     const std::lock_guard listGuard(listLock_);
-    if (list_ && list_.get() != list.get()) {
-        list_->setBuilding(true);
-        const std::lock_guard waitOnce(GlobalListLock());
-    }
+    if (!list) return false;
+    // The old page stays when nothing of the new list can be shown: keep it aside until then.
+    std::unique_ptr<FileListUtil> oldList = std::move(list_);
+    const FileListEntry oldContainer = container_;
+    std::array<std::unique_ptr<decode::SPIHandler>, kSlotCount> oldSlots;
+    slots_.swap(oldSlots);
+    for (auto& slot : slots_) slot = std::make_unique<decode::SPIHandler>();
+    const auto oldPositions = slotPositions_;
+    const int oldCurrent = current_, oldNext = next_, oldPageSize = pageSize_;
+    slotPositions_.fill(-1);
+    current_ = next_ = pageSize_ = 0;
+
+    bool shown = false;
     try {
         list_ = std::move(list);
-        if (!list_) return false;
         container_ = list_->container();
-        return ShowFrom(forward, position, false);
+        shown = ShowFrom(forward, position, false);
     } catch (const std::exception&) {
-        return false;
+        shown = false;
     }
+    if (shown) {
+        if (oldList) {
+            oldList->setBuilding(true);
+            const std::lock_guard waitOnce(GlobalListLock());
+        }
+        return true;
+    }
+    list_ = std::move(oldList);
+    container_ = oldContainer;
+    slots_.swap(oldSlots);
+    slotPositions_ = oldPositions;
+    current_ = oldCurrent;
+    next_ = oldNext;
+    pageSize_ = oldPageSize;
+    return false;
 }
 
 void CTesuvoDoc::PreloadAhead() {

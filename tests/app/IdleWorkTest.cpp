@@ -1,10 +1,10 @@
 // The idle scheduler's counting and the idle handler's choice of background worker.
 #include "app/DocumentIdleWork.h"
 #include "app/IdleHandler.h"
-#include "decode/DecoderTables.h"
-#include "filelist/FileListSettings.h"
 #include "app/IdleScheduler.h"
 #include "app/SleepThreadUtil.h"
+#include "decode/DecoderTables.h"
+#include "filelist/FileListSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>

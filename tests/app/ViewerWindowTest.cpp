@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,25 @@ TEST_F(ViewerWindowTest, ShowsTheSavedWindowInItsBackgroundAndWritesExitKeys) {
         EXPECT_TRUE(written.contains(line)) << line;
     EXPECT_TRUE(written.contains("LastPathName=" + empty.toUtf8() + "/\n")) << written.data();
     EXPECT_FALSE(written.contains("TexSize"));  // a dialog key is not written at exit
+}
+
+TEST_F(ViewerWindowTest, CaptionNamesThePageAndTheNextPageIsPreloadedAtIdleTime) {
+    ViewerProcess viewer(options({kSamples}));
+    ASSERT_TRUE(viewer.waitForTrace("shown"));
+    // Idle time after the first page decodes the next one.
+    ASSERT_TRUE(viewer.waitForTrace("preloaded"));
+    const QStringList windows = viewer.visibleWindows(true);
+    ASSERT_EQ(windows.size(), 1);
+    QString caption;
+    for (int i = 0; i < 100 && !caption.contains("(1/"); ++i) {
+        caption = ViewerProcess::run("xdotool", {"getwindowname", windows.front()}).trimmed();
+        QThread::msleep(50);
+    }
+    // The count is of the viewable entries: the four pictures, not the folder or the archive.
+    EXPECT_TRUE(caption.startsWith("01-landscape-with-exif.jpg (1/4) [")) << caption.toStdString();
+    EXPECT_TRUE(caption.contains("x24]")) << caption.toStdString();
+    viewer.terminate();
+    ASSERT_TRUE(viewer.waitForExit());
 }
 
 TEST_F(ViewerWindowTest, TerminationSignalClosesLikeTheExitCommand) {

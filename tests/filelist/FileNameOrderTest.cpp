@@ -137,9 +137,9 @@ TEST(FileNameOrder, FoldersAndArchivesKeepTheirEntriesTogether) {
         const char* name;
     };
     const Item items[] = {
-        {"/f/", "", "b.jpg"},       {"/e/x/", "", "c.jpg"},    {"/f/", "", "a.jpg"},
-        {"/e/x/", "", "a10.jpg"},   {"/e/x/", "", "a9.jpg"},   {"/F/", "", "z.jpg"},
-        {"/f/", "b.zip", "a.jpg"},  {"/f/", "a.zip", "b.jpg"}, {"/ａ/", "", "a.jpg"},
+        {"/f/", "", "b.jpg"},      {"/e/x/", "", "c.jpg"},    {"/f/", "", "a.jpg"},
+        {"/e/x/", "", "a10.jpg"},  {"/e/x/", "", "a9.jpg"},   {"/F/", "", "z.jpg"},
+        {"/f/", "b.zip", "a.jpg"}, {"/f/", "a.zip", "b.jpg"}, {"/ａ/", "", "a.jpg"},
         {"/😀/", "", "b.jpg"},
     };
     // Folders by code unit ("/F/" before "/e/", the surrogate pair before U+FF41), then the
@@ -158,7 +158,8 @@ TEST(FileNameOrder, FoldersAndArchivesKeepTheirEntriesTogether) {
     for (const auto& c : cases) {
         EntryGroup group;
         for (const Item& item : items) {
-            FileListEntry entry = makeEntry(QString::fromUtf8(item.name), QString::fromUtf8(item.folder));
+            FileListEntry entry =
+                makeEntry(QString::fromUtf8(item.name), QString::fromUtf8(item.folder));
             entry.archive = QString::fromUtf8(item.archive);
             group.push_back(entry);
         }
@@ -184,7 +185,8 @@ TEST(FileNameOrder, SortKeysRemapAndPadDigitRuns) {
         {"9a.jpg 10a.jpg x5.jpg x123.jpg", false, {"Ja.jpg", "BAa.jpg", "xF.jpg", "xBCD.jpg"}},
         {"a1b10.png a10b2.png", true, {"aABbBA.png", "aBAbAC.png"}},
         // The remapped punctuation; the extension is appended as it is.
-        {"'+-;@[]^_`{}~.txt", true,
+        {"'+-;@[]^_`{}~.txt",
+         true,
          {QByteArray("\x7C\x3C\x7E\x2F\x30\x31\x32\x33\x34\x35\x36\x37\x38.txt")}},
         {"A!#,=.b.~_1", true, {"a!#,=.b.~_1"}},
         {"x.10 y_2.Z9", false, {"x.10", "y4C.z9"}},
@@ -194,7 +196,8 @@ TEST(FileNameOrder, SortKeysRemapAndPadDigitRuns) {
         buildSortKeys(group, c.numeric);
         ASSERT_EQ(group.size(), c.keys.size());
         for (size_t i = 0; i < group.size(); ++i)
-            EXPECT_EQ(group[i].sortKey, c.keys[i]) << c.names << " #" << i << " numeric " << c.numeric;
+            EXPECT_EQ(group[i].sortKey, c.keys[i])
+                << c.names << " #" << i << " numeric " << c.numeric;
     }
 
     // A folder has no extension: its whole name is remapped and padded.
@@ -247,8 +250,7 @@ TEST(FileNameOrder, TimeAndSizeOrderingsBreakTiesByName) {
         const char* name;
         int64_t value;  // the time or the size, whichever the ordering uses
     };
-    const std::vector<Item> mixed = {
-        {"img10.jpg", 5}, {"a.jpg", 9}, {"img2.jpg", 5}, {"z.jpg", 1}};
+    const std::vector<Item> mixed = {{"img10.jpg", 5}, {"a.jpg", 9}, {"img2.jpg", 5}, {"z.jpg", 1}};
     const std::vector<Item> kana = {{"ア.jpg", 5}, {"b.jpg", 7}, {"あ.jpg", 5}};
     const std::vector<Item> kanaApart = {{"あ.jpg", 9}, {"ア.jpg", 1}};
     struct Case {

@@ -43,7 +43,8 @@ protected:
 };
 
 TEST_F(ListTest, FolderGroupsWithAndWithoutUnknownFiles) {
-    for (const char* name : {"a.jpg", "b.zip", "c.tfl", "e.txt", "x.lnk", "System Volume Information"})
+    for (const char* name :
+         {"a.jpg", "b.zip", "c.tfl", "e.txt", "x.lnk", "System Volume Information"})
         touch(name);
     QFile::remove(path("System Volume Information"));
     ASSERT_TRUE(QDir().mkpath(path("d")));
@@ -150,7 +151,8 @@ TEST(ThumbnailKey, DigestOfNameSizeAndTime) {
     // Digests worked out independently (Python's hashlib over the same byte strings).
     const Case cases[] = {
         {FileListEntry::File, "/any/", "a.jpg", 10, 1600000000, "a88c3586a625342b9585d123ca884513"},
-        {FileListEntry::File, "/other/", "a.jpg", 10, 1600000000, "a88c3586a625342b9585d123ca884513"},
+        {FileListEntry::File, "/other/", "a.jpg", 10, 1600000000,
+         "a88c3586a625342b9585d123ca884513"},
         {FileListEntry::File, "/", "画像.png", 0, -5, "734ecdb8eec659148021ced7c7308df1"},
         {FileListEntry::Folder, "/pictures/", "2024", 99, 1700000000,
          "36b544c22dc725e2f689a4c0b5e9a011"},
@@ -167,8 +169,8 @@ TEST(ThumbnailKey, DigestOfNameSizeAndTime) {
 }
 
 TEST(ThumbnailKey, MemberFilesStayInTheTemporaryFolder) {
-    for (const char* name : {"../../etc/passwd.jpg", "/abs/path.png", "ctrl\x01\x02.gif",
-                             "dir.x/../y", "a.b/c\\d"}) {
+    for (const char* name :
+         {"../../etc/passwd.jpg", "/abs/path.png", "ctrl\x01\x02.gif", "dir.x/../y", "a.b/c\\d"}) {
         FileListEntry entry;
         entry.folder = "/pictures/";
         entry.archive = "comic.zip";

@@ -83,9 +83,9 @@ TEST_F(ZipListingTest, NamesInEitherEncoding) {
 }
 
 TEST_F(ZipListingTest, HostileNamesStayNames) {
-    ASSERT_TRUE(writeZip(zipPath(), {{"../../escape.jpg", "a"},
-                                     {"/absolute/path.jpg", "b"},
-                                     {"ctrl\x01\x1f.jpg", "c"}}));
+    ASSERT_TRUE(writeZip(
+        zipPath(),
+        {{"../../escape.jpg", "a"}, {"/absolute/path.jpg", "b"}, {"ctrl\x01\x1f.jpg", "c"}}));
     const QStringList names = listNames(zipPath());
     EXPECT_EQ(names.size(), 3);
     EXPECT_TRUE(names.contains("../../escape.jpg"));
@@ -109,7 +109,8 @@ TEST_F(ZipListingTest, DamagedArchivesListWhatCanBeReadOrNothing) {
         QByteArray bytes;
     };
     QByteArray flipped = whole;
-    for (qsizetype i = whole.size() - 2000; i < whole.size(); i += 7) flipped[i] = char(~flipped[i]);
+    for (qsizetype i = whole.size() - 2000; i < whole.size(); i += 7)
+        flipped[i] = char(~flipped[i]);
     const Damage damages[] = {
         {"truncated", whole.left(whole.size() / 2)},
         {"directory cut", whole.left(whole.size() - 30)},
