@@ -26,8 +26,7 @@ using namespace tesuvo;
 namespace {
 
 void loadShippedPlugins() {
-    decode::BuildDecoderTables(
-        {".avi;", ".rm;", true, {platform::Paths::process().pluginDir()}});
+    decode::BuildDecoderTables({".avi;", ".rm;", true, {platform::Paths::process().pluginDir()}});
     decode::InstallPluginHooks();
     decode::DecodeSettings::process().imageSizeThreshold = 0;
 }
@@ -96,8 +95,9 @@ int list(const char* file, int repeat) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: plugin_bench png FILE REPEAT | make7z FILE COUNT | "
-                             "list ARCHIVE REPEAT\n");
+        std::fprintf(stderr,
+                     "usage: plugin_bench png FILE REPEAT | make7z FILE COUNT | "
+                     "list ARCHIVE REPEAT\n");
         return 2;
     }
     const int number = std::max(1, std::atoi(argv[3]));

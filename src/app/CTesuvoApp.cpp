@@ -242,6 +242,10 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     document_.onError = [this](const QString& message) {
         QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"), message);
     };
+    // From the pre-load worker: the GUI thread makes the textures of the next page.
+    document_.onPreloaded = [view = &frame_->view()] {
+        QMetaObject::invokeMethod(view, &display::CTesuvoView::PrepareAhead, Qt::QueuedConnection);
+    };
 
     if (!document_.OpenPath(path)) {
         const QString message = path + platform::loadString(146);

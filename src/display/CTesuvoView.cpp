@@ -319,6 +319,25 @@ void CTesuvoView::PrepareFrame() {
     doneCurrent();
 }
 
+void CTesuvoView::PrepareAhead() {
+    if (!device_) return;
+    std::unique_lock load(document_.loadLock(), std::try_to_lock);
+    if (!load.owns_lock()) {
+        QTimer::singleShot(20, this, &CTesuvoView::PrepareAhead);
+        return;
+    }
+    const std::vector<int> ahead = document_.slotsAhead();
+    if (ahead.empty()) return;
+    const std::lock_guard render(renderLock_);
+    makeCurrent();
+    TextureOptions options;
+    options.tileWidth = options.tileHeight =
+        tileEdgeForTexSize(settings_.number(NumberSetting::TexSize));
+    options.useMipMap = settings_.number(NumberSetting::UseMipMap);
+    for (int ring : ahead) MakeTextures(document_.slot(ring), *device_, options);
+    doneCurrent();
+}
+
 void CTesuvoView::setFrameStates() {
     device_->setAlphaBlend(true, gpu::Blend::SrcAlpha, gpu::Blend::InvSrcAlpha);
     device_->setDepthWrite(true);

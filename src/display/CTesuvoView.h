@@ -59,6 +59,9 @@ public:
     void RenderFrame();
     // Makes textures and positions ready without drawing.
     void PrepareFrame();
+    // Makes textures for the pre-loaded images after the page while the user looks at this one,
+    // so the next page costs only a frame. Tries again later when the document is busy.
+    void PrepareAhead();
     // A frame at the next paint, or now.
     void Invalidate() { update(); }
     void RedrawNow() { repaint(); }

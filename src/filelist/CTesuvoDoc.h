@@ -117,6 +117,11 @@ public:
     std::function<void(const QString&)> onOpened;
     std::function<void()> onShown;
     std::function<void(const QString&)> onError;
+    // Called on the pre-load worker's thread when it has decoded slots ahead of the page.
+    std::function<void()> onPreloaded;
+
+    // The ring indexes after the page that hold decoded pixels not yet made into textures.
+    std::vector<int> slotsAhead();
 
 private:
     bool openPathUnguarded(const QString& path, bool show);

@@ -154,8 +154,25 @@ bool CTesuvoDoc::SwitchToList(bool forward, std::unique_ptr<FileListUtil> list, 
     return false;
 }
 
+std::vector<int> CTesuvoDoc::slotsAhead() {
+    const std::lock_guard load(loadLock_);
+    std::vector<int> ahead;
+    for (int k = 0; k < pageSize_; ++k) {
+        const int ring = ringAt(next_ + k);
+        const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+        if (slotPositions_[static_cast<size_t>(ring)] >= 0 && slot.loaded() &&
+            !slot.pixels().empty() && !slot.textures())
+            ahead.push_back(ring);
+    }
+    return ahead;
+}
+
 void CTesuvoDoc::PreloadAhead() {
-    const auto finish = [this] { preloadDone_ = true; };
+    bool decoded = false;
+    const auto finish = [this, &decoded] {
+        preloadDone_ = true;
+        if (decoded && onPreloaded) onPreloaded();
+    };
     if (!list_ || list_->count() == 0 || pageSize_ == 0) return finish();
     int position = slotPositions_[static_cast<size_t>(ringAt(next_ - 1))];
     if (position < 0 || position >= list_->count()) return finish();
@@ -180,7 +197,10 @@ void CTesuvoDoc::PreloadAhead() {
             slotPositions_[static_cast<size_t>(ring)] = at;
             continue;
         }
-        if (!decodeIntoSlot(ring, entry, at)) slotPositions_[static_cast<size_t>(ring)] = -1;
+        if (decodeIntoSlot(ring, entry, at))
+            decoded = true;
+        else
+            slotPositions_[static_cast<size_t>(ring)] = -1;
     }
     platform::trace("preloaded");
     finish();

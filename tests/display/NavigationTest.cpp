@@ -3,6 +3,7 @@
 #include "ViewerHarness.h"
 #include "decode/SPIHandler.h"
 #include "display/FileListBoundDialog.h"
+#include "display/ImageTextures.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -215,11 +216,21 @@ TEST(Navigation, APreloadedPageIsShownWithoutDecodingAgain) {
         viewer.document().PreloadAhead();
     }
     EXPECT_TRUE(viewer.document().preloadDone());
+    // Idle time also makes the textures of the page ahead.
+    const std::vector<int> ahead = viewer.document().slotsAhead();
+    ASSERT_EQ(ahead.size(), 1u);
+    viewer.view().PrepareAhead();
+    const auto premade = viewer.document().slot(ahead.front()).textures();
+    ASSERT_NE(premade, nullptr);
+    EXPECT_TRUE(viewer.document().slotsAhead().empty());
+
     const uint64_t loads = decode::SPIHandler::loadCount();
     EXPECT_TRUE(viewer.view().MovePage(true, Step::Image));
     EXPECT_EQ(viewer.shownNames(), QStringList{"b.png"});
-    EXPECT_EQ(decode::SPIHandler::loadCount(), loads);
     EXPECT_EQ(rgb(viewer.frame().pixel(80, 60)), kRed);
+    EXPECT_EQ(decode::SPIHandler::loadCount(), loads);
+    EXPECT_EQ(static_cast<decode::SlotTextures*>(viewer.view().items().front().textures.get()),
+              premade.get());
 }
 
 TEST(Navigation, ParentFolderPutsTheCursorOnTheFolderLeft) {
