@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/SleepThreadUtil.h"
+#include "platform/Paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 namespace tesuvo::app {
 
@@ -49,6 +51,50 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     buildMenu();
     restoreWindowSettings();
     connect(view_, &display::CTesuvoView::pageChanged, this, &CMainFrame::updateTitle);
+    // The bindings: the defaults, then the key file of the settings folder when there is one.
+    keySettings_.SetDefaults();
+    keySettings_.LoadFile(platform::Paths::process().settingsDir() + QStringLiteral("Tesuvo.key"));
+    view_->setKeySettings(&keySettings_);
+    connect(view_, &display::CTesuvoView::frameCommand, this, &CMainFrame::onViewCommand);
+    if (settings_.flag(NumberSetting::AutoHideMenu)) setMenuHidden(true);
+}
+
+void CMainFrame::onViewCommand(int id, int operand) {
+    switch (id) {
+        case command::kMinimize:
+            showMinimized();
+            return;
+        case command::kAutoHideMenu: {
+            const bool on =
+                operand == 2 ? !settings_.flag(NumberSetting::AutoHideMenu) : operand == 1;
+            settings_.setFlag(NumberSetting::AutoHideMenu, on);
+            setMenuHidden(on && !isFullScreen() ? true : isFullScreen());
+            return;
+        }
+        default:
+            onCommand(id);
+            return;
+    }
+}
+
+void CMainFrame::setMenuHidden(bool hidden) {
+    menuBar()->setVisible(!hidden);
+}
+
+void CMainFrame::toggleFullScreen() {
+    if (isFullScreen()) {
+        showNormal();
+        setMenuHidden(settings_.flag(NumberSetting::AutoHideMenu));
+    } else {
+        setMenuHidden(true);
+        showFullScreen();
+    }
+    // The picture is fitted again to the new window size.
+    const int mode = view_->settings().number(NumberSetting::FitAlways);
+    if (mode != display::kFitPreserved)
+        QTimer::singleShot(0, view_, [view = view_, mode] {
+            view->ApplyFit(mode, view->settings().number(NumberSetting::PreserveDirWithFitAlways));
+        });
 }
 
 void CMainFrame::updateTitle() {
@@ -96,20 +142,19 @@ void CMainFrame::buildMenu() {
             connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
         }
     };
-    addItems(
-        menuBar()->addMenu(tr("&File")),
-        {{"&Open image/arc...\tCtrl+O", command::kFileOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
-         {"Open &Folder...", command::kOpenFolder, {}},
-         {nullptr, 0, {}},
-         {"&Next image\tSpace", command::kNextImage, {}},
-         {"&Previous image\tBackspace", command::kPreviousImage, {}},
-         {"&Goto next folder\tCtrl+Space", command::kNextFolder, {}},
-         {"Go&to previous folder\tCtrl+Backspace", command::kPreviousFolder, {}},
-         {nullptr, 0, {}},
-         {"Goto &parent folder\tLeft", command::kParentFolder, {}},
-         {"Open &file/folder under file list cursor\tRight", command::kOpenAtCursor, {}},
-         {nullptr, 0, {}},
-         {"&Exit\tEscape", command::kExit, QKeySequence(Qt::Key_Escape)}});
+    addItems(menuBar()->addMenu(tr("&File")),
+             {{"&Open image/arc...\tCtrl+O", command::kFileOpen, {}},
+              {"Open &Folder...", command::kOpenFolder, {}},
+              {nullptr, 0, {}},
+              {"&Next image\tSpace", command::kNextImage, {}},
+              {"&Previous image\tBackspace", command::kPreviousImage, {}},
+              {"&Goto next folder\tCtrl+Space", command::kNextFolder, {}},
+              {"Go&to previous folder\tCtrl+Backspace", command::kPreviousFolder, {}},
+              {nullptr, 0, {}},
+              {"Goto &parent folder\tLeft", command::kParentFolder, {}},
+              {"Open &file/folder under file list cursor\tRight", command::kOpenAtCursor, {}},
+              {nullptr, 0, {}},
+              {"&Exit\tEscape", command::kExit, {}}});
     QMenu* twin = menuBar()->addMenu(tr("&View"))->addMenu(tr("&Twin image"));
     addItems(twin, {{"&Enable\t2", command::kTwinEnable, {}},
                     {nullptr, 0, {}},
@@ -147,6 +192,9 @@ void CMainFrame::onCommand(int id) {
             return;
         case command::kOpenFolder:
             openFolderDialog();
+            return;
+        case command::kFullScreen:
+            toggleFullScreen();
             return;
         case command::kNextImage:
         case command::kPreviousImage:

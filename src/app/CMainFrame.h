@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/KeySettings.h"
 #include "display/CTesuvoView.h"
 #include "filelist/CTesuvoDoc.h"
 #include "platform/SettingsStore.h"
@@ -30,6 +31,10 @@ inline constexpr int kTwinEnable = 32790;
 inline constexpr int kOneImageWhenWide = 32866;
 inline constexpr int kNextOneImage = 32789;
 inline constexpr int kPreviousOneImage = 32788;
+inline constexpr int kFullScreen = 138;
+// Frame actions that bindings reach without a menu item.
+inline constexpr int kMinimize = -55;
+inline constexpr int kAutoHideMenu = -10012;
 }  // namespace command
 
 // The main window: the view as its central widget, the menu, and the "Window" settings it
@@ -50,6 +55,11 @@ public:
     void dropFiles(const QStringList& paths);
 
     void onCommand(int id);
+    // Commands the view's bindings ask of the frame (menu numbers, or negative numbers for
+    // actions without a menu item), with their operand.
+    void onViewCommand(int id, int operand);
+
+    const commands::KeySettings& keySettings() const { return keySettings_; }
 
 signals:
     // A command of the application object (open, exit, about, manual, web pages).
@@ -63,6 +73,8 @@ private:
     void updateTitle();
     void openFolderDialog();
     void updateTwinMenu();
+    void toggleFullScreen();
+    void setMenuHidden(bool hidden);
     void restoreWindowSettings();
     void saveExitSettings();
 
@@ -70,6 +82,7 @@ private:
     platform::SettingsStore& store_;
     platform::SettingsSnapshot settings_;
     display::CTesuvoView* view_ = nullptr;
+    commands::KeySettings keySettings_;
     QAction* twinEnable_ = nullptr;
     QAction* oneImageWhenWide_ = nullptr;
     bool exitSettingsSaved_ = false;

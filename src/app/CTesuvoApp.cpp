@@ -231,6 +231,7 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     frame_ = std::make_unique<CMainFrame>(document_, store_);
     connect(frame_.get(), &CMainFrame::applicationCommand, this, &CTesuvoApp::onCommand);
     frame_->view().OnInitialUpdate();
+    frame_->view().setScreenSaverMode(asScreenSaver);
     document_.setSettingsStore(&store_);
     document_.onOpened = [this](const QString& opened) {
         recentFiles_.add(opened);

@@ -59,6 +59,8 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
             document_.SetDisplayReady();
             update();
         }
+        // A screen saver runs its start-up bindings once the picture is open.
+        if (screenSaver_) ExecuteKeyCommands(157);
     });
     tick_.setTimerType(Qt::PreciseTimer);
     tick_.setInterval(16);
@@ -601,112 +603,6 @@ void CTesuvoView::onTick() {
         cursorHidden_ = true;
         setCursor(Qt::BlankCursor);
     }
-}
-
-void CTesuvoView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
-    if (cursorHidden_) return;
-    const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
-    int mode = settings_.number(NumberSetting::MouseLDragMode);
-    if (shift && ctrl)
-        mode = 3;
-    else if (shift)
-        mode = 1;
-    else if (ctrl)
-        mode = 2;
-    else if (loupeOn_)
-        mode = 0;
-    switch (mode) {
-        case 0:
-            setCursor(settings_.number(NumberSetting::IsEnabledNullLoupeCursor) ? Qt::BlankCursor
-                                                                                : Qt::CrossCursor);
-            break;
-        case 2:
-            setCursor(Qt::SizeVerCursor);
-            break;
-        case 3:
-            setCursor(Qt::SizeAllCursor);
-            break;
-        default:
-            setCursor(dragging_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
-            break;
-    }
-}
-
-void CTesuvoView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QOpenGLWidget::mousePressEvent(event);
-    dragging_ = true;
-    lastMouse_ = event->position().toPoint();
-    updateCursorShape(event->modifiers());
-    if (loupeOn_) update();
-}
-
-void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
-    sinceMouseMoved_.restart();
-    if (cursorHidden_) {
-        cursorHidden_ = false;
-        unsetCursor();
-    }
-    const QPoint position = event->position().toPoint();
-    const qreal ratio = devicePixelRatioF();
-    if (loupeOn_) {
-        loupeCursor_ = QPoint(int(position.x() * ratio), int(position.y() * ratio));
-        update();
-    }
-    updateCursorShape(event->modifiers());
-    if (!dragging_) return;
-    const int dx = int((position.x() - lastMouse_.x()) * ratio);
-    const int dy = int((position.y() - lastMouse_.y()) * ratio);
-    const ClientSize client = clientSize();
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    int mode = settings_.number(NumberSetting::MouseLDragMode);
-    if (shift && ctrl)
-        mode = 3;
-    else if (shift)
-        mode = 1;
-    else if (ctrl)
-        mode = 2;
-    else if (loupeOn_)
-        mode = 0;
-    {
-        const std::lock_guard render(renderLock_);
-        switch (mode) {
-            case 0:
-                dragLoupe(loupe_, dx, dy);
-                clampLoupe(loupe_, client);
-                break;
-            case 2:
-                dragZoom(geometry_, client, dy);
-                break;
-            case 3:
-                dragRotate(geometry_, client, int(lastMouse_.x() * ratio),
-                           int(lastMouse_.y() * ratio), int(position.x() * ratio),
-                           int(position.y() * ratio));
-                break;
-            default:
-                dragPan(geometry_, client, dx, dy);
-                break;
-        }
-    }
-    lastMouse_ = position;
-    update();
-}
-
-void CTesuvoView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QOpenGLWidget::mouseReleaseEvent(event);
-    dragging_ = false;
-    updateCursorShape(event->modifiers());
-    update();
-}
-
-void CTesuvoView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (loupeOn_ && event->button() == Qt::LeftButton) {
-        loupeOn_ = false;
-        updateCursorShape(event->modifiers());
-        update();
-        return;
-    }
-    QOpenGLWidget::mouseDoubleClickEvent(event);
 }
 
 }  // namespace tesuvo::display

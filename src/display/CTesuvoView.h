@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/CommandTarget.h"
+#include "commands/KeySettings.h"
 #include "decode/SPIHandler.h"
 #include "display/DisplayItem.h"
 #include "display/TextObject.h"
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tesuvo::display {
@@ -84,6 +87,24 @@ public:
     void SetTwinMode(bool on);
     // ShowOneImageWhenWgtH, written at once.
     void SetOneImageWhenWide(bool on);
+    // Moves the file-list cursor by a number of entries, within the list.
+    void MoveFileListCursor(int delta);
+    // Orders the list again (once, or as the default ordering); the page stays.
+    void SortFileList(int ordering, bool makeDefault);
+    // Lists the container again; the cursor follows its entry.
+    void ReloadFileList();
+    // A blank cursor until the mouse moves.
+    void HideCursorUntilMoved();
+
+    // ---- bound input ----
+    // The bindings the triggers run (owned by the frame).
+    void setKeySettings(const commands::KeySettings* settings) { keySettings_ = settings; }
+    // Runs the list bound to a trigger code with the current Shift and Ctrl state.
+    void ExecuteKeyCommands(int code);
+    // Asks the frame for one of its commands (open, exit, full screen...), with an operand.
+    void requestFrameCommand(int id, int operand) { emit frameCommand(id, operand); }
+    filelist::CTesuvoDoc& document() { return document_; }
+
     // The file-list cursor: a list position, or -1.
     int fileListCursor() const { return cursor_; }
     void setFileListCursor(int position) { cursor_ = position; }
@@ -111,6 +132,8 @@ public:
     std::recursive_mutex& renderLock() { return renderLock_; }
     // Asks both text objects to be made again at the next frame (font settings changed).
     void RebuildTextObjects() { rebuildMainText_ = rebuildInfoText_ = true; }
+    // In screen-saver mode a mouse move of more than 16 pixels closes the window.
+    void setScreenSaverMode(bool on) { screenSaver_ = on; }
     TextObject& mainText() { return mainText_; }
     TextObject& infoText() { return infoText_; }
     // The background picture is read again at the next frame.
@@ -120,6 +143,9 @@ signals:
     void firstFramePresented();
     // Another page is on screen (the caption follows it).
     void pageChanged();
+    // A command for the frame (a menu command number, or a negative number for frame actions
+    // without a menu item).
+    void frameCommand(int id, int operand);
 
 protected:
     void initializeGL() override;
@@ -129,6 +155,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
     void resizeGL(int width, int height) override;
 
@@ -189,6 +218,15 @@ private:
     QPoint loupeCursor_;
 
     int cursor_ = -1;
+
+    const commands::KeySettings* keySettings_ = nullptr;
+    std::unique_ptr<commands::CommandTarget> commandTarget_;
+    bool keyDown_ = false;
+    bool rightDown_ = false;
+    QPoint rightDownAt_;
+    bool chord_ = false;
+    bool screenSaver_ = false;
+    std::optional<QPoint> screenSaverMouse_;
 
     decode::SPIHandler backgroundImage_;
     bool backgroundReload_ = true;

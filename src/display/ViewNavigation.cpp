@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <climits>
 
 namespace tesuvo::display {
@@ -236,6 +237,26 @@ void CTesuvoView::SetTwinMode(bool on) {
     }
     PrepareFrame();
     ApplyFit(kFit, settings_.number(NumberSetting::PreserveDirWithFitAlways));
+    update();
+}
+
+void CTesuvoView::MoveFileListCursor(int delta) {
+    const std::lock_guard list(document_.listLock());
+    const filelist::FileListUtil* current = document_.list();
+    if (!current || current->count() == 0) return;
+    const int from = cursor_ < 0 ? 0 : cursor_;
+    cursor_ = std::clamp(from + delta, 0, current->count() - 1);
+    update();
+}
+
+void CTesuvoView::SortFileList(int ordering, bool makeDefault) {
+    document_.SortList(ordering, makeDefault, cursor_);
+    emit pageChanged();
+    update();
+}
+
+void CTesuvoView::ReloadFileList() {
+    document_.ReloadList(cursor_);
     update();
 }
 

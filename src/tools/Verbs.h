@@ -11,6 +11,7 @@ int runInfo(const QStringList& arguments);
 int runDecode(const QStringList& arguments);
 int runPlugins(const QStringList& arguments);
 int runRender(const QStringList& arguments);  // needs a GUI application
+int runKeys(const QStringList& arguments);
 
 // Prints a message to standard error and returns the usage exit code.
 int usageError(const QString& message);

@@ -25,6 +25,8 @@ const std::map<QString, Verb>& verbs() {
          {runDecode, "FILE --out OUT.ppm|OUT.png [--threshold T] [--thumbnail]: decoded pixels"}},
         {QStringLiteral("info"),
          {runInfo, "FILE [--threshold T] [--thumbnail]: the decoded picture as JSON"}},
+        {QStringLiteral("keys"),
+         {runKeys, "[--file F]: the key bindings (defaults, then F or Tesuvo.key)"}},
         {QStringLiteral("list"),
          {runList, "PATH [--sort N] [--rule N] [--show-unknown 0|1]: the file list of PATH"}},
         {QStringLiteral("plugins"), {runPlugins, "the plug-in information report"}},

@@ -199,6 +199,36 @@ TEST(TesuvoctlPlugins, ReportsTheShippedPluginsAndDecodesThroughThem) {
     EXPECT_GT(info["width"].toInt(), 0);
 }
 
+TEST(TesuvoctlKeys, PrintsTheBoundSlots) {
+    int exitCode = -1;
+    const QStringList defaults = runTool({"keys"}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    for (const char* expected :
+         {"8\tR click\tNext image", "291\tShift+Ctrl+H\tFit (preserve direction)",
+          "33\tCtrl+BackSpace\tGoto previous folder", "428\tNUM(+)\tZoom in",
+          "620\tWheel up\tif (mouse is in file list window) {; Move file list cursor; } else {; "
+          "if (mouse is in thumbnail window) {; Move file list cursor; } else {; Previous image; "
+          "}; }"})
+        EXPECT_TRUE(defaults.contains(expected)) << expected;
+
+    QTemporaryDir dir;
+    QFile key(dir.filePath("mine.key"));
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write(
+        "Tesuvo Key Settings v1.43\r\n@8\r\n29001\r\n%1\r\n\"viewer $MF\"\r\n"
+        "@1023\r\n1\r\n60\r\n");
+    key.close();
+    EXPECT_EQ(runTool({"keys", "--file", key.fileName()}, &exitCode),
+              (QStringList{"8\tR click\tExec application",
+                           "1023\tShift+Ctrl+0xff\tNext image; unknown"}));
+    EXPECT_EQ(exitCode, 0);
+
+    runTool({"keys", "--file", dir.filePath("missing.key")}, &exitCode);
+    EXPECT_EQ(exitCode, 1);
+    runTool({"keys", "--file"}, &exitCode);
+    EXPECT_EQ(exitCode, 2);
+}
+
 TEST(TesuvoctlSettings, UnknownVerbShowsUsage) {
     QProcess tool;
     tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", {"no-such-verb"});

@@ -1,0 +1,225 @@
+// The view's input: keys, buttons, the wheel, chords and gestures become trigger codes whose
+// bound command lists run; the left button drags; the cursor shows the drag mode.
+#include "display/CTesuvoView.h"
+
+#include "commands/CommandExecutor.h"
+#include "commands/Triggers.h"
+#include "display/ViewCommandTarget.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace tesuvo::display {
+
+using platform::NumberSetting;
+
+void CTesuvoView::ExecuteKeyCommands(int code) {
+    if (!keySettings_ || code <= 0 || code > 255) return;
+    if (!commandTarget_) commandTarget_ = std::make_unique<ViewCommandTarget>(*this);
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+    keyDown_ = true;
+    commands::ExecutionContext context;
+    const QPoint cursor = mapFromGlobal(QCursor::pos());
+    context.cursorX = cursor.x();
+    context.cursorY = cursor.y();
+    context.centreX = (rect().left() + rect().right()) / 2;
+    context.centreY = (rect().top() + rect().bottom()) / 2;
+    commands::ExecuteKeyCommands(*keySettings_, code, modifiers & Qt::ShiftModifier,
+                                 modifiers & Qt::ControlModifier, modifiers & Qt::AltModifier,
+                                 context, *commandTarget_);
+}
+
+void CTesuvoView::keyPressEvent(QKeyEvent* event) {
+    const int code =
+        commands::virtualKeyFromQt(event->key(), event->modifiers() & Qt::KeypadModifier);
+    if (code > 0 && !(event->modifiers() & Qt::AltModifier)) {
+        ExecuteKeyCommands(code);
+        event->accept();
+        return;
+    }
+    QOpenGLWidget::keyPressEvent(event);
+}
+
+void CTesuvoView::keyReleaseEvent(QKeyEvent* event) {
+    keyDown_ = false;
+    QOpenGLWidget::keyReleaseEvent(event);
+}
+
+void CTesuvoView::wheelEvent(QWheelEvent* event) {
+    const Qt::MouseButtons held = event->buttons();
+    const bool rightHeld = held & Qt::RightButton, x1Held = held & Qt::XButton1,
+               x2Held = held & Qt::XButton2;
+    if (rightHeld || x1Held || x2Held) chord_ = true;
+    // A wheel step is 120 in the angle delta, as the codes expect.
+    ExecuteKeyCommands(commands::wheelCode(event->angleDelta().y(), rightHeld, x1Held, x2Held));
+    event->accept();
+}
+
+void CTesuvoView::HideCursorUntilMoved() {
+    cursorHidden_ = true;
+    setCursor(Qt::BlankCursor);
+}
+
+void CTesuvoView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
+    if (cursorHidden_) return;
+    const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
+    int mode = settings_.number(NumberSetting::MouseLDragMode);
+    if (shift && ctrl)
+        mode = 3;
+    else if (shift)
+        mode = 1;
+    else if (ctrl)
+        mode = 2;
+    else if (loupeOn_)
+        mode = 0;
+    switch (mode) {
+        case 0:
+            setCursor(settings_.number(NumberSetting::IsEnabledNullLoupeCursor) ? Qt::BlankCursor
+                                                                                : Qt::CrossCursor);
+            break;
+        case 2:
+            setCursor(Qt::SizeVerCursor);
+            break;
+        case 3:
+            setCursor(Qt::SizeAllCursor);
+            break;
+        default:
+            setCursor(dragging_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+            break;
+    }
+}
+
+void CTesuvoView::mousePressEvent(QMouseEvent* event) {
+    switch (event->button()) {
+        case Qt::LeftButton:
+            dragging_ = true;
+            lastMouse_ = event->position().toPoint();
+            updateCursorShape(event->modifiers());
+            if (loupeOn_) update();
+            return;
+        case Qt::RightButton:
+            rightDown_ = true;
+            rightDownAt_ = event->position().toPoint();
+            chord_ = false;
+            return;
+        case Qt::XButton1:
+        case Qt::XButton2:
+            chord_ = false;
+            return;
+        default:
+            QOpenGLWidget::mousePressEvent(event);
+            return;
+    }
+}
+
+void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
+    if (screenSaver_) {
+        const QPoint at = event->globalPosition().toPoint();
+        if (!screenSaverMouse_) {
+            screenSaverMouse_ = at;
+        } else if (std::abs(at.x() - screenSaverMouse_->x()) > 16 ||
+                   std::abs(at.y() - screenSaverMouse_->y()) > 16) {
+            window()->close();
+            return;
+        }
+    }
+    sinceMouseMoved_.restart();
+    if (cursorHidden_) {
+        cursorHidden_ = false;
+        unsetCursor();
+    }
+    const QPoint position = event->position().toPoint();
+    const qreal ratio = devicePixelRatioF();
+    if (loupeOn_) {
+        loupeCursor_ = QPoint(int(position.x() * ratio), int(position.y() * ratio));
+        update();
+    }
+    updateCursorShape(event->modifiers());
+    if (!dragging_) return;
+    const int dx = int((position.x() - lastMouse_.x()) * ratio);
+    const int dy = int((position.y() - lastMouse_.y()) * ratio);
+    const ClientSize client = clientSize();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    int mode = settings_.number(NumberSetting::MouseLDragMode);
+    if (shift && ctrl)
+        mode = 3;
+    else if (shift)
+        mode = 1;
+    else if (ctrl)
+        mode = 2;
+    else if (loupeOn_)
+        mode = 0;
+    {
+        const std::lock_guard render(renderLock_);
+        switch (mode) {
+            case 0:
+                dragLoupe(loupe_, dx, dy);
+                clampLoupe(loupe_, client);
+                break;
+            case 2:
+                dragZoom(geometry_, client, dy);
+                break;
+            case 3:
+                dragRotate(geometry_, client, int(lastMouse_.x() * ratio),
+                           int(lastMouse_.y() * ratio), int(position.x() * ratio),
+                           int(position.y() * ratio));
+                break;
+            default:
+                dragPan(geometry_, client, dx, dy);
+                break;
+        }
+    }
+    lastMouse_ = position;
+    update();
+}
+
+void CTesuvoView::mouseReleaseEvent(QMouseEvent* event) {
+    const Qt::MouseButtons held = event->buttons();
+    const bool rightHeld = held & Qt::RightButton, x1Held = held & Qt::XButton1,
+               x2Held = held & Qt::XButton2;
+    switch (event->button()) {
+        case Qt::LeftButton:
+            dragging_ = false;
+            updateCursorShape(event->modifiers());
+            update();
+            return;
+        case Qt::RightButton: {
+            // A chord (wheel or middle button while held) is not also a click or a gesture.
+            if (chord_) {
+                rightDown_ = false;
+                return;
+            }
+            if (!rightDown_) return ExecuteKeyCommands(2);
+            rightDown_ = false;
+            const QPoint moved = event->position().toPoint() - rightDownAt_;
+            if (const std::optional<int> code = commands::gestureCode(moved.x(), moved.y()))
+                ExecuteKeyCommands(*code);
+            return;
+        }
+        case Qt::MiddleButton:
+            if (rightHeld || x1Held || x2Held) chord_ = true;
+            return ExecuteKeyCommands(commands::middleUpCode(rightHeld, x1Held, x2Held));
+        case Qt::XButton1:
+        case Qt::XButton2:
+            if (!chord_) ExecuteKeyCommands(event->button() == Qt::XButton1 ? 5 : 6);
+            return;
+        default:
+            QOpenGLWidget::mouseReleaseEvent(event);
+            return;
+    }
+}
+
+void CTesuvoView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (loupeOn_ && event->button() == Qt::LeftButton) {
+        loupeOn_ = false;
+        updateCursorShape(event->modifiers());
+        update();
+        return;
+    }
+    QOpenGLWidget::mouseDoubleClickEvent(event);
+}
+
+}  // namespace tesuvo::display
