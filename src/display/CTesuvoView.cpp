@@ -69,6 +69,9 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
 }
 
 CTesuvoView::~CTesuvoView() {
+    // The base class destroys the context after this object is gone: its loss must not reach
+    // this object any more.
+    if (QOpenGLContext* current = context()) disconnect(current, nullptr, this, nullptr);
     if (!device_) return;
     makeCurrent();
     releaseDevice();

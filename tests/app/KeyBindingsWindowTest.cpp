@@ -40,7 +40,7 @@ protected:
     // Waits until the caption starts with the text; returns the last caption read.
     QString waitForCaption(ViewerProcess& viewer, const QString& start) {
         QString caption;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 200; ++i) {
             const QStringList windows = viewer.visibleWindows(true);
             if (!windows.isEmpty())
                 caption = ViewerProcess::run("xdotool", {"getwindowname", windows.front()});
@@ -49,15 +49,24 @@ protected:
         }
         return caption;
     }
-    // The colour a little above and below the window's centre, after animations settle.
+    // The colour a little above and below the window's centre, once an animation has settled
+    // (three screenshots in a row agree, the first at least 600 ms after the key).
     std::pair<QRgb, QRgb> topAndBottom(ViewerProcess& viewer) {
-        QThread::msleep(800);
+        QThread::msleep(600);
         const QString window = viewer.visibleWindows(true).front();
         const QString shot = home_.filePath("shot.png");
-        ViewerProcess::run("import", {"-window", window, shot});
-        const QImage image(shot);
-        const int x = image.width() / 2, y = image.height() / 2 + 10;
-        return {image.pixel(x, y - 30) & 0xFFFFFF, image.pixel(x, y + 30) & 0xFFFFFF};
+        std::pair<QRgb, QRgb> last{1, 1};
+        for (int same = 0, i = 0; same < 2 && i < 50; ++i) {
+            ViewerProcess::run("import", {"-window", window, shot});
+            const QImage image(shot);
+            const int x = image.width() / 2, y = image.height() / 2 + 10;
+            const std::pair<QRgb, QRgb> now{image.pixel(x, y - 30) & 0xFFFFFF,
+                                            image.pixel(x, y + 30) & 0xFFFFFF};
+            same = now == last ? same + 1 : 0;
+            last = now;
+            QThread::msleep(100);
+        }
+        return last;
     }
     void mouse(ViewerProcess& viewer, const QStringList& arguments) {
         const QString window = viewer.visibleWindows(true).front();

@@ -74,7 +74,8 @@ vec4 sampleTiled() {
     ivec2 entry = texelFetch(u_tileTable, tile, 0).rg;
     if (entry.r != u_arrayIndex) discard;
     vec2 local = (pixel - vec2(tile) * u_tileSize) / u_tileSize;
-    if (!u_tileMips) return texture(u_texture0, vec3(local, float(entry.g)));
+    // A single level needs no level choice (and no derivatives, which jump at tile edges).
+    if (!u_tileMips) return textureLod(u_texture0, vec3(local, float(entry.g)), 0.0);
     // Gradients of the continuous coordinate: no seams in the level choice at tile edges.
     return textureGrad(u_texture0, vec3(local, float(entry.g)), dFdx(pixel) / u_tileSize,
                        dFdy(pixel) / u_tileSize);
