@@ -6,6 +6,7 @@
 #include "display/TexturePool.h"
 #include "display/gpu/DeviceLog.h"
 #include "filelist/FileListUtil.h"
+#include "platform/IdleSuspension.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
@@ -595,6 +596,7 @@ void CTesuvoView::showEvent(QShowEvent* event) {
 void CTesuvoView::onTick() {
     const QWidget* top = window();
     if (!top->isEnabled() || top->isMinimized()) return;
+    if (platform::IdleSuspension::process().idleWork > 0) return;  // a modal dialog runs
     if (animation_.active()) {
         const std::lock_guard render(renderLock_);
         animation_.step(double(animationClock_.elapsed()), geometry_, items_);
