@@ -59,9 +59,12 @@ bool isContainerEntry(const filelist::FileListEntry& entry) {
 
 }  // namespace
 
+// Every move holds the document's load lock: the list workers replace the list only while they
+// hold it, so the list read here stays in place (re-entrant: the document takes it again).
+
 bool CTesuvoView::MovePage(bool forward, StepKind kind, bool /*mouseTrigger*/) {
+    const std::lock_guard load(document_.loadLock());
     {
-        const std::lock_guard load(document_.loadLock());
         const std::lock_guard list(document_.listLock());
         if (!document_.list() && document_.currentSlotHasImage())
             document_.BuildListOfCurrentImage();
@@ -81,6 +84,7 @@ bool CTesuvoView::MovePage(bool forward, StepKind kind, bool /*mouseTrigger*/) {
 }
 
 bool CTesuvoView::MoveOneImage(bool forward) {
+    const std::lock_guard load(document_.loadLock());
     filelist::FileListUtil* list = document_.list();
     const int first = document_.firstShownPosition(), last = document_.lastShownPosition();
     if (!list || first < 0 || last < 0) return false;
@@ -129,6 +133,7 @@ bool CTesuvoView::switchToFound(bool forward, bool folderCommand,
 }
 
 bool CTesuvoView::MoveImage(bool forward, int cursor, bool ignoreEnd, StepKind kind) {
+    const std::lock_guard load(document_.loadLock());
     filelist::FileListUtil* list = document_.list();
     if (!list) return false;
     const BuildingMark building(document_);
@@ -190,6 +195,7 @@ bool CTesuvoView::MoveImage(bool forward, int cursor, bool ignoreEnd, StepKind k
 }
 
 void CTesuvoView::GotoParent() {
+    const std::lock_guard load(document_.loadLock());
     const filelist::FileListUtil* list = document_.list();
     const filelist::FileListEntry left = list ? list->container() : document_.container();
     QString path = left.fullPath();
@@ -206,6 +212,7 @@ void CTesuvoView::GotoParent() {
 }
 
 void CTesuvoView::OpenAtCursor(bool /*mouseTrigger*/, bool filesOnly) {
+    const std::lock_guard load(document_.loadLock());
     filelist::FileListUtil* list = document_.list();
     if (!list || cursor_ < 0 || cursor_ >= list->count()) return;
     const filelist::FileListEntry entry = list->at(cursor_);
