@@ -165,6 +165,52 @@ void uploadTile(gpu::Device& device, const SourcePixels& source, const TileRect&
                        level.width);
 }
 
+namespace {
+
+// Whole tiles of bottom-up 24/32-bit rows, stacked in consecutive layers of one array down a
+// column of the grid, go up in one call; every other tile goes by itself.
+void uploadTiles(gpu::Device& device, const SourcePixels& source, ImageTextures& textures,
+                 int columns, int rows) {
+    const bool direct =
+        source.rows && !source.topDown && (source.bitsPerPixel == 32 || source.bitsPerPixel == 24);
+    auto whole = [](const ImageTextures::Tile& tile) {
+        return tile.texture && tile.rect.x1 - tile.rect.x0 == tile.rect.texWidth &&
+               tile.rect.y1 - tile.rect.y0 == tile.rect.texHeight;
+    };
+    const int64_t stride = decode::bitmapStride(source.width, source.bitsPerPixel);
+    const int bytesPerPixel = source.bitsPerPixel / 8;
+    for (int column = 0; column < columns; ++column) {
+        int row = 0;
+        while (row < rows) {
+            ImageTextures::Tile& first = textures.tiles[size_t(row * columns + column)];
+            const bool handMade =
+                first.texture && first.texture->levels() > 1 && !device.caps().autoMipMaps;
+            int run = 1;
+            if (direct && !handMade && whole(first)) {
+                while (row + run < rows) {
+                    const ImageTextures::Tile& next =
+                        textures.tiles[size_t((row + run) * columns + column)];
+                    if (!whole(next) || next.texture->array() != first.texture->array() ||
+                        next.texture->layer() != first.texture->layer() + run)
+                        break;
+                    ++run;
+                }
+            }
+            if (run > 1) {
+                const TileRect& r = first.rect;
+                first.texture->uploadLayers(
+                    run, source.rows + stride * r.y0 + int64_t(r.x0) * bytesPerPixel, source.width,
+                    source.bitsPerPixel == 32 ? gpu::SourceLayout::BGRA : gpu::SourceLayout::BGR);
+            } else if (first.texture) {
+                uploadTile(device, source, first.rect, *first.texture);
+            }
+            row += run;
+        }
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<ImageTextures> MakeTextures(decode::SPIHandler& image, gpu::Device& device,
                                             const TextureOptions& options) {
     image.setTextures(nullptr);  // old textures to the pool
@@ -179,16 +225,37 @@ std::shared_ptr<ImageTextures> MakeTextures(decode::SPIHandler& image, gpu::Devi
     device.reserveTextures(options.tileWidth, options.tileHeight, gpu::TextureFormat::BGRA8,
                            mips ? 0 : 1, int(grid.size()) - pooled);
 
+    // Textures for every tile, then given out column by column in the order of their layers:
+    // the tiles of a column then sit in consecutive layers, and a run of whole tiles uploads in
+    // one call (the per-call cost of the driver dominates with small tiles).
+    std::vector<gpu::TextureRef> acquired;
+    acquired.reserve(grid.size());
     for (const TileRect& rect : grid) {
-        ImageTextures::Tile tile;
-        tile.rect = rect;
-        tile.texture = TexturePool::process().take(rect.texWidth, rect.texHeight);
-        if (!tile.texture)
-            tile.texture = device.createTexture(rect.texWidth, rect.texHeight,
-                                                gpu::TextureFormat::BGRA8, mips ? 0 : 1);
-        if (tile.texture) uploadTile(device, source, rect, *tile.texture);
-        textures->tiles.push_back(std::move(tile));
+        gpu::TextureRef texture = TexturePool::process().take(rect.texWidth, rect.texHeight);
+        if (!texture)
+            texture = device.createTexture(rect.texWidth, rect.texHeight, gpu::TextureFormat::BGRA8,
+                                           mips ? 0 : 1);
+        acquired.push_back(std::move(texture));
     }
+    std::stable_sort(acquired.begin(), acquired.end(),
+                     [](const gpu::TextureRef& a, const gpu::TextureRef& b) {
+                         if (!a || !b) return a && !b;  // the missing ones last
+                         if (a->array() != b->array()) return a->array() < b->array();
+                         return a->layer() < b->layer();
+                     });
+    textures->tiles.resize(grid.size());
+    const int columns =
+        grid.empty() ? 0 : (textures->width + options.tileWidth - 1) / options.tileWidth;
+    const int rows = columns ? int(grid.size()) / columns : 0;
+    size_t next = 0;
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row) {
+            ImageTextures::Tile& tile = textures->tiles[size_t(row * columns + column)];
+            tile.rect = grid[size_t(row * columns + column)];
+            tile.texture = std::move(acquired[next++]);
+        }
+    uploadTiles(device, source, *textures, columns, rows);
+
     // Automatic mip-maps: once per array touched, after all of its tiles are in.
     if (mips && device.caps().autoMipMaps) {
         std::vector<const gpu::TextureArray*> done;

@@ -3,6 +3,7 @@
 #include "display/CTesuvoView.h"
 
 #include "ViewerHarness.h"
+#include "decode/DecodeSourcePrep.h"
 #include "display/ImageTextures.h"
 #include "display/TexturePool.h"
 #include "filelist/ListConfiguration.h"
@@ -38,28 +39,68 @@ bool near(const QRect& a, const QRect& b) {
            std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1;
 }
 
-// Original size puts every source pixel on one screen pixel, whatever the tile size; sizes
-// outside 6..12 clamp to the nearest.
-class OriginalSize : public ::testing::TestWithParam<int> {};
+// The pixels the program's own decoders make of a file, top row first.
+QImage decodedPixels(const QString& path) {
+    decode::SPIHandler slot;
+    decode::DecodeSource source;
+    if (!decode::PrepareDecodeSource(filelist::fileEntryOf(QFileInfo(path)), source) ||
+        !slot.Load(source))
+        return {};
+    const decode::PixelStore& pixels = slot.pixels();
+    const int width = slot.info().width, height = slot.info().height;
+    const int64_t stride = decode::bitmapStride(width, int(pixels.bitsPerPixel));
+    const int bytes = int(pixels.bitsPerPixel) / 8;
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels.rows() + stride * (pixels.topDown ? y : height - 1 - y);
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(row[x * bytes + 2], row[x * bytes + 1], row[x * bytes]));
+    }
+    return image;
+}
+
+struct OriginalSizeCase {
+    int texSize;
+    const char* format;  // a PNG comes top-down from its plug-in, a JPEG bottom-up
+};
+
+// Original size puts every decoded pixel on one screen pixel, whatever the tile size and the
+// row order; sizes outside 6..12 clamp to the nearest.
+class OriginalSize : public ::testing::TestWithParam<OriginalSizeCase> {};
 
 TEST_P(OriginalSize, ReproducesTheSourcePixelsInTheCentre) {
-    QImage source;
-    const QString path = writeNoise("noise-spanning-tiles.png", 130, 90, &source);
-    Viewer viewer("FitAlways=2\nTexSize=" + QByteArray::number(GetParam()) + "\n", QSize(320, 240));
+    // 130 x 150 spans whole and partial tiles in both directions at 64-texel tiles, and a column
+    // of two whole tiles that upload together.
+    constexpr int kWidth = 130, kHeight = 150;
+    QImage noise;
+    writeNoise("noise.png", kWidth, kHeight, &noise);
+    const QString path = home() + "/noise-spanning-tiles." + GetParam().format;
+    ASSERT_TRUE(noise.save(path, nullptr, 100));
+    Viewer viewer("FitAlways=2\nTexSize=" + QByteArray::number(GetParam().texSize) + "\n",
+                  QSize(320, 240));
+    const QImage source = decodedPixels(path);  // with the decoders the viewer configured
+    ASSERT_EQ(source.size(), QSize(kWidth, kHeight));
     const QImage frame = viewer.open(path);
     // Aligning texels on pixel centres moves the picture half a pixel left and down, to the
     // pixel edges: the columns start at the centre, the rows one below it.
-    const QPoint origin((320 - 130) / 2, (240 - 90) / 2 + 1);
+    const QPoint origin((320 - kWidth) / 2, (240 - kHeight) / 2 + 1);
     int wrong = 0;
-    for (int y = 0; y < 90; ++y)
-        for (int x = 0; x < 130; ++x)
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
             wrong += rgb(frame.pixel(origin + QPoint(x, y))) != rgb(source.pixel(x, y));
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(rgb(frame.pixel(origin - QPoint(1, 1))), kBackground);
-    EXPECT_EQ(rgb(frame.pixel(origin + QPoint(130, 90))), kBackground);
+    EXPECT_EQ(rgb(frame.pixel(origin + QPoint(kWidth, kHeight))), kBackground);
 }
 
-INSTANTIATE_TEST_SUITE_P(TexSizes, OriginalSize, ::testing::Values(5, 6, 12, 13));
+INSTANTIATE_TEST_SUITE_P(TexSizes, OriginalSize,
+                         ::testing::Values(OriginalSizeCase{5, "png"}, OriginalSizeCase{6, "png"},
+                                           OriginalSizeCase{12, "png"}, OriginalSizeCase{13, "png"},
+                                           OriginalSizeCase{6, "jpg"}, OriginalSizeCase{12, "jpg"}),
+                         [](const auto& info) {
+                             return "TexSize" + std::to_string(info.param.texSize) +
+                                    info.param.format;
+                         });
 
 struct FitCase {
     const char* name;

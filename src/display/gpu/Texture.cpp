@@ -84,6 +84,22 @@ void Texture::uploadRows(int level, int x, int y, int width, int height, const v
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+void Texture::uploadLayers(int count, const void* rows, int rowPixels, SourceLayout layout) {
+    if (count <= 0 || !rows) return;
+    gl_->glBindTexture(GL_TEXTURE_2D_ARRAY, array_->name());
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels);
+    gl_->glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, height());
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (layout == SourceLayout::BGRA)
+        gl_->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer_, width(), height(), count,
+                             GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows);
+    else
+        gl_->glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer_, width(), height(), count, GL_BGR,
+                             GL_UNSIGNED_BYTE, rows);
+    gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    gl_->glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+}
+
 void Texture::generateMipmaps() {
     if (levels() <= 1) return;
     gl_->glBindTexture(GL_TEXTURE_2D_ARRAY, array_->name());

@@ -86,6 +86,9 @@ public:
     // The same from decoded bitmap rows `rowPixels` pixels long.
     void uploadRows(int level, int x, int y, int width, int height, const void* rows, int rowPixels,
                     SourceLayout layout);
+    // Level 0 of `count` consecutive layers from this one on, from decoded bitmap rows: layer k
+    // takes the height rows that follow those of layer k - 1.
+    void uploadLayers(int count, const void* rows, int rowPixels, SourceLayout layout);
     // Fills every level below the first from the first (the whole array, all layers).
     void generateMipmaps();
 
