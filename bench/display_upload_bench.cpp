@@ -4,26 +4,19 @@
 //  - the time of one frame at TexSize 6 against TexSize 12;
 //  - resident memory before decoding, with the decoded pixels, and after the upload.
 //   display_upload_bench PHOTO [RUNS]
-#include "display/CTesuvoView.h"
+#include "BenchViewer.h"
 #include "display/ImageTextures.h"
 #include "display/TexturePool.h"
-#include "display/gpu/SurfaceFormat.h"
-#include "filelist/CTesuvoDoc.h"
-#include "filelist/ListConfiguration.h"
-#include "platform/Paths.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QOpenGLContext>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace tesuvo;
+using bench::median;
 
 namespace {
 
@@ -36,20 +29,14 @@ double residentMiB() {
     return 0;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct Bench {
-    filelist::CTesuvoDoc& document;
-    display::CTesuvoView& view;
+    bench::BenchViewer& viewer;
+    filelist::CTesuvoDoc& document = viewer.document();
+    display::CTesuvoView& view = viewer.view();
     decode::PixelStore backup;
 
-    void finish() {
-        view.makeCurrent();
-        view.device()->gl().glFinish();
-    }
+    void finish() { viewer.finish(); }
+    void frame() { viewer.frame(); }
 
     // Pixels back into the slot, no textures anywhere: the state right after decoding.
     void restore() {
@@ -80,13 +67,6 @@ struct Bench {
         view.PrepareFrame();
         finish();
         return double(clock.nsecsElapsed()) / 1e6;
-    }
-
-    // One frame into the view's framebuffer, finished.
-    void frame() {
-        view.makeCurrent();
-        view.RenderFrame();
-        view.device()->gl().glFinish();
     }
 
     double frameMs(int frames) {
@@ -124,25 +104,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: display_upload_bench PHOTO [RUNS]\n");
         return 2;
     }
-    QTemporaryDir home;
-    qputenv("TESUVO_HOME", home.path().toUtf8());
-    display::gpu::useDeviceSurfaceFormat();
-    QApplication app(argc, argv);
+    bench::BenchViewer viewer(argc, argv);
     const QString photo = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
 
-    platform::SettingsStore store(platform::Paths::process().settingsFile());
-    filelist::ConfigureListsFromSettings(store);
-    filelist::CTesuvoDoc document;
-    display::CTesuvoView view(document, store);
-    view.OnInitialUpdate();
+    if (!viewer.show()) return 1;
+    filelist::CTesuvoDoc& document = viewer.document();
+    display::CTesuvoView& view = viewer.view();
     view.settings().setNumber(platform::NumberSetting::FitAlways, 1);
-    view.resize(1024, 768);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view)) return 1;
-    view.repaint();
-    document.SetDisplayReady();
-    document.onShown = [&view] { view.ShowDocumentImages(true); };
 
     // Memory: the decoded pixels, then the textures alone once they are uploaded. Mesa's
     // software GL keeps texture memory in the process, so it shows in the resident size too.
@@ -154,9 +123,7 @@ int main(int argc, char** argv) {
     const int bits = int(slot.pixels().bitsPerPixel);
     const double decodedMiB = double(slot.pixels().byteCount) / (1 << 20);
     const double withPixels = residentMiB();
-    view.makeCurrent();
-    view.RenderFrame();
-    view.device()->gl().glFinish();
+    viewer.frame();
     const double afterUpload = residentMiB();
     const bool pixelsFreed = slot.pixels().empty();
     double textureMiB = 0;
@@ -167,7 +134,7 @@ int main(int argc, char** argv) {
 
     // Speed, from a fresh copy of the decoded pixels each run.
     if (!document.OpenPath(photo)) return 1;
-    Bench bench{document, view, document.slot(document.currentSlot()).pixels()};
+    Bench bench{viewer, document, view, document.slot(document.currentSlot()).pixels()};
     std::vector<double> ours6, ours12, plain, frames6, frames12, textures6, textures12;
     for (int run = 0; run < runs; ++run) {
         textures6.push_back(bench.texturesMs(6));

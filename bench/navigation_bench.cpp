@@ -2,18 +2,11 @@
 // image pre-loaded at idle time and without, each against one plain libjpeg decode of the same
 // file in the same process.
 //   navigation_bench FOLDER [RUNS]
+#include "BenchViewer.h"
 #include "decode/SPIHandler.h"
-#include "display/CTesuvoView.h"
-#include "display/gpu/SurfaceFormat.h"
-#include "filelist/CTesuvoDoc.h"
-#include "filelist/ListConfiguration.h"
-#include "platform/Paths.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTest>
+#include <QFile>
 
 #include <jpeglib.h>
 
@@ -22,13 +15,9 @@
 #include <vector>
 
 using namespace tesuvo;
+using bench::median;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // libjpeg on its own: the whole picture into blue-green-red rows.
 double plainDecodeMs(const QString& path) {
@@ -63,32 +52,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: navigation_bench FOLDER [RUNS]\n");
         return 2;
     }
-    QTemporaryDir home;
-    qputenv("TESUVO_HOME", home.path().toUtf8());
-    display::gpu::useDeviceSurfaceFormat();
-    QApplication app(argc, argv);
+    bench::BenchViewer viewer(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-
-    platform::SettingsStore store(platform::Paths::process().settingsFile());
-    store.write(platform::NumberSetting::DefaultReachListEndPolicy, 1);  // wrap around
-    filelist::ConfigureListsFromSettings(store);
-    filelist::CTesuvoDoc document;
-    display::CTesuvoView view(document, store);
-    view.OnInitialUpdate();
-    view.resize(1024, 768);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view)) return 1;
-    document.SetDisplayReady();
-    document.onShown = [&view] { view.ShowDocumentImages(true); };
-    if (!document.OpenPath(folder)) return 1;
-
-    auto frame = [&view] {
-        view.makeCurrent();
-        view.RenderFrame();
-        view.device()->gl().glFinish();
+    const auto wrapAround = [](platform::SettingsStore& store) {
+        store.write(platform::NumberSetting::DefaultReachListEndPolicy, 1);
     };
-    frame();
+    if (!viewer.show(wrapAround)) return 1;
+    filelist::CTesuvoDoc& document = viewer.document();
+    display::CTesuvoView& view = viewer.view();
+    if (!document.OpenPath(folder)) return 1;
+    viewer.frame();
+
     auto nextPageMs = [&](bool preload) {
         if (preload) {
             // What idle time does before the key press: decode, then make the textures.
@@ -102,7 +77,7 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         view.MovePage(true, display::CTesuvoView::StepKind::Image);
-        frame();
+        viewer.frame();
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (preload && decode::SPIHandler::loadCount() != loads)
             std::fprintf(stderr, "note: the pre-loaded page was decoded again\n");

@@ -181,11 +181,16 @@ private:
     void startAnimation(const ViewGeometry& target, const std::vector<DisplayItem>& targetItems);
     void onTick();
     void updateCursorShape(Qt::KeyboardModifiers modifiers);
+    // What a left drag does with these keys held: 1 pan, 2 zoom, 3 rotate, 0 the loupe's size
+    // and rate (Shift and Ctrl first, then the loupe, then the drag mode setting).
+    int leftDragMode(Qt::KeyboardModifiers modifiers) const;
     bool effectsEnabled() const;
     enum class FolderChoice { Go, Repeat, Cancel };
     FolderChoice askForNextFolder(bool forward, bool confirmAtOnce,
                                   filelist::FolderSearchResult& found);
     bool switchToFound(bool forward, bool folderCommand, filelist::FolderSearchResult found);
+    // Fills the page again from its first image (the page size rules changed).
+    void showPageAgain();
 
     filelist::CTesuvoDoc& document_;
     platform::SettingsStore& store_;

@@ -21,10 +21,14 @@ GlyphRasterizer::GlyphRasterizer(const QString& family, int height)
     }
 }
 
+int GlyphRasterizer::advance(char16_t character) const {
+    return QFontMetrics(font_).horizontalAdvance(QChar(character));
+}
+
 GlyphRasterizer::Glyph GlyphRasterizer::render(char16_t character) const {
     Glyph glyph;
     const QChar ch(character);
-    glyph.advance = QFontMetrics(font_).horizontalAdvance(ch);
+    glyph.advance = advance(character);
     if (cellSize_ <= 0) return glyph;
 
     QImage image(cellSize_, cellSize_, QImage::Format_RGB32);

@@ -36,6 +36,8 @@ public:
     // Renders one UTF-16 code unit left- and top-aligned into the cell; '&' is drawn as it is.
     // A lone surrogate is rendered as whatever the font shows for it.
     Glyph render(char16_t character) const;
+    // The font's advance width of a character, without drawing it.
+    int advance(char16_t character) const;
 
 private:
     int cellSize_;

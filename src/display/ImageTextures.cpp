@@ -27,15 +27,29 @@ std::vector<uint8_t>& scratch(size_t bytes) {
     return buffer;
 }
 
-// Bottom-up 32- and 24-bit pixels go to GL straight from the decoded rows, the border column and
-// row included (they repeat the tile's last column and row); GL converts as it copies.
+// Bottom-up 32- and 24-bit rows go to GL straight from the decoded buffer (GL converts as it
+// copies); anything else is converted here first.
+bool uploadsDirectly(const SourcePixels& source) {
+    return source.rows && !source.topDown &&
+           (source.bitsPerPixel == 32 || source.bitsPerPixel == 24);
+}
+
+gpu::SourceLayout layoutOf(const SourcePixels& source) {
+    return source.bitsPerPixel == 32 ? gpu::SourceLayout::BGRA : gpu::SourceLayout::BGR;
+}
+
+// The first byte of pixel (x, y) of the decoded rows (y counted from the bottom).
+const uint8_t* pixelAt(const SourcePixels& source, int x, int y) {
+    return source.rows + decode::bitmapStride(source.width, source.bitsPerPixel) * y +
+           int64_t(x) * (source.bitsPerPixel / 8);
+}
+
+// One tile straight from the rows, the border column and row included (they repeat the tile's
+// last column and row).
 bool uploadDirect(const SourcePixels& source, const TileRect& tile, gpu::Texture& texture) {
-    if (source.topDown || (source.bitsPerPixel != 32 && source.bitsPerPixel != 24)) return false;
-    const int64_t stride = decode::bitmapStride(source.width, source.bitsPerPixel);
-    const int bytesPerPixel = source.bitsPerPixel / 8;
-    const gpu::SourceLayout layout =
-        source.bitsPerPixel == 32 ? gpu::SourceLayout::BGRA : gpu::SourceLayout::BGR;
-    auto at = [&](int x, int y) { return source.rows + stride * y + int64_t(x) * bytesPerPixel; };
+    if (!uploadsDirectly(source)) return false;
+    const gpu::SourceLayout layout = layoutOf(source);
+    auto at = [&](int x, int y) { return pixelAt(source, x, y); };
     const int columns = tile.x1 - tile.x0, rows = tile.y1 - tile.y0;
     texture.uploadRows(0, 0, 0, columns, rows, at(tile.x0, tile.y0), source.width, layout);
     const bool borderColumn = columns < tile.texWidth, borderRow = rows < tile.texHeight;
@@ -171,14 +185,11 @@ namespace {
 // column of the grid, go up in one call; every other tile goes by itself.
 void uploadTiles(gpu::Device& device, const SourcePixels& source, ImageTextures& textures,
                  int columns, int rows) {
-    const bool direct =
-        source.rows && !source.topDown && (source.bitsPerPixel == 32 || source.bitsPerPixel == 24);
+    const bool direct = uploadsDirectly(source);
     auto whole = [](const ImageTextures::Tile& tile) {
         return tile.texture && tile.rect.x1 - tile.rect.x0 == tile.rect.texWidth &&
                tile.rect.y1 - tile.rect.y0 == tile.rect.texHeight;
     };
-    const int64_t stride = decode::bitmapStride(source.width, source.bitsPerPixel);
-    const int bytesPerPixel = source.bitsPerPixel / 8;
     for (int column = 0; column < columns; ++column) {
         int row = 0;
         while (row < rows) {
@@ -198,9 +209,8 @@ void uploadTiles(gpu::Device& device, const SourcePixels& source, ImageTextures&
             }
             if (run > 1) {
                 const TileRect& r = first.rect;
-                first.texture->uploadLayers(
-                    run, source.rows + stride * r.y0 + int64_t(r.x0) * bytesPerPixel, source.width,
-                    source.bitsPerPixel == 32 ? gpu::SourceLayout::BGRA : gpu::SourceLayout::BGR);
+                first.texture->uploadLayers(run, pixelAt(source, r.x0, r.y0), source.width,
+                                            layoutOf(source));
             } else if (first.texture) {
                 uploadTile(device, source, first.rect, *first.texture);
             }

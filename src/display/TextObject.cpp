@@ -55,7 +55,7 @@ const GlyphCache::CellRecord* TextObject::cellFor(char16_t character) {
 
 int TextObject::advanceOf(char16_t character) {
     if (const GlyphCache::CellRecord* cell = cellFor(character)) return cell->advance;
-    return rasterizer_ ? rasterizer_->render(character).advance : 0;
+    return rasterizer_ ? rasterizer_->advance(character) : 0;
 }
 
 QSize TextObject::MeasureText(const QString& text) {

@@ -1,6 +1,7 @@
 #include "display/ViewCommandTarget.h"
 
 #include "commands/CommandExecutor.h"
+#include "commands/MenuCommands.h"
 #include "display/CTesuvoView.h"
 
 #include <QCursor>
@@ -10,18 +11,7 @@
 namespace tesuvo::display {
 
 using platform::NumberSetting;
-
-namespace {
-
-// Menu commands of the frame that commands reach.
-constexpr int kMenuOpenFile = 57601;
-constexpr int kMenuOpenFolder = 33116;
-constexpr int kMenuExit = 57665;
-constexpr int kMenuFullScreen = 138;
-constexpr int kMenuMinimize = -55;  // no menu item: the frame minimizes its window
-constexpr int kMenuAutoHideMenu = -10012;
-
-}  // namespace
+namespace menu = commands::menu;
 
 bool ViewCommandTarget::effectFlag() const {
     return view_.settings().number(NumberSetting::EnableEffect) != 0;
@@ -64,19 +54,19 @@ void ViewCommandTarget::perform(int id, const commands::Operands& operands,
     const int value = operands.first;
     switch (id) {
         case 21:
-            return view_.requestFrameCommand(kMenuOpenFile, 0);
+            return view_.requestFrameCommand(menu::kFileOpen, 0);
         case 53:
-            return view_.requestFrameCommand(kMenuOpenFolder, 0);
+            return view_.requestFrameCommand(menu::kOpenFolder, 0);
         case 20:
-            return view_.requestFrameCommand(kMenuExit, 0);
+            return view_.requestFrameCommand(menu::kExit, 0);
         case 55:
-            return view_.requestFrameCommand(kMenuMinimize, 0);
+            return view_.requestFrameCommand(menu::kMinimize, 0);
         case 10016:
             if (commands::modeToggles(value, view_.window()->isFullScreen()))
-                view_.requestFrameCommand(kMenuFullScreen, 0);
+                view_.requestFrameCommand(menu::kFullScreen, 0);
             return;
         case 10012:
-            return view_.requestFrameCommand(kMenuAutoHideMenu, value);
+            return view_.requestFrameCommand(menu::kAutoHideMenu, value);
         case 1:
         case 2:
             view_.MovePage(id == 1, Step::Image, context.mouseTrigger);

@@ -317,27 +317,6 @@ void dragLoupe(Loupe& loupe, int dx, int dy) {
 
 namespace {
 
-// Through the shorter arc; close orientations are blended component-wise, which is steadier than
-// the sine ratio there.
-Quaternion interpolateOrientation(const Quaternion& a, const Quaternion& b, double t) {
-    double cosine = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
-    Quaternion target = b;
-    if (cosine < 0) {
-        cosine = -cosine;
-        target = {-b.x, -b.y, -b.z, -b.w};
-    }
-    double wa = 1 - t, wb = t;
-    if (cosine < 0.95) {
-        const double angle = std::acos(std::min(cosine, 1.0));
-        const double sine = std::sin(angle);
-        wa = std::sin((1 - t) * angle) / sine;
-        wb = std::sin(t * angle) / sine;
-    }
-    return Quaternion{float(wa * a.x + wb * target.x), float(wa * a.y + wb * target.y),
-                      float(wa * a.z + wb * target.z), float(wa * a.w + wb * target.w)}
-        .normalized();
-}
-
 template <typename T>
 T lerp(T a, T b, double t) {
     return T(a + (b - a) * t);
@@ -365,7 +344,8 @@ bool ViewAnimation::step(double elapsedMs, ViewGeometry& view, std::vector<Displ
         return false;
     }
     const double t = std::max(0.0, elapsedMs / kDurationMs);
-    view.orientation = interpolateOrientation(start_.orientation, target_.orientation, t);
+    // Close orientations (cosine 0.95 and more) blend component-wise, which is steadier there.
+    view.orientation = gpu::slerp(start_.orientation, target_.orientation, t, 0.95);
     view.panX = lerp(start_.panX, target_.panX, t);
     view.panY = lerp(start_.panY, target_.panY, t);
     view.cameraZ = lerp(start_.cameraZ, target_.cameraZ, t);

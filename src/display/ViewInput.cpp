@@ -62,19 +62,18 @@ void CTesuvoView::HideCursorUntilMoved() {
     setCursor(Qt::BlankCursor);
 }
 
+int CTesuvoView::leftDragMode(Qt::KeyboardModifiers modifiers) const {
+    const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
+    if (shift && ctrl) return 3;
+    if (shift) return 1;
+    if (ctrl) return 2;
+    if (loupeOn_) return 0;
+    return settings_.number(NumberSetting::MouseLDragMode);
+}
+
 void CTesuvoView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
     if (cursorHidden_) return;
-    const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
-    int mode = settings_.number(NumberSetting::MouseLDragMode);
-    if (shift && ctrl)
-        mode = 3;
-    else if (shift)
-        mode = 1;
-    else if (ctrl)
-        mode = 2;
-    else if (loupeOn_)
-        mode = 0;
-    switch (mode) {
+    switch (leftDragMode(modifiers)) {
         case 0:
             setCursor(settings_.number(NumberSetting::IsEnabledNullLoupeCursor) ? Qt::BlankCursor
                                                                                 : Qt::CrossCursor);
@@ -141,20 +140,9 @@ void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
     const int dx = int((position.x() - lastMouse_.x()) * ratio);
     const int dy = int((position.y() - lastMouse_.y()) * ratio);
     const ClientSize client = clientSize();
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    int mode = settings_.number(NumberSetting::MouseLDragMode);
-    if (shift && ctrl)
-        mode = 3;
-    else if (shift)
-        mode = 1;
-    else if (ctrl)
-        mode = 2;
-    else if (loupeOn_)
-        mode = 0;
     {
         const std::lock_guard render(renderLock_);
-        switch (mode) {
+        switch (leftDragMode(event->modifiers())) {
             case 0:
                 dragLoupe(loupe_, dx, dy);
                 clampLoupe(loupe_, client);

@@ -53,8 +53,7 @@ bool isContainerEntry(const filelist::FileListEntry& entry) {
     if (entry.isArchiveMember()) return false;
     decode::ExtensionSet archives;
     decode::CollectArchiveExtensions(archives);
-    return entry.ext == u"tfl" || archives.contains(entry.ext) ||
-           decode::isDocumentExtension(entry.ext);
+    return filelist::isLibraryExtension(entry.ext) || filelist::opensAsArchive(entry.ext, archives);
 }
 
 }  // namespace
@@ -235,13 +234,7 @@ namespace tesuvo::display {
 void CTesuvoView::SetTwinMode(bool on) {
     settings_.setNumber(NumberSetting::DisplayImageCount, on ? 2 : 1);
     document_.setImagesPerPage(on ? 2 : 1);
-    const int first = document_.firstShownPosition();
-    if (first >= 0) {
-        try {
-            if (document_.ShowFrom(true, first, true)) ShowDocumentImages(false);
-        } catch (const std::exception&) {
-        }
-    }
+    showPageAgain();
     PrepareFrame();
     ApplyFit(kFit, settings_.number(NumberSetting::PreserveDirWithFitAlways));
     update();
@@ -270,12 +263,16 @@ void CTesuvoView::ReloadFileList() {
 void CTesuvoView::SetOneImageWhenWide(bool on) {
     store_.write(NumberSetting::ShowOneImageWhenWgtH, on);
     document_.setOneImageWhenWide(on);
-    if (document_.imagesPerPage() != 2) return;
+    if (document_.imagesPerPage() == 2) showPageAgain();
+}
+
+void CTesuvoView::showPageAgain() {
     const int first = document_.firstShownPosition();
     if (first < 0) return;
     try {
         if (document_.ShowFrom(true, first, true)) ShowDocumentImages(false);
     } catch (const std::exception&) {
+        // the list cannot be made: the page stays as it is
     }
 }
 

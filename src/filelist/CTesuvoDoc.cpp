@@ -92,7 +92,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         CreateFolderList(folder);
         container_ = containerEntry(folder, FileListEntry::Folder);
         if (show) ShowFrom(true, 0, false);
-    } else if (archives.contains(ext) || decode::isDocumentExtension(ext)) {
+    } else if (opensAsArchive(ext, archives)) {
         container_ = fileEntryOf(info);
         container_.size = 0;
         container_.time = 0;
@@ -104,7 +104,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
             CreateArchiveList(longPath);
         }
         if (list_ && list_->count() > 0 && show) ShowFrom(true, 0, false);
-    } else if (ext == u"tfl") {
+    } else if (isLibraryExtension(ext)) {
         container_ = fileEntryOf(info);
         auto library = std::make_unique<FileListUtil>();
         library->setContainer(container_);

@@ -22,6 +22,11 @@ inline QString asciiLower(const QString& text) {
     return result;
 }
 
+// Library files ("*.tfl") are listed in a group of their own and opened as lists.
+inline bool isLibraryExtension(const QString& ext) {
+    return ext == u"tfl";
+}
+
 // One item of a file list: a file, a folder, or a member of an archive. A value type, copied
 // freely. Header-only so that the decoders can name it without linking the list code.
 struct FileListEntry {

@@ -35,7 +35,7 @@ void classifyFile(FileListEntry&& entry, ScannedGroups& groups, const decode::Ex
                   const decode::ExtensionSet& archives, const FileListSettings& settings) {
     if (archives.contains(entry.ext)) {
         groups.archives.push_back(std::move(entry));
-    } else if (entry.ext == u"tfl") {
+    } else if (isLibraryExtension(entry.ext)) {
         groups.libraries.push_back(std::move(entry));
     } else if (entry.ext == u"lnk") {
         // an unresolved shortcut: dropped
@@ -65,6 +65,10 @@ private:
 };
 
 // Splits "/a/b/c" (a trailing "/" removed first) into the folder "/a/b/" and the name "c".
+bool opensAsArchive(const QString& ext, const decode::ExtensionSet& archives) {
+    return archives.contains(ext) || decode::isDocumentExtension(ext);
+}
+
 FileListEntry fileEntryOf(const QFileInfo& info) {
     FileListEntry entry;
     entry.folder = platform::Paths::withTrailingSlash(info.absolutePath());
@@ -190,7 +194,7 @@ bool FileListUtil::CreateFromArchive(const QString& archivePath, const decode::E
     for (FileListEntry& entry : members) {
         if (archives.contains(entry.ext))
             groups.archives.push_back(std::move(entry));
-        else if (entry.ext == u"tfl")
+        else if (isLibraryExtension(entry.ext))
             groups.libraries.push_back(std::move(entry));
         else if (!filter.isEmpty() && !filter.contains(entry.ext))
             continue;
@@ -239,7 +243,7 @@ void FileListUtil::Resort(int ordering) {
     const auto place = [&](FileListEntry&& entry) {
         if (entry.isFolder())
             groups.folders.push_back(std::move(entry));
-        else if (entry.ext == u"tfl")
+        else if (isLibraryExtension(entry.ext))
             groups.libraries.push_back(std::move(entry));
         else if (archives_.contains(entry.ext))
             groups.archives.push_back(std::move(entry));
@@ -287,7 +291,7 @@ void FileListUtil::rebuildIndexes() {
     for (size_t i = 0; i < entries_.size(); ++i) {
         const FileListEntry& entry = entries_[i];
         positions_.insert(EntryIdentity(entry), static_cast<int>(i));
-        if (!entry.isFolder() && entry.ext != u"tfl" && !archives_.contains(entry.ext) &&
+        if (!entry.isFolder() && !isLibraryExtension(entry.ext) && !archives_.contains(entry.ext) &&
             settings.decodable(entry))
             viewable_.push_back(static_cast<int>(i));
     }

@@ -20,12 +20,11 @@ QString status;  // guarded by statusMutex
 const QString kSearching = QStringLiteral("Searching...");
 
 bool isLibrary(const FileListEntry& entry) {
-    return entry.ext == u"tfl";
+    return isLibraryExtension(entry.ext);
 }
 
 bool isArchive(const FileListEntry& entry, const decode::ExtensionSet& archives) {
-    return !entry.isFolder() && !entry.isArchiveMember() &&
-           (archives.contains(entry.ext) || decode::isDocumentExtension(entry.ext));
+    return !entry.isFolder() && !entry.isArchiveMember() && opensAsArchive(entry.ext, archives);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ bool parseNumberOption(const QStringList& arguments, qsizetype& i, int& value) {
 
 char groupLetter(const filelist::FileListEntry& entry, const decode::ExtensionSet& archives) {
     if (entry.isFolder()) return 'D';
-    if (entry.ext == u"tfl") return 'L';
+    if (filelist::isLibraryExtension(entry.ext)) return 'L';
     if (archives.contains(entry.ext)) return 'A';
     return 'F';
 }
@@ -78,9 +78,9 @@ int runList(const QStringList& arguments) {
         if (info.isDir()) {
             list.CreateFromFolder(platform::Paths::withTrailingSlash(info.absoluteFilePath()), {},
                                   archives);
-        } else if (archives.contains(ext) || decode::isDocumentExtension(ext)) {
+        } else if (filelist::opensAsArchive(ext, archives)) {
             list.CreateFromArchive(info.absoluteFilePath(), {}, archives);
-        } else if (ext == u"tfl") {
+        } else if (filelist::isLibraryExtension(ext)) {
             std::fprintf(stderr, "tesuvoctl: %s: libraries cannot be listed yet\n",
                          qPrintable(path));
             return 1;

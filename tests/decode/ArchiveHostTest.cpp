@@ -1,5 +1,6 @@
 // The plug-in host's archive paths against the test archive plug-in: listing, extraction to
 // memory and to files, and solid archives unpacked in the background.
+#include "../support/ArchiveFixtures.h"
 #include "DecodeFixtures.h"
 #include "decode/DecodeSettings.h"
 #include "decode/DecodeSourcePrep.h"
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <archive.h>
-#include <archive_entry.h>
 
 #include <string>
 
@@ -82,7 +82,8 @@ TEST_P(ArchiveHostTest, ListsMembersWithTheirFields) {
 
 TEST_P(ArchiveHostTest, ExtractsToMemoryAndToFiles) {
     QByteArray data;
-    ASSERT_TRUE(ExtractMemberWithPlugins(member("pages.tsa", QString::fromUtf8("画像/b.png"), 13, 1001), data));
+    ASSERT_TRUE(ExtractMemberWithPlugins(
+        member("pages.tsa", QString::fromUtf8("画像/b.png"), 13, 1001), data));
     EXPECT_EQ(data, "second member");
     ASSERT_TRUE(ExtractMemberWithPlugins(member("pages.tsa", "DIR/A.JPG", 5, 1000), data))
         << "found through GetFileInfo, which compares without case";
@@ -97,7 +98,9 @@ TEST_P(ArchiveHostTest, ExtractsToMemoryAndToFiles) {
     // Hostile names: the copy is named by its key inside the temporary folder.
     for (const char* name : {"../escape.jpg", "/abs/c.gif"}) {
         filelist::FileListEntry extracted;
-        ASSERT_TRUE(ExtractMemberOnce(member("pages.tsa", QString::fromLatin1(name), 8, 1002), extracted)) << name;
+        ASSERT_TRUE(
+            ExtractMemberOnce(member("pages.tsa", QString::fromLatin1(name), 8, 1002), extracted))
+            << name;
         EXPECT_TRUE(extracted.fullPath().startsWith(temp_ + "/")) << name;
     }
     EXPECT_FALSE(QFile::exists(dir_.filePath("escape.jpg")));
@@ -116,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(NarrowAndWide, ArchiveHostTest,
 class SolidHostTest : public ArchiveHostTest {};
 
 TEST_P(SolidHostTest, MembersComeFromTheBackgroundExtraction) {
-    writeFile(dir_.filePath("solid.tsa"), "TESTARC solid\nfirst.jpg\tabcdefg\nsecond.jpg\t0123456789\n");
+    writeFile(dir_.filePath("solid.tsa"),
+              "TESTARC solid\nfirst.jpg\tabcdefg\nsecond.jpg\t0123456789\n");
     ASSERT_EQ(ListArchiveWithPlugins(dir_.filePath("solid.tsa")).at(1).solid, true);
     QByteArray data;
     ASSERT_TRUE(ExtractMemberWithPlugins(member("solid.tsa", "second.jpg", 10, 1001, true), data));
@@ -129,7 +133,8 @@ TEST_P(SolidHostTest, MembersComeFromTheBackgroundExtraction) {
 
 TEST_P(SolidHostTest, AnotherSolidArchiveStopsTheFirstOnceItsMemberIsDone) {
     const QByteArray longContent(600, 'x');  // 200 pieces, 10 ms each: two seconds
-    writeFile(dir_.filePath("one.tsa"), "TESTARC solid\nwanted.jpg\tabc\nlong.jpg\t" + longContent + "\n");
+    writeFile(dir_.filePath("one.tsa"),
+              "TESTARC solid\nwanted.jpg\tabc\nlong.jpg\t" + longContent + "\n");
     writeFile(dir_.filePath("two.tsa"), "TESTARC solid\nother.jpg\tdef\n");
     QByteArray data;
     ASSERT_TRUE(ExtractMemberWithPlugins(member("one.tsa", "wanted.jpg", 3, 1000, true), data));
@@ -157,23 +162,15 @@ namespace {
 TEST(ShippedArchivePlugin, SolidSevenZipListsAndExtracts) {
     QTemporaryDir dir;
     const QString path = dir.filePath("comic.cb7");
-    archive* writer = archive_write_new();
-    archive_write_set_format_7zip(writer);
-    ASSERT_EQ(archive_write_open_filename(writer, QFile::encodeName(path).constData()), ARCHIVE_OK);
-    for (int i = 1; i <= 3; ++i) {
-        const std::string name = "pages/p" + std::to_string(i) + ".png";
-        const std::string content(size_t(1000 * i), char('a' + i));
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, name.c_str());
-        archive_entry_set_size(entry, la_int64_t(content.size()));
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_write_header(writer, entry);
-        archive_write_data(writer, content.data(), content.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
+    std::vector<archive_fixtures::Item> pages;
+    for (int i = 1; i <= 3; ++i)
+        pages.push_back(
+            {"pages/p" + std::to_string(i) + ".png", std::string(size_t(1000 * i), char('a' + i))});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::string bytes = archive_fixtures::writeArchive(ARCHIVE_FORMAT_7ZIP, {}, pages);
+    file.write(bytes.data(), qint64(bytes.size()));
+    file.close();
 
     BuildDecoderTables({".avi;", ".rm;", true, {TESUVO_PROGRAM_DIR "/DefaultSPIs"}});
     InstallPluginHooks();

@@ -1,7 +1,7 @@
 // archive.spi loaded and called the way the host calls it: listing (narrow, wide, from memory),
 // lookup by name, extraction to memory and to a folder, the solid mark and solid extraction, and
 // what it does with hostile names and damaged data. Every archive is made by the test itself.
-#include "ArchiveFixtures.h"
+#include "../support/ArchiveFixtures.h"
 #include "spi/spi.h"
 
 #include <QString>

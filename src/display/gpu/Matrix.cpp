@@ -1,5 +1,7 @@
 #include "display/gpu/Matrix.h"
 
+#include <algorithm>
+
 namespace tesuvo::display::gpu {
 
 Matrix Matrix::identity() {
@@ -204,22 +206,22 @@ Matrix Quaternion::toMatrix() const {
     return result;
 }
 
-Quaternion slerp(const Quaternion& a, const Quaternion& b, float t) {
-    float cosine = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+Quaternion slerp(const Quaternion& a, const Quaternion& b, double t, double linearFrom) {
+    double cosine = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
     Quaternion target = b;
     if (cosine < 0) {  // the shorter arc
         cosine = -cosine;
         target = {-b.x, -b.y, -b.z, -b.w};
     }
-    float wa = 1 - t, wb = t;
-    if (cosine < 0.9995f) {
-        const float angle = std::acos(cosine);
-        const float sine = std::sin(angle);
+    double wa = 1 - t, wb = t;
+    if (cosine < linearFrom) {
+        const double angle = std::acos(std::min(cosine, 1.0));
+        const double sine = std::sin(angle);
         wa = std::sin((1 - t) * angle) / sine;
         wb = std::sin(t * angle) / sine;
     }
-    return Quaternion{wa * a.x + wb * target.x, wa * a.y + wb * target.y, wa * a.z + wb * target.z,
-                      wa * a.w + wb * target.w}
+    return Quaternion{float(wa * a.x + wb * target.x), float(wa * a.y + wb * target.y),
+                      float(wa * a.z + wb * target.z), float(wa * a.w + wb * target.w)}
         .normalized();
 }
 

@@ -80,7 +80,9 @@ struct Quaternion {
     Matrix toMatrix() const;
 };
 
-// Spherical interpolation along the shorter arc: t = 0 gives a, t = 1 gives b.
-Quaternion slerp(const Quaternion& a, const Quaternion& b, float t);
+// Spherical interpolation along the shorter arc: t = 0 gives a, t = 1 gives b. When the cosine
+// between the two reaches `linearFrom`, the components are blended linearly (and normalised),
+// which is steadier than the sine ratio for nearly equal rotations.
+Quaternion slerp(const Quaternion& a, const Quaternion& b, double t, double linearFrom = 0.9995);
 
 }  // namespace tesuvo::display::gpu

@@ -1,4 +1,4 @@
-// Archives for the archive.spi tests, made in memory: libarchive's writer for 7z and tar, and a
+// Archives for tests, made in memory: libarchive's writer for 7z and tar, and a
 // small writer of stored RAR 4 and RAR 5 archives, which libarchive cannot write.
 #pragma once
 

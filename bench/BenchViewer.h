@@ -1,0 +1,73 @@
+// The viewer as the display benchmarks run it: a private settings folder, the program's GL
+// format, a 1024 x 768 view over a document, and frames drawn and finished on demand.
+#pragma once
+
+#include "display/CTesuvoView.h"
+#include "display/gpu/SurfaceFormat.h"
+#include "filelist/CTesuvoDoc.h"
+#include "filelist/ListConfiguration.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace tesuvo::bench {
+
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+class BenchViewer {
+public:
+    BenchViewer(int& argc, char** argv) : app_(argc, argv) {}
+
+    // Applies the settings the benchmark wants, then shows the view and opens nothing yet.
+    bool show(const std::function<void(platform::SettingsStore&)>& configure = {}) {
+        if (configure) configure(store_);
+        filelist::ConfigureListsFromSettings(store_);
+        view_.OnInitialUpdate();
+        view_.resize(1024, 768);
+        view_.show();
+        if (!QTest::qWaitForWindowExposed(&view_)) return false;
+        frame();
+        document_.SetDisplayReady();
+        document_.onShown = [this] { view_.ShowDocumentImages(true); };
+        return true;
+    }
+
+    // One frame into the view's framebuffer, finished.
+    void frame() {
+        view_.makeCurrent();
+        view_.RenderFrame();
+        finish();
+    }
+    void finish() {
+        view_.makeCurrent();
+        view_.device()->gl().glFinish();
+    }
+
+    filelist::CTesuvoDoc& document() { return document_; }
+    display::CTesuvoView& view() { return view_; }
+
+private:
+    // Set before the application object exists.
+    struct Environment {
+        Environment() {
+            qputenv("TESUVO_HOME", home.path().toUtf8());
+            display::gpu::useDeviceSurfaceFormat();
+        }
+        QTemporaryDir home;
+    } environment_;
+    QApplication app_;
+    platform::SettingsStore store_{platform::Paths::process().settingsFile()};
+    filelist::CTesuvoDoc document_;
+    display::CTesuvoView view_{document_, store_};
+};
+
+}  // namespace tesuvo::bench
