@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const int ordering = data[0] % 10;
     const int rule = data[1] % 3;
-    const QByteArray bytes(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2));
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 2),
+                           static_cast<qsizetype>(size - 2));
 
     EntryGroup group;
     int index = 0;

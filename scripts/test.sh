@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, and runs every test:
+#   0. the sources against .clang-format;
 #   1. the normal build: unit tests and the window tests (each in its own Xvfb server);
 #   2. the sanitizer build (address and undefined behaviour): unit tests and a short run of each
-#      fuzz target.
+#      fuzz target;
+#   3. the Release build a packager makes, so that no warning of the optimiser's returns.
 # Exits non-zero when anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,15 +12,21 @@ jobs="$(nproc)"
 
 "$root/scripts/install-deps.sh"
 
+status=0
+echo "== formatting"
+"$root/scripts/check-format.sh" || status=1
+
 echo "== normal build"
 "$root/scripts/build.sh" normal
 echo "== tests of the normal build"
-status=0
 (cd "$root/build" && ctest --output-on-failure -j "$jobs") || status=1
 
 echo "== sanitizer build"
 "$root/scripts/build.sh" sanitize
 echo "== unit and fuzz tests under the sanitizers"
 (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L 'unit|fuzz') || status=1
+
+echo "== release build"
+"$root/scripts/build.sh" release || status=1
 
 exit "$status"

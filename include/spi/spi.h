@@ -26,8 +26,8 @@ extern "C" {
 
 #define SPI_EXPORT __attribute__((visibility("default")))
 
-typedef void* SpiHandle;                                         /* a memory handle */
-typedef int (*SpiProgress)(int num, int denom, intptr_t data);  /* nonzero cancels */
+typedef void* SpiHandle;                                       /* a memory handle */
+typedef int (*SpiProgress)(int num, int denom, intptr_t data); /* nonzero cancels */
 
 /* flag bits 0 to 2: where `buf` points */
 #define SPI_INPUT_FILE 0   /* buf is a file name */
@@ -73,12 +73,12 @@ typedef struct { /* wide form, 828 bytes */
     uint32_t crc;
 } SpiFileInfoW;
 
-typedef struct { /* the header of a picture's information handle, 40 bytes */
+typedef struct {   /* the header of a picture's information handle, 40 bytes */
     uint32_t size; /* 40 */
     int32_t width;
     int32_t height; /* rows as stored; the rows are bottom-up unless the entry point says not */
     uint16_t planes;
-    uint16_t bitCount; /* 1, 4, 8, 24 or 32 */
+    uint16_t bitCount;    /* 1, 4, 8, 24 or 32 */
     uint32_t compression; /* 0: none */
     uint32_t sizeImage;
     int32_t xPelsPerMeter, yPelsPerMeter;
@@ -94,7 +94,8 @@ typedef struct { /* one colour table entry following the header */
 typedef int (*SpiGetPluginInfo)(int infono, char* buf, int buflen);
 typedef int (*SpiIsSupported)(const char* filename, const void* header2k);
 typedef int (*SpiIsSupportedW)(const char16_t* filename, const void* header2k);
-typedef int (*SpiGetPictureInfo)(const char* buf, intptr_t len, unsigned flag, SpiPictureInfo* info);
+typedef int (*SpiGetPictureInfo)(const char* buf, intptr_t len, unsigned flag,
+                                 SpiPictureInfo* info);
 typedef int (*SpiGetPictureInfoW)(const char16_t* buf, intptr_t len, unsigned flag,
                                   SpiPictureInfo* info);
 typedef int (*SpiGetPicture)(const char* buf, intptr_t len, unsigned flag, SpiHandle* hInfo,

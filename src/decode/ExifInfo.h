@@ -24,30 +24,30 @@ struct Rational {
 // The EXIF values of a JPEG. A value is meaningful only when its key is in presentKeys; the key's
 // first letter tells its kind: "s" text, "r" rational, "n" number, "b" flag.
 struct ExifInfo {
-    bool valid = false;               // the collected APP1 data began with "Exif"
-    QStringList presentKeys;          // in the order found, each once
-    QString imageDescription;         // sImageDesc
-    QString maker;                    // sMarker
-    QString model;                    // sModel
-    QString dateTime;                 // sDate: DateTime, replaced by DateTimeOriginal
-    Rational exposureTime;            // rExposureTime
-    Rational fNumber;                 // rFNumber
-    QString exposureProgram;          // sExposureProgram
-    int16_t isoSpeed = 0;             // nISOSpeedRatings
-    Rational exposureBias;            // rExposureBiasValue
-    Rational subjectDistance;         // rSubjectDistance
-    QString meteringMode;             // sMeteringMode
-    QString lightSource;              // sLightSource
-    QString flash;                    // sFlash
-    Rational focalLength;             // rFocalLength
-    QString subsecTimeOriginal;       // sSubsecTimeOriginal
-    QString sensingMethod;            // sSensingMethod
-    Rational shutterSpeedValue;       // rShutterSpeedValue
-    bool gpsNorth = false;            // bGpsN
+    bool valid = false;                      // the collected APP1 data began with "Exif"
+    QStringList presentKeys;                 // in the order found, each once
+    QString imageDescription;                // sImageDesc
+    QString maker;                           // sMarker
+    QString model;                           // sModel
+    QString dateTime;                        // sDate: DateTime, replaced by DateTimeOriginal
+    Rational exposureTime;                   // rExposureTime
+    Rational fNumber;                        // rFNumber
+    QString exposureProgram;                 // sExposureProgram
+    int16_t isoSpeed = 0;                    // nISOSpeedRatings
+    Rational exposureBias;                   // rExposureBiasValue
+    Rational subjectDistance;                // rSubjectDistance
+    QString meteringMode;                    // sMeteringMode
+    QString lightSource;                     // sLightSource
+    QString flash;                           // sFlash
+    Rational focalLength;                    // rFocalLength
+    QString subsecTimeOriginal;              // sSubsecTimeOriginal
+    QString sensingMethod;                   // sSensingMethod
+    Rational shutterSpeedValue;              // rShutterSpeedValue
+    bool gpsNorth = false;                   // bGpsN
     std::array<Rational, 3> gpsLatitude{};   // rGpsLatitude: degrees, minutes, seconds
-    bool gpsEast = false;             // bGpsE
+    bool gpsEast = false;                    // bGpsE
     std::array<Rational, 3> gpsLongitude{};  // rGpsLongitude
-    QString gpsMapDatum;              // sGpsMapDatum
+    QString gpsMapDatum;                     // sGpsMapDatum
 
     bool has(const char* key) const { return presentKeys.contains(QLatin1String(key)); }
 };

@@ -12,12 +12,12 @@ namespace tesuvo::decode {
 
 // What a decoder reports about the picture it decoded.
 struct ImageInfo {
-    int32_t left = 0, top = 0;           // offset reported by a plug-in (0 for JPEG)
-    int32_t width = 0, height = 0;       // the pixels held now, after any reduction
+    int32_t left = 0, top = 0;                  // offset reported by a plug-in (0 for JPEG)
+    int32_t width = 0, height = 0;              // the pixels held now, after any reduction
     int32_t sourceWidth = 0, sourceHeight = 0;  // the picture in the file
     uint16_t xDensity = 0, yDensity = 0;
-    uint16_t colorDepth = 0;             // bits per pixel the decoder reported for the file
-    QStringList commentLines;            // text reported with the picture (plug-ins)
+    uint16_t colorDepth = 0;   // bits per pixel the decoder reported for the file
+    QStringList commentLines;  // text reported with the picture (plug-ins)
     ExifInfo exif;
 };
 
@@ -35,9 +35,7 @@ struct DefaultInitAllocator : std::allocator<T> {
         using other = DefaultInitAllocator<U>;
     };
     using std::allocator<T>::allocator;
-    T* allocate(size_t count) {
-        return static_cast<T*>(allocatePixelMemory(count * sizeof(T)));
-    }
+    T* allocate(size_t count) { return static_cast<T*>(allocatePixelMemory(count * sizeof(T))); }
     void deallocate(T* memory, size_t) noexcept { freePixelMemory(memory); }
     template <typename U>
     void construct(U* place) noexcept {

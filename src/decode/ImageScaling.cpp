@@ -33,7 +33,7 @@ std::vector<std::vector<Weight>> coverage(int sourceSize, int targetSize) {
 }  // namespace
 
 PixelBuffer toBgr24(const uint8_t* rows, int width, int height, int bitsPerPixel,
-                             const std::vector<uint32_t>& palette) {
+                    const std::vector<uint32_t>& palette) {
     const int64_t sourceStride = bitmapStride(width, bitsPerPixel);
     const int64_t stride = bitmapStride(width, 24);
     PixelBuffer out(size_t(stride * height), 0);
@@ -47,20 +47,28 @@ PixelBuffer toBgr24(const uint8_t* rows, int width, int height, int bitsPerPixel
         for (int x = 0; x < width; ++x, target += 3) {
             uint32_t bgr;
             switch (bitsPerPixel) {
-            case 1: bgr = colourOf((source[x >> 3] >> (7 - (x & 7))) & 1); break;
-            case 4: bgr = colourOf((x & 1) ? (source[x >> 1] & 0x0F) : (source[x >> 1] >> 4)); break;
-            case 8: bgr = colourOf(source[x]); break;
-            case 24:
-                target[0] = source[3 * x];
-                target[1] = source[3 * x + 1];
-                target[2] = source[3 * x + 2];
-                continue;
-            case 32:
-                target[0] = source[4 * x];
-                target[1] = source[4 * x + 1];
-                target[2] = source[4 * x + 2];
-                continue;
-            default: bgr = 0; break;
+                case 1:
+                    bgr = colourOf((source[x >> 3] >> (7 - (x & 7))) & 1);
+                    break;
+                case 4:
+                    bgr = colourOf((x & 1) ? (source[x >> 1] & 0x0F) : (source[x >> 1] >> 4));
+                    break;
+                case 8:
+                    bgr = colourOf(source[x]);
+                    break;
+                case 24:
+                    target[0] = source[3 * x];
+                    target[1] = source[3 * x + 1];
+                    target[2] = source[3 * x + 2];
+                    continue;
+                case 32:
+                    target[0] = source[4 * x];
+                    target[1] = source[4 * x + 1];
+                    target[2] = source[4 * x + 2];
+                    continue;
+                default:
+                    bgr = 0;
+                    break;
             }
             // Palette entries are blue, green, red, alpha in memory.
             target[0] = uint8_t(bgr & 0xFF);
@@ -72,7 +80,7 @@ PixelBuffer toBgr24(const uint8_t* rows, int width, int height, int bitsPerPixel
 }
 
 PixelBuffer downscaleBgr24(const uint8_t* rows, int width, int height, int newWidth,
-                                    int newHeight) {
+                           int newHeight) {
     newWidth = std::clamp(newWidth, 1, std::max(1, width));
     newHeight = std::clamp(newHeight, 1, std::max(1, height));
     const int64_t sourceStride = bitmapStride(width, 24);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -155,9 +155,9 @@ int decode(DecodeJob& job) {
     }
 
     cinfo.scale_num = 1;
-    cinfo.scale_denom = static_cast<unsigned>(jpegScaleDenominator(
-        static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), job.maxWidth,
-        job.maxHeight));
+    cinfo.scale_denom = static_cast<unsigned>(
+        jpegScaleDenominator(static_cast<int>(cinfo.image_width),
+                             static_cast<int>(cinfo.image_height), job.maxWidth, job.maxHeight));
     cinfo.dct_method = JDCT_IFAST;
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -327,11 +327,18 @@ int encode(EncodeJob& job) {
 int EncodeJpeg(int width, int height, const uint8_t* bottomUpRows, int quality, bool progressive,
                QByteArray& out) {
     if (width <= 0 || height <= 0 || !bottomUpRows) return 1;
-    EncodeJob job{width, height, bottomUpRows, quality, progressive, nullptr, 0,
+    EncodeJob job{width,
+                  height,
+                  bottomUpRows,
+                  quality,
+                  progressive,
+                  nullptr,
+                  0,
                   std::vector<uint8_t>(size_t(width) * 3)};
     const std::lock_guard lock(encoderLock());
     const int result = encode(job);
-    if (result == 0) out = QByteArray(reinterpret_cast<const char*>(job.buffer), qsizetype(job.size));
+    if (result == 0)
+        out = QByteArray(reinterpret_cast<const char*>(job.buffer), qsizetype(job.size));
     std::free(job.buffer);
     return result;
 }
@@ -340,8 +347,8 @@ int EncodeJpeg(int width, int height, const uint8_t* bottomUpRows, int quality, 
 #define TESUVO_JPEG_STRINGIFY(x) TESUVO_JPEG_STRINGIFY_VALUE(x)
 
 QByteArray jpegLibraryBanner() {
-    return QByteArray("libjpeg-turbo version " TESUVO_JPEG_STRINGIFY(LIBJPEG_TURBO_VERSION)
-                      " (libjpeg API version ") +
+    return QByteArray("libjpeg-turbo version " TESUVO_JPEG_STRINGIFY(
+               LIBJPEG_TURBO_VERSION) " (libjpeg API version ") +
            QByteArray::number(JPEG_LIB_VERSION) + ')';
 }
 

@@ -1,8 +1,8 @@
 #include "decode/ImageInfo.h"
 
+#include <sys/mman.h>
 #include <cstdlib>
 #include <new>
-#include <sys/mman.h>
 
 namespace tesuvo::decode {
 
@@ -24,6 +24,8 @@ void* allocatePixelMemory(size_t bytes) {
     return memory;
 }
 
-void freePixelMemory(void* memory) noexcept { std::free(memory); }
+void freePixelMemory(void* memory) noexcept {
+    std::free(memory);
+}
 
 }  // namespace tesuvo::decode

@@ -63,7 +63,9 @@ std::u16string wide(const QString& text) {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
-int continueProgress(int, int, intptr_t) { return 0; }
+int continueProgress(int, int, intptr_t) {
+    return 0;
+}
 
 // Frees a handle a plug-in returned, whatever happens on the way.
 struct HandleOwner {
@@ -72,7 +74,8 @@ struct HandleOwner {
     // The handle's data, as many bytes as it was made with.
     QByteArrayView bytes() const {
         if (!SpiMemoryValid(handle)) return {};
-        const auto* data = reinterpret_cast<const char*>(static_cast<const SpiMemoryHeader*>(handle) + 1);
+        const auto* data =
+            reinterpret_cast<const char*>(static_cast<const SpiMemoryHeader*>(handle) + 1);
         return QByteArrayView(data, qsizetype(SpiMemorySize(handle)));
     }
 };
@@ -126,7 +129,9 @@ void LoadPlugins(const QString& folder, DecoderTables& tables) {
             if (got == 0) break;
             answers.emplace_back(buffer, qsizetype(qstrnlen(buffer, 256)));
         }
-        const auto answer = [&](size_t i) { return i < answers.size() ? answers[i] : QByteArray(); };
+        const auto answer = [&](size_t i) {
+            return i < answers.size() ? answers[i] : QByteArray();
+        };
 
         DecoderRecord record;
         record.isPlugin = true;
@@ -279,7 +284,8 @@ struct ArchiveCalls {
     bool allWide() const { return getFileInfoW && getFileW && getArchiveInfoW; }
 
     // Every record of the archive; nullopt when the plug-in refuses it.
-    std::optional<std::vector<ArchiveRecord>> records(const QString& archive, bool wideCalls) const {
+    std::optional<std::vector<ArchiveRecord>> records(const QString& archive,
+                                                      bool wideCalls) const {
         HandleOwner handle;
         int result;
         {
@@ -287,8 +293,8 @@ struct ArchiveCalls {
             if (wideCalls)
                 result = getArchiveInfoW(wide(archive).c_str(), 0, SPI_INPUT_FILE, &handle.handle);
             else
-                result = getArchiveInfo(archive.toUtf8().constData(), 0, SPI_INPUT_FILE,
-                                        &handle.handle);
+                result =
+                    getArchiveInfo(archive.toUtf8().constData(), 0, SPI_INPUT_FILE, &handle.handle);
         }
         if ((result != SPI_OK && result != 2) || !handle.handle) return std::nullopt;
         return readArchiveRecords(handle.bytes(), wideCalls);
@@ -314,7 +320,8 @@ std::vector<filelist::FileListEntry> ListArchiveWithPlugins(const QString& archi
     for (const DecoderRecord* plugin : archivePluginsFor(extension)) {
         const std::optional<ArchiveCalls> calls = ArchiveCalls::of(*plugin);
         if (!calls || !isSupported(*calls->library, info.absoluteFilePath(), header)) continue;
-        const auto records = calls->records(info.absoluteFilePath(), calls->getArchiveInfoW != nullptr);
+        const auto records =
+            calls->records(info.absoluteFilePath(), calls->getArchiveInfoW != nullptr);
         if (!records) continue;
         std::vector<filelist::FileListEntry> entries;
         entries.reserve(records->size());
@@ -370,8 +377,8 @@ bool extractToMemory(const ArchiveCalls& calls, const QString& archive, uint32_t
         const std::lock_guard lock(pluginLock());
         if (calls.getFileW)
             result = calls.getFileW(wide(archive).c_str(), position,
-                                    reinterpret_cast<char16_t*>(&handle.handle),
-                                    SPI_OUTPUT_MEMORY, nullptr, 0);
+                                    reinterpret_cast<char16_t*>(&handle.handle), SPI_OUTPUT_MEMORY,
+                                    nullptr, 0);
         else
             result = calls.getFile(archive.toUtf8().constData(), position,
                                    reinterpret_cast<char*>(&handle.handle), SPI_OUTPUT_MEMORY,
@@ -481,9 +488,8 @@ private:
         const QString path = memberPath(member);
         const QString partial = path + QStringLiteral(".tmp");
         QFile file(partial);
-        const bool opened =
-            file.open(offset == 0 ? (QIODevice::WriteOnly | QIODevice::Truncate)
-                                  : (QIODevice::WriteOnly | QIODevice::Append));
+        const bool opened = file.open(offset == 0 ? (QIODevice::WriteOnly | QIODevice::Truncate)
+                                                  : (QIODevice::WriteOnly | QIODevice::Append));
         if (!opened || (size > 0 && (!data || file.write(static_cast<const char*>(data), size) !=
                                                   qint64(size)))) {
             *cancel = 1;
@@ -546,8 +552,8 @@ bool extractWithPlugin(const DecoderRecord& plugin, const filelist::FileListEntr
                                          nullptr, 0);
             } else {
                 QByteArray destination = folder.toUtf8();
-                result = calls->getFile(archive.toUtf8().constData(), *position,
-                                        destination.data(), 0, nullptr, 0);
+                result = calls->getFile(archive.toUtf8().constData(), *position, destination.data(),
+                                        0, nullptr, 0);
             }
         }
         const QString written = folder + ownName;
@@ -579,9 +585,13 @@ bool ExtractMemberWithPluginsToFile(const filelist::FileListEntry& entry, const 
     return extractWithPlugins(entry, nullptr, &path);
 }
 
-void AbortSolidExtraction() { SolidExtraction::instance().abort(); }
+void AbortSolidExtraction() {
+    SolidExtraction::instance().abort();
+}
 
-std::vector<ConfigurablePlugin> ConfigurablePlugins() { return configurable(); }
+std::vector<ConfigurablePlugin> ConfigurablePlugins() {
+    return configurable();
+}
 
 bool ConfigurePlugin(const ConfigurablePlugin& plugin, void* parentWidget) {
     const DecoderTables& tables = DecoderTables::process();
@@ -595,7 +605,8 @@ bool ConfigurePlugin(const ConfigurablePlugin& plugin, void* parentWidget) {
 
 QString PluginReport() {
     const QString rule(66, u'-');
-    QString report = QStringLiteral("susie plug-in informations\r\n") + rule + QStringLiteral("\r\n");
+    QString report =
+        QStringLiteral("susie plug-in informations\r\n") + rule + QStringLiteral("\r\n");
     const DecoderTables& tables = DecoderTables::process();
     std::vector<DecoderRecord> rows = tables.imageDecoders;
     rows.insert(rows.end(), tables.archiveDecoders.begin(), tables.archiveDecoders.end());

@@ -18,18 +18,19 @@ namespace {
 
 constexpr unsigned long kUtf8NameFlag = 1u << 11;
 
-unzFile asUnz(void* handle) { return static_cast<unzFile>(handle); }
+unzFile asUnz(void* handle) {
+    return static_cast<unzFile>(handle);
+}
 
 // Members of one archive mostly share a few dates, and turning a local time into seconds is slow:
 // each distinct date and time is converted once.
 class MemberTimes {
 public:
     int64_t secondsOf(const tm_unz& date) {
-        const uint64_t packed = (uint64_t(date.tm_year & 0xFFFF) << 40) |
-                                (uint64_t(date.tm_mon & 0xFF) << 32) |
-                                (uint64_t(date.tm_mday & 0xFF) << 24) |
-                                (uint64_t(date.tm_hour & 0xFF) << 16) |
-                                (uint64_t(date.tm_min & 0xFF) << 8) | uint64_t(date.tm_sec & 0xFF);
+        const uint64_t packed =
+            (uint64_t(date.tm_year & 0xFFFF) << 40) | (uint64_t(date.tm_mon & 0xFF) << 32) |
+            (uint64_t(date.tm_mday & 0xFF) << 24) | (uint64_t(date.tm_hour & 0xFF) << 16) |
+            (uint64_t(date.tm_min & 0xFF) << 8) | uint64_t(date.tm_sec & 0xFF);
         const auto it = cache_.find(packed);
         if (it != cache_.end()) return it->second;
         const int64_t seconds = memberTime(date);

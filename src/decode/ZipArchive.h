@@ -11,10 +11,10 @@ namespace tesuvo::decode {
 
 // One member of a ZIP file as the central directory describes it.
 struct ZipMember {
-    QString name;         // the member path, decoded (UTF-8 when flagged or valid, else CP932)
-    QByteArray rawName;   // the name bytes as stored (at most 511)
+    QString name;        // the member path, decoded (UTF-8 when flagged or valid, else CP932)
+    QByteArray rawName;  // the name bytes as stored (at most 511)
     uint64_t uncompressedSize = 0;
-    int64_t time = 0;     // seconds since 1970 UTC, from the member's local date and time
+    int64_t time = 0;             // seconds since 1970 UTC, from the member's local date and time
     bool isFolderRecord = false;  // the name ends with "/"
 };
 

@@ -1,11 +1,11 @@
 #include "decode/ZipFileReader.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace tesuvo::decode {
@@ -73,7 +73,9 @@ uLong ZCALLBACK readFile(voidpf, voidpf stream, void* out, uLong size) {
     return done;
 }
 
-uLong ZCALLBACK writeFile(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong ZCALLBACK writeFile(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
 
 ZPOS64_T ZCALLBACK tellFile(voidpf, voidpf stream) {
     return static_cast<BufferedFile*>(stream)->position;
@@ -82,10 +84,17 @@ ZPOS64_T ZCALLBACK tellFile(voidpf, voidpf stream) {
 long ZCALLBACK seekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* file = static_cast<BufferedFile*>(stream);
     switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: file->position = offset; return 0;
-    case ZLIB_FILEFUNC_SEEK_CUR: file->position += offset; return 0;
-    case ZLIB_FILEFUNC_SEEK_END: file->position = file->size + offset; return 0;
-    default: return -1;
+        case ZLIB_FILEFUNC_SEEK_SET:
+            file->position = offset;
+            return 0;
+        case ZLIB_FILEFUNC_SEEK_CUR:
+            file->position += offset;
+            return 0;
+        case ZLIB_FILEFUNC_SEEK_END:
+            file->position = file->size + offset;
+            return 0;
+        default:
+            return -1;
     }
 }
 

@@ -75,4 +75,4 @@ void describePicture(const DecodedPicture& picture, SpiPictureInfo& info) {
     info.hInfo = nullptr;
 }
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -21,4 +21,4 @@ int makeBitmapHandles(GdkPixbuf* pixbuf, bool topRowFirst, SpiHandle& info, SpiH
 // The picture information for the same picture.
 void describePicture(const DecodedPicture& picture, SpiPictureInfo& info);
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -15,7 +15,9 @@ uint32_t be32(const unsigned char* p) {
 uint32_t le32(const unsigned char* p) {
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
-uint16_t le16(const unsigned char* p) { return uint16_t(p[1] << 8 | p[0]); }
+uint16_t le16(const unsigned char* p) {
+    return uint16_t(p[1] << 8 | p[0]);
+}
 
 // Chunks follow each other up to IEND.
 bool pngComplete(Bytes d) {
@@ -110,7 +112,7 @@ bool icoComplete(Bytes d) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool dataIsComplete(std::string_view loaderName, std::span<const unsigned char> data) {
     if (loaderName == "png") return pngComplete(data);
@@ -121,4 +123,4 @@ bool dataIsComplete(std::string_view loaderName, std::span<const unsigned char> 
     return true;
 }
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -15,4 +15,4 @@ namespace vexlor {
 // Formats without a check here answer true; their loaders report truncation themselves.
 bool dataIsComplete(std::string_view loaderName, std::span<const unsigned char> data);
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -27,7 +27,9 @@ bool widgetsAvailable() {
     return app && QThread::currentThread() == app->thread();
 }
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 // The check boxes in the order the dialog has always shown them (indices into formats()), the
 // formats added since then at the end.
@@ -45,7 +47,8 @@ public:
             if (!formatInstalled(index)) {
                 // The flag is still kept and saved, for a system where a loader turns up later.
                 box->setEnabled(false);
-                box->setToolTip(QStringLiteral("No GdkPixbuf loader for this format is installed."));
+                box->setToolTip(
+                    QStringLiteral("No GdkPixbuf loader for this format is installed."));
             }
             boxes_[index] = box;
             grid->addWidget(box, int(slot / 4), int(slot % 4));
@@ -59,8 +62,8 @@ public:
         dpiRow->addWidget(dpi_);
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        QPushButton* loadDefault = buttons->addButton(QStringLiteral("Load Default"),
-                                                      QDialogButtonBox::ResetRole);
+        QPushButton* loadDefault =
+            buttons->addButton(QStringLiteral("Load Default"), QDialogButtonBox::ResetRole);
         loadDefault->setObjectName(QStringLiteral("loadDefault"));
         connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
@@ -107,7 +110,7 @@ private:
     QLineEdit* dpi_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 int showSettingsDialog(void* parent) {
     if (!widgetsAvailable()) return SPI_NOT_IMPLEMENTED;
@@ -130,4 +133,4 @@ int showAboutBox(void* parent) {
     return SPI_OK;
 }
 
-} // namespace vexlor
+}  // namespace vexlor

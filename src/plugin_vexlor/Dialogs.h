@@ -10,4 +10,4 @@ int showSettingsDialog(void* parent);
 // The about box, modal on `parent`. 0 when it was shown.
 int showAboutBox(void* parent);
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -63,12 +63,13 @@ int picture(const Char* buf, intptr_t len, unsigned flag, SpiHandle* hInfo, SpiH
             picture = std::move(*remembered);
         else
             code = decodePicture(source.bytes(), dpi, picture);
-        if (code == SPI_OK) code = makeBitmapHandles(picture.pixbuf.get(), topRowFirst, *hInfo, *hBits);
+        if (code == SPI_OK)
+            code = makeBitmapHandles(picture.pixbuf.get(), topRowFirst, *hInfo, *hBits);
         return code;
     });
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -140,8 +141,8 @@ SPI_EXPORT int GetPreview(const char*, intptr_t, unsigned, SpiHandle*, SpiHandle
     return SPI_NOT_IMPLEMENTED;
 }
 
-SPI_EXPORT int GetPreviewW(const char16_t*, intptr_t, unsigned, SpiHandle*, SpiHandle*,
-                           SpiProgress, intptr_t) {
+SPI_EXPORT int GetPreviewW(const char16_t*, intptr_t, unsigned, SpiHandle*, SpiHandle*, SpiProgress,
+                           intptr_t) {
     return SPI_NOT_IMPLEMENTED;
 }
 
@@ -150,6 +151,8 @@ SPI_EXPORT int ConfigurationDlg(void* parent, int fnc) {
 }
 
 // Tells Tesuvo that this is its own decoder plug-in.
-SPI_EXPORT int IsVexlor(void) { return 1; }
+SPI_EXPORT int IsVexlor(void) {
+    return 1;
+}
 
-} // extern "C"
+}  // extern "C"

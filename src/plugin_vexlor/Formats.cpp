@@ -40,7 +40,7 @@ const Installed& installed() {
     return result;
 }
 
-} // namespace
+}  // namespace
 
 const std::array<FormatInfo, kFormatCount>& formats() {
     static const std::array<FormatInfo, kFormatCount> table = {{
@@ -73,6 +73,8 @@ bool loaderBelongsToPlugin(std::string_view loaderName) {
     return installed().loaders.count(std::string(loaderName)) != 0;
 }
 
-std::string pixbufVersion() { return gdk_pixbuf_version; }
+std::string pixbufVersion() {
+    return gdk_pixbuf_version;
+}
 
-} // namespace vexlor
+}  // namespace vexlor

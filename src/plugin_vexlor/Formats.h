@@ -33,4 +33,4 @@ bool loaderBelongsToPlugin(std::string_view loaderName);
 // "2.42.10": the GdkPixbuf library in use, for the about box.
 std::string pixbufVersion();
 
-} // namespace vexlor
+}  // namespace vexlor

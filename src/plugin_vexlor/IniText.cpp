@@ -49,7 +49,7 @@ std::optional<std::string> keyOf(std::string_view line) {
     return lower(trim(line.substr(0, equals)));
 }
 
-} // namespace
+}  // namespace
 
 std::map<std::string, std::string> readIniSection(std::string_view text, std::string_view section) {
     const std::string wanted = lower(section);
@@ -77,7 +77,7 @@ std::string writeIniSection(std::string_view text, std::string_view section,
     const auto addMissing = [&] {
         for (size_t i = 0; i < values.size(); ++i)
             if (!written[i]) {
-                out += values[i].first + "=" + values[i].second + "\n";
+                out.append(values[i].first).append("=").append(values[i].second).append("\n");
                 written[i] = true;
             }
     };
@@ -92,11 +92,11 @@ std::string writeIniSection(std::string_view text, std::string_view section,
             pendingBlank.clear();
             inside = *name == wanted;
             seen = seen || inside;
-            out += std::string(line) + "\n";
+            out.append(line).append("\n");
             continue;
         }
         if (inside && trim(line).empty()) {
-            pendingBlank += std::string(line) + "\n";
+            pendingBlank.append(line).append("\n");
             continue;
         }
         out += pendingBlank;
@@ -106,20 +106,23 @@ std::string writeIniSection(std::string_view text, std::string_view section,
                 bool replaced = false;
                 for (size_t i = 0; i < values.size(); ++i)
                     if (!written[i] && lower(values[i].first) == *key) {
-                        out += values[i].first + "=" + values[i].second + "\n";
+                        out.append(values[i].first)
+                            .append("=")
+                            .append(values[i].second)
+                            .append("\n");
                         written[i] = replaced = true;
                         break;
                     }
                 if (replaced) continue;
             }
         }
-        out += std::string(line) + "\n";
+        out.append(line).append("\n");
     }
     if (inside) addMissing();
     out += pendingBlank;
     if (!seen) {
         if (!out.empty() && out.back() != '\n') out += '\n';
-        out += "[" + std::string(section) + "]\n";
+        out.append("[").append(section).append("]\n");
         addMissing();
     }
     return out;
@@ -136,7 +139,8 @@ std::optional<int> parseIniInteger(std::string_view value) {
     size_t digits = 0;
     for (char c : value) {
         if (c < '0' || c > '9') break;
-        if (magnitude <= static_cast<long long>(INT_MAX) + 1) magnitude = magnitude * 10 + (c - '0');
+        if (magnitude <= static_cast<long long>(INT_MAX) + 1)
+            magnitude = magnitude * 10 + (c - '0');
         ++digits;
     }
     if (digits == 0) return std::nullopt;
@@ -146,4 +150,4 @@ std::optional<int> parseIniInteger(std::string_view value) {
     return static_cast<int>(signedValue);
 }
 
-} // namespace vexlor
+}  // namespace vexlor

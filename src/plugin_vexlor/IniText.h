@@ -31,4 +31,4 @@ std::string writeIniSection(std::string_view text, std::string_view section,
 // beyond the range of int are clamped to it.
 std::optional<int> parseIniInteger(std::string_view value);
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -29,7 +29,7 @@ size_t hashOf(std::span<const unsigned char> data) {
         std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
-} // namespace
+}  // namespace
 
 void rememberPicture(std::span<const unsigned char> data, int dpi, DecodedPicture picture) {
     const size_t hash = hashOf(data);
@@ -57,4 +57,4 @@ std::optional<DecodedPicture> takeRememberedPicture(std::span<const unsigned cha
     return picture;
 }
 
-} // namespace vexlor
+}  // namespace vexlor

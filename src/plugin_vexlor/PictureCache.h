@@ -16,4 +16,4 @@ void rememberPicture(std::span<const unsigned char> data, int dpi, DecodedPictur
 // handed over and forgotten.
 std::optional<DecodedPicture> takeRememberedPicture(std::span<const unsigned char> data, int dpi);
 
-} // namespace vexlor
+}  // namespace vexlor

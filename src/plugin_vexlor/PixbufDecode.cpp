@@ -63,10 +63,10 @@ bool isVectorLoader(GdkPixbufLoader* loader) {
 Size scaled(Size natural, int64_t dpi, int64_t fromDpi) {
     Size size{natural.width * dpi / fromDpi, natural.height * dpi / fromDpi};
     if (size.width <= 0 || size.height <= 0) return {};
-    const double shrink = std::min({1.0, double(kMaxVectorSide) / double(size.width),
-                                    double(kMaxVectorSide) / double(size.height),
-                                    std::sqrt(double(kMaxVectorPixels) / double(size.width) /
-                                              double(size.height))});
+    const double shrink =
+        std::min({1.0, double(kMaxVectorSide) / double(size.width),
+                  double(kMaxVectorSide) / double(size.height),
+                  std::sqrt(double(kMaxVectorPixels) / double(size.width) / double(size.height))});
     if (shrink < 1.0) {
         size.width = std::max<int64_t>(1, int64_t(double(size.width) * shrink));
         size.height = std::max<int64_t>(1, int64_t(double(size.height) * shrink));
@@ -92,7 +92,7 @@ struct Pass {
     std::optional<Size> target;  // the rendering size of a vector picture, when known beforehand
     bool sizeChosen = false;
     bool vector = false;
-    bool empty = false;          // the picture would have no pixels at this resolution
+    bool empty = false;  // the picture would have no pixels at this resolution
 };
 
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
@@ -118,10 +118,13 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
 int codeForError(const GError* error) {
     if (error && error->domain == GDK_PIXBUF_ERROR) {
         switch (error->code) {
-        case GDK_PIXBUF_ERROR_UNKNOWN_TYPE:
-        case GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION: return SPI_UNKNOWN_FORMAT;
-        case GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY: return SPI_NO_MEMORY;
-        default: break;
+            case GDK_PIXBUF_ERROR_UNKNOWN_TYPE:
+            case GDK_PIXBUF_ERROR_UNSUPPORTED_OPERATION:
+                return SPI_UNKNOWN_FORMAT;
+            case GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY:
+                return SPI_NO_MEMORY;
+            default:
+                break;
         }
     }
     return SPI_BROKEN_DATA;
@@ -148,9 +151,12 @@ int runPass(std::span<const unsigned char> data, Pass& pass, PixbufPtr& out, std
     bool ok = gdk_pixbuf_loader_write(loader.get(), data.data(), head, &rawError);
     int code = ok ? screen(loader.get(), data) : SPI_OK;
     if (ok && code == SPI_OK && data.size() > head)
-        ok = gdk_pixbuf_loader_write(loader.get(), data.data() + head, data.size() - head, &rawError);
-    if (ok && code == SPI_OK) ok = gdk_pixbuf_loader_close(loader.get(), &rawError);
-    else gdk_pixbuf_loader_close(loader.get(), nullptr);
+        ok = gdk_pixbuf_loader_write(loader.get(), data.data() + head, data.size() - head,
+                                     &rawError);
+    if (ok && code == SPI_OK)
+        ok = gdk_pixbuf_loader_close(loader.get(), &rawError);
+    else
+        gdk_pixbuf_loader_close(loader.get(), nullptr);
     const std::unique_ptr<GError, ErrorFree> error(rawError);
 
     if (code == SPI_OK) code = screen(loader.get(), data);
@@ -199,7 +205,7 @@ unsigned densityOption(GdkPixbuf* pixbuf, const char* key) {
     return end != text && value <= 0xFFFF ? unsigned(value) : 0;
 }
 
-} // namespace
+}  // namespace
 
 int decodePicture(std::span<const unsigned char> data, int dpi, DecodedPicture& out) {
     if (data.empty()) return SPI_UNKNOWN_FORMAT;
@@ -233,4 +239,4 @@ int decodePicture(std::span<const unsigned char> data, int dpi, DecodedPicture& 
     return SPI_OK;
 }
 
-} // namespace vexlor
+}  // namespace vexlor

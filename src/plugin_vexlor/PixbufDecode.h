@@ -24,4 +24,4 @@ struct DecodedPicture {
 // as their density. Returns an SPI result code; `out` is filled only on success.
 int decodePicture(std::span<const unsigned char> data, int dpi, DecodedPicture& out);
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -3,7 +3,9 @@
 namespace vexlor {
 namespace {
 
-char32_t asciiLower(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
+char32_t asciiLower(char32_t c) {
+    return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+}
 
 bool endsWithExtension(std::u32string_view name, std::string_view extension) {
     if (name.size() < extension.size()) return false;
@@ -17,7 +19,7 @@ bool offered(const Settings& settings, size_t index) {
     return settings.enabled[index] && formatInstalled(index);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> pluginInfoStrings(const Settings& settings) {
     std::vector<std::string> strings{std::string(kApiVersion), std::string(kDescription)};
@@ -41,4 +43,4 @@ bool nameSupported(std::u32string_view name, const Settings& settings) {
     return false;
 }
 
-} // namespace vexlor
+}  // namespace vexlor

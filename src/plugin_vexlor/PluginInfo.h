@@ -22,4 +22,4 @@ std::vector<std::string> pluginInfoStrings(const Settings& settings);
 // character. Names of fewer than five characters are never supported.
 bool nameSupported(std::u32string_view name, const Settings& settings);
 
-} // namespace vexlor
+}  // namespace vexlor

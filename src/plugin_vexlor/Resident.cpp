@@ -13,10 +13,11 @@ namespace {
 
 __attribute__((constructor)) void pinPixbufLibrary() {
     Dl_info info{};
-    if (!::dladdr(reinterpret_cast<void*>(&gdk_pixbuf_loader_new), &info) || !info.dli_fname) return;
+    if (!::dladdr(reinterpret_cast<void*>(&gdk_pixbuf_loader_new), &info) || !info.dli_fname)
+        return;
     // Already loaded as our dependency: RTLD_NOLOAD only adds the "never unload" mark. The handle
     // is dropped on purpose; the mark stays with the library.
     ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-} // namespace
+}  // namespace

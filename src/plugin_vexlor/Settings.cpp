@@ -37,7 +37,11 @@ struct FileStamp {
 FileStamp stampOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return {};
-    return {true, info.st_dev, info.st_ino, info.st_size, static_cast<long long>(info.st_mtim.tv_sec),
+    return {true,
+            info.st_dev,
+            info.st_ino,
+            info.st_size,
+            static_cast<long long>(info.st_mtim.tv_sec),
             info.st_mtim.tv_nsec};
 }
 
@@ -92,7 +96,7 @@ Cache& cache() {
     return instance;
 }
 
-} // namespace
+}  // namespace
 
 Settings Settings::defaults() {
     Settings settings;
@@ -143,8 +147,8 @@ Settings currentSettings() {
     const std::lock_guard lock(state.mutex);
     const FileStamp now = stampOf(settingsFilePath());
     if (!state.loaded || !(now == state.stamp)) {
-        state.settings = now.exists ? settingsFromIni(readBounded(settingsFilePath()))
-                                    : Settings::defaults();
+        state.settings =
+            now.exists ? settingsFromIni(readBounded(settingsFilePath())) : Settings::defaults();
         state.stamp = now;
         state.loaded = true;
     }
@@ -166,4 +170,4 @@ bool saveSettings(const Settings& settings) {
     return true;
 }
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -13,7 +13,7 @@ inline constexpr int kDefaultDpi = 96;
 inline constexpr int kMaxDpi = 1600;
 
 struct Settings {
-    int dpi = kDefaultDpi;               // resolution at which WMF and SVG pictures are rendered
+    int dpi = kDefaultDpi;  // resolution at which WMF and SVG pictures are rendered
     std::array<bool, kFormatCount> enabled{};  // by index into formats()
 
     static Settings defaults();
@@ -39,4 +39,4 @@ Settings currentSettings();
 // False when the file cannot be written; the current settings then stay as they were.
 bool saveSettings(const Settings& settings);
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -18,9 +18,11 @@ namespace {
 // a runaway read (a device file, say) must stop somewhere.
 constexpr size_t kMaxFileSize = size_t(2) << 30;
 
-bool isMemoryFlag(unsigned flag) { return (flag & 7u) != SPI_INPUT_FILE; }
+bool isMemoryFlag(unsigned flag) {
+    return (flag & 7u) != SPI_INPUT_FILE;
+}
 
-} // namespace
+}  // namespace
 
 int SourceData::open(const char* buf, intptr_t len, unsigned flag) {
     if (isMemoryFlag(flag)) return openMemory(buf, len);
@@ -53,7 +55,8 @@ int SourceData::readFile(const std::string& path) {
     } else {
         try {
             // The size is a hint only: the file may grow or shrink while it is read.
-            owned_.resize(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : 64 * 1024);
+            owned_.resize(S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1
+                                                : 64 * 1024);
             size_t used = 0;
             for (;;) {
                 if (used == owned_.size()) {
@@ -86,4 +89,4 @@ int SourceData::readFile(const std::string& path) {
     return SPI_OK;
 }
 
-} // namespace vexlor
+}  // namespace vexlor

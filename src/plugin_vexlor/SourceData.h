@@ -30,4 +30,4 @@ private:
     std::span<const unsigned char> bytes_;
 };
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -5,8 +5,12 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -43,7 +47,7 @@ bool forEachUtf16(const char16_t* text, bool strict, Visit visit) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> utf16ToUtf8(const char16_t* text) {
     if (!text) return std::nullopt;
@@ -104,4 +108,4 @@ std::u32string codePointsOfUtf8(std::string_view text) {
     return out;
 }
 
-} // namespace vexlor
+}  // namespace vexlor

@@ -16,4 +16,4 @@ std::optional<std::string> utf16ToUtf8(const char16_t* text);
 std::u32string codePointsOfUtf8(std::string_view text);
 std::u32string codePointsOfUtf16(const char16_t* text);
 
-} // namespace vexlor
+}  // namespace vexlor

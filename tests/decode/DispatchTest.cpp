@@ -87,7 +87,8 @@ TEST_F(DispatchTest, OrderUnderTheRespectFlags) {
     writePatternJpeg(dir_.filePath("photo.JPG"), 8, 8);
     writePatternJpeg(dir_.filePath("broken.jpg"), 8, 8);
     QFile::resize(dir_.filePath("broken.jpg"), 0);
-    for (const char* name : {"pic.png", "pic.bmp", "pic.tif", "pic.xyz"}) writeFile(dir_.filePath(name), "x");
+    for (const char* name : {"pic.png", "pic.bmp", "pic.tif", "pic.xyz"})
+        writeFile(dir_.filePath(name), "x");
 
     struct Case {
         const char* file;
@@ -124,7 +125,10 @@ TEST_F(DispatchTest, OrderUnderTheRespectFlags) {
         SPIHandler slot;
         const bool loaded = slot.Load(fileSource(c.file));
         const QString label = QStringLiteral("%1 libjpeg=%2 png=%3 gdiplus=%4 ok=%5")
-                                  .arg(c.file).arg(c.libjpeg).arg(c.png).arg(c.gdiplus)
+                                  .arg(c.file)
+                                  .arg(c.libjpeg)
+                                  .arg(c.png)
+                                  .arg(c.gdiplus)
                                   .arg(c.succeeding.join(','));
         EXPECT_EQ(tried_, c.expectedTried) << qPrintable(label);
         EXPECT_EQ(loaded, !c.expectedDecoder.isEmpty()) << qPrintable(label);
@@ -139,8 +143,8 @@ TEST_F(DispatchTest, OrderUnderTheRespectFlags) {
 
 TEST_F(DispatchTest, JpegDecodedByAPluginStillHasItsExif) {
     writePatternJpeg(dir_.filePath("tagged.jpg"), 8, 8);
-    ASSERT_TRUE(runTool("exiftool", {"-overwrite_original", "-Model=Plugin Camera",
-                                     dir_.filePath("tagged.jpg")}));
+    ASSERT_TRUE(runTool(
+        "exiftool", {"-overwrite_original", "-Model=Plugin Camera", dir_.filePath("tagged.jpg")}));
     DecodeSettings::process().respectLibjpeg = false;
     succeeding_ = {"other"};
     SPIHandler slot;
@@ -149,7 +153,8 @@ TEST_F(DispatchTest, JpegDecodedByAPluginStillHasItsExif) {
     EXPECT_EQ(slot.info().exif.model, "Plugin Camera");
 
     // The same from memory, as a member of an archive.
-    ASSERT_TRUE(writeZip(dir_.filePath("book.zip"), {{"p/tagged.jpg", readFile(dir_.filePath("tagged.jpg"))}}));
+    ASSERT_TRUE(writeZip(dir_.filePath("book.zip"),
+                         {{"p/tagged.jpg", readFile(dir_.filePath("tagged.jpg"))}}));
     filelist::FileListEntry member;
     member.folder = dir_.path() + "/";
     member.archive = "book.zip";
@@ -170,8 +175,8 @@ TEST_F(DispatchTest, ThumbnailsSkipIgnoredExtensionsAndGifMovies) {
     EXPECT_TRUE(tried_.isEmpty());
 
     // An animated GIF: played as a movie for display, decoded as an image for its thumbnail.
-    ASSERT_TRUE(runTool("convert", {"-size", "4x4", "xc:red", "xc:blue", "-loop", "0",
-                                    dir_.filePath("anim.gif")}));
+    ASSERT_TRUE(runTool(
+        "convert", {"-size", "4x4", "xc:red", "xc:blue", "-loop", "0", dir_.filePath("anim.gif")}));
     int opened = 0;
     DecoderHooks::process().openMovie = [&](SPIHandler&, const DecodeSource&) { return ++opened; };
     EXPECT_TRUE(slot.Load(fileSource("anim.gif")));

@@ -47,9 +47,9 @@ TEST_F(JpegTest, PixelsEqualDjpegFastDctAtEachScale) {
     writePatternJpeg(path("photo.jpg"), 203, 149);
     for (int denominator : {1, 2, 4, 8}) {
         const QString ppm = path("reference.ppm");
-        ASSERT_TRUE(runTool("djpeg", {"-dct", "fast", "-scale",
-                                      QStringLiteral("1/%1").arg(denominator), "-outfile", ppm,
-                                      path("photo.jpg")}));
+        ASSERT_TRUE(
+            runTool("djpeg", {"-dct", "fast", "-scale", QStringLiteral("1/%1").arg(denominator),
+                              "-outfile", ppm, path("photo.jpg")}));
         const QByteArray reference = readFile(ppm);
         // "P6\n<w> <h>\n255\n" then top-down RGB rows.
         const QList<QByteArray> header = reference.left(32).split('\n');
@@ -162,22 +162,25 @@ TEST_F(JpegTest, BadInputFailsWithoutCrashing) {
 
 TEST_F(JpegTest, ExifIsReadFromWholeFiles) {
     writePatternJpeg(path("tagged.jpg"), 32, 32);
-    ASSERT_TRUE(runTool("exiftool",
-                        {"-overwrite_original", "-Model=Camera Model", "-DateTime=2020:01:02 03:04:05",
-                         "-DateTimeOriginal=2021:05:06 07:08:09", "-EXIF:Flash#=16", "-FNumber=5.6",
-                         "-GPSLatitude=35.5", "-GPSLatitudeRef=N", "-GPSLongitude=139.75",
-                         "-GPSLongitudeRef=W", path("tagged.jpg")}));
+    ASSERT_TRUE(runTool(
+        "exiftool", {"-overwrite_original", "-Model=Camera Model", "-DateTime=2020:01:02 03:04:05",
+                     "-DateTimeOriginal=2021:05:06 07:08:09", "-EXIF:Flash#=16", "-FNumber=5.6",
+                     "-GPSLatitude=35.5", "-GPSLatitudeRef=N", "-GPSLongitude=139.75",
+                     "-GPSLongitudeRef=W", path("tagged.jpg")}));
     for (const char* order : {"II", "MM"}) {
-        ASSERT_TRUE(runTool("exiftool", {"-overwrite_original", QStringLiteral("-ExifByteOrder=%1")
-                                                                    .arg(order == QByteArray("II") ? "Little-endian (Intel, II)" : "Big-endian (Motorola, MM)"),
-                                         path("tagged.jpg")}));
+        ASSERT_TRUE(
+            runTool("exiftool", {"-overwrite_original",
+                                 QStringLiteral("-ExifByteOrder=%1")
+                                     .arg(order == QByteArray("II") ? "Little-endian (Intel, II)"
+                                                                    : "Big-endian (Motorola, MM)"),
+                                 path("tagged.jpg")}));
         ImageInfo info;
         ASSERT_EQ(DecodeJpegFile(path("tagged.jpg"), info, nullptr, true), 0);
         const ExifInfo& exif = info.exif;
         EXPECT_TRUE(exif.valid) << order;
         EXPECT_EQ(exif.model, "Camera Model") << order;
         EXPECT_EQ(exif.dateTime, "2021:05:06 07:08:09") << order;  // the original time wins
-        EXPECT_EQ(exif.flash, "Unknown") << order;                  // 16 is not in the table
+        EXPECT_EQ(exif.flash, "Unknown") << order;                 // 16 is not in the table
         EXPECT_EQ(exif.fNumber, (Rational{28, 5})) << order;
         EXPECT_TRUE(exif.has("bGpsN") && exif.gpsNorth) << order;
         EXPECT_TRUE(exif.has("bGpsE") && !exif.gpsEast) << order;

@@ -27,8 +27,8 @@ protected:
         plugins_ = dir_.filePath("plugins");
         QDir().mkpath(plugins_);
         for (const char* name : {"test_image.spi", "test_image_narrow.spi"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(TESUVO_TEST_PLUGINS "/") + name,
-                                    plugins_ + "/" + name));
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(TESUVO_TEST_PLUGINS "/") + name, plugins_ + "/" + name));
         writeFile(plugins_ + "/not-a-library.spi", "just text");
         QFile::copy("/usr/lib/x86_64-linux-gnu/libz.so.1", plugins_ + "/no-exports.spi");
         reload();
@@ -78,7 +78,8 @@ TEST_F(SusieHostTest, LoadsOnlyRealPluginsIntoTheImageTable) {
     EXPECT_EQ(loaded, (QStringList{"test_image.spi", "test_image_narrow.spi"}));
     const QString report = PluginReport();
     EXPECT_TRUE(report.startsWith("susie plug-in informations\r\n" + QString(66, '-') + "\r\n"));
-    EXPECT_TRUE(report.contains("\t00IN\r\n\tTesuvo test pictures\r\n\tTest pictures; \r\n\t*.tst  \r\n"));
+    EXPECT_TRUE(
+        report.contains("\t00IN\r\n\tTesuvo test pictures\r\n\tTest pictures; \r\n\t*.tst  \r\n"));
     EXPECT_FALSE(report.contains("no-exports"));
     EXPECT_TRUE(IsDecodable([] {
         filelist::FileListEntry entry;
@@ -93,14 +94,15 @@ TEST_F(SusieHostTest, EveryDepthWithPaletteAndNibbleTable) {
         size_t paletteSize;
         bool nibbles;
     };
-    const Case cases[] = {{1, 2, false}, {4, 16, true}, {8, 256, false}, {24, 0, false},
-                          {32, 0, false}};
+    const Case cases[] = {
+        {1, 2, false}, {4, 16, true}, {8, 256, false}, {24, 0, false}, {32, 0, false}};
     for (const char* plugin : {"test_image.spi", "test_image_narrow.spi"}) {
         reload();
         onlyPlugin(plugin);
         for (const Case& c : cases) {
             SPIHandler slot;
-            ASSERT_TRUE(slot.Load(picture("p.tst", QStringLiteral("TESTIMG %1 5 3").arg(c.bits).toLatin1())))
+            ASSERT_TRUE(slot.Load(
+                picture("p.tst", QStringLiteral("TESTIMG %1 5 3").arg(c.bits).toLatin1())))
                 << plugin << " " << c.bits;
             EXPECT_EQ(slot.info().width, 5);
             EXPECT_EQ(slot.info().height, 3);
@@ -151,9 +153,9 @@ TEST_F(SusieHostTest, PreviewOnlyForThumbnailsReversedRowsOnlyForVexlorDisplay) 
 }
 
 TEST_F(SusieHostTest, LyingPluginsAreRefused) {
-    for (const char* request : {"TESTIMG 24 0 3", "TESTIMG 24 4 3 short", "TESTIMG 24 4 3 huge",
-                                "TESTIMG 24 4 3 nullinfo", "TESTIMG 24 4 3 garbage",
-                                "NOT A TEST PICTURE"}) {
+    for (const char* request :
+         {"TESTIMG 24 0 3", "TESTIMG 24 4 3 short", "TESTIMG 24 4 3 huge",
+          "TESTIMG 24 4 3 nullinfo", "TESTIMG 24 4 3 garbage", "NOT A TEST PICTURE"}) {
         SPIHandler slot;
         EXPECT_FALSE(slot.Load(picture("lie.tst", request))) << request;
         EXPECT_FALSE(slot.loaded()) << request;
@@ -179,8 +181,8 @@ TEST(PluginAnswers, InformationAndRecordsAreCheckedAgainstTheirBytes) {
     QByteArray info(reinterpret_cast<const char*>(&header), sizeof(header));
     EXPECT_FALSE(readPictureAnswer(info, 1000));  // no colour table
     info += QByteArray(256 * 4, '\x10');
-    EXPECT_TRUE(readPictureAnswer(info, 8));          // 4-byte rows x 2
-    EXPECT_FALSE(readPictureAnswer(info, 7));         // bits too short
+    EXPECT_TRUE(readPictureAnswer(info, 8));   // 4-byte rows x 2
+    EXPECT_FALSE(readPictureAnswer(info, 7));  // bits too short
     EXPECT_FALSE(readPictureAnswer(info.left(39), 8));
 
     SpiFileInfo narrow{};
@@ -192,7 +194,7 @@ TEST(PluginAnswers, InformationAndRecordsAreCheckedAgainstTheirBytes) {
     QByteArray records(reinterpret_cast<const char*>(&narrow), sizeof(narrow));
     records += records;
     records += QByteArray(int(sizeof(narrow)), '\0');  // the end
-    records += records;                               // never read past the end record
+    records += records;                                // never read past the end record
     const std::vector<ArchiveRecord> read = readArchiveRecords(records, false);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].name, QString::fromUtf8("dir/画像.jpg"));

@@ -28,7 +28,9 @@
 
 // The WMF loader GdkPixbuf uses (libwmf's) never frees the raster it renders into, so every WMF
 // decoded leaks its pixels. That is outside the plug-in; sanitizer builds look past it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libwmf-0.2.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libwmf-0.2.so\n";
+}
 
 namespace {
 
@@ -39,7 +41,8 @@ struct Plugin {
         handle = dlopen(path.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) return;
         const auto bind = [this](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
         };
         bind(getPluginInfo, "GetPluginInfo");
         bind(isSupported, "IsSupported");
@@ -116,7 +119,8 @@ Bitmap takeBitmap(int result, SpiHandle info, SpiHandle bits) {
     }
     if (SpiMemoryValid(bits)) {
         bitmap.bitsSize = SpiMemorySize(bits);
-        bitmap.bits = QByteArray(static_cast<const char*>(SpiMemoryLock(bits)), qsizetype(bitmap.bitsSize));
+        bitmap.bits =
+            QByteArray(static_cast<const char*>(SpiMemoryLock(bits)), qsizetype(bitmap.bitsSize));
         SpiMemoryUnlock(bits);
     }
     SpiMemoryFree(info);
@@ -142,7 +146,8 @@ Bitmap fromWideFile(WidePicture call, const QString& path) {
 
 Bitmap fromMemory(NarrowPicture call, const QByteArray& data) {
     SpiHandle info = nullptr, bits = nullptr;
-    const int result = call(data.constData(), data.size(), SPI_INPUT_MEMORY, &info, &bits, nullptr, 0);
+    const int result =
+        call(data.constData(), data.size(), SPI_INPUT_MEMORY, &info, &bits, nullptr, 0);
     return takeBitmap(result, info, bits);
 }
 
@@ -154,8 +159,8 @@ struct PictureInfo {
 };
 
 PictureInfo pictureInfo(int result, const SpiPictureInfo& info) {
-    return {result, info.width, info.height, info.x_density, info.y_density, info.colorDepth,
-            info.hInfo != nullptr};
+    return {result,         info.width,      info.height,          info.x_density,
+            info.y_density, info.colorDepth, info.hInfo != nullptr};
 }
 
 PictureInfo pictureInfoOfFile(Plugin& plugin, const QString& path) {
@@ -166,7 +171,8 @@ PictureInfo pictureInfoOfFile(Plugin& plugin, const QString& path) {
 
 PictureInfo pictureInfoOfMemory(Plugin& plugin, const QByteArray& data) {
     SpiPictureInfo info{};
-    const int result = plugin.getPictureInfo(data.constData(), data.size(), SPI_INPUT_MEMORY, &info);
+    const int result =
+        plugin.getPictureInfo(data.constData(), data.size(), SPI_INPUT_MEMORY, &info);
     return pictureInfo(result, info);
 }
 
@@ -191,8 +197,12 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray le16(int value) { return QByteArray(1, char(value & 0xFF)) + char((value >> 8) & 0xFF); }
-QByteArray le32(uint32_t value) { return le16(int(value & 0xFFFF)) + le16(int(value >> 16)); }
+QByteArray le16(int value) {
+    return QByteArray(1, char(value & 0xFF)) + char((value >> 8) & 0xFF);
+}
+QByteArray le32(uint32_t value) {
+    return le16(int(value & 0xFFFF)) + le16(int(value >> 16));
+}
 
 // A WMF that fills its whole extent (width x height logical units) with red and draws no outline.
 // `inch` > 0 adds the placeable header, which says how many of those units make an inch.
@@ -201,18 +211,18 @@ QByteArray redWmf(int width, int height, int inch) {
     const auto record = [&](int function, const QByteArray& params) {
         records += le32(uint32_t(3 + params.size() / 2)) + le16(function) + params;
     };
-    record(0x020B, le16(0) + le16(0));                         // SetWindowOrg
-    record(0x020C, le16(height) + le16(width));                // SetWindowExt
-    record(0x02FA, le16(5) + le16(0) + le16(0) + le32(0));    // CreatePenIndirect: no pen
-    record(0x012D, le16(0));                                   // SelectObject
-    record(0x02FC, le16(0) + le32(0x0000FF) + le16(0));       // CreateBrushIndirect: solid red
-    record(0x012D, le16(1));                                   // SelectObject
+    record(0x020B, le16(0) + le16(0));                      // SetWindowOrg
+    record(0x020C, le16(height) + le16(width));             // SetWindowExt
+    record(0x02FA, le16(5) + le16(0) + le16(0) + le32(0));  // CreatePenIndirect: no pen
+    record(0x012D, le16(0));                                // SelectObject
+    record(0x02FC, le16(0) + le32(0x0000FF) + le16(0));     // CreateBrushIndirect: solid red
+    record(0x012D, le16(1));                                // SelectObject
     record(0x041B, le16(height) + le16(width) + le16(0) + le16(0));  // Rectangle
-    record(0x0000, {});                                        // end of file
+    record(0x0000, {});                                              // end of file
     const int headerWords = 9;
     const QByteArray header = le16(1) + le16(headerWords) + le16(0x0300) +
-                              le32(uint32_t(headerWords + records.size() / 2)) + le16(2) +
-                              le32(8) + le16(0);
+                              le32(uint32_t(headerWords + records.size() / 2)) + le16(2) + le32(8) +
+                              le16(0);
     if (inch <= 0) return header + records;
     QByteArray placeable = le32(0x9AC6CDD7) + le16(0) + le16(0) + le16(0) + le16(width) +
                            le16(height) + le16(inch) + le32(0);
@@ -223,8 +233,9 @@ QByteArray redWmf(int width, int height, int inch) {
 }
 
 QByteArray greenSvg(int width, int height) {
-    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
-                          "<rect width=\"100%\" height=\"100%\" fill=\"#00ff00\"/></svg>")
+    return QStringLiteral(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
+               "<rect width=\"100%\" height=\"100%\" fill=\"#00ff00\"/></svg>")
         .arg(width)
         .arg(height)
         .toUtf8();
@@ -296,13 +307,14 @@ TEST_F(VexlorTest, DefaultPluginInfoListsEveryInstalledFormatButJpeg) {
     EXPECT_EQ(strings[1].rfind("GdkPixbuf susie plug-in v0.8", 0), 0u) << strings[1];
     // EMF has no GdkPixbuf loader here, so it is not offered although its flag is on.
     const std::vector<std::string> pairs(strings.begin() + 2, strings.end());
-    EXPECT_EQ(pairs, (std::vector<std::string>{
-                         "*.bmp", "bmp(GdkPixbuf) files", "*.png", "png(GdkPixbuf) files",
-                         "*.gif", "gif(GdkPixbuf) files", "*.tif;*.tiff", "tif(GdkPixbuf) files",
-                         "*.ico", "ico(GdkPixbuf) files", "*.wmf", "wmf(GdkPixbuf) files",
-                         "*.webp", "webp(GdkPixbuf) files", "*.avif", "avif(GdkPixbuf) files",
-                         "*.heif;*.heic", "heif(GdkPixbuf) files", "*.svg;*.svgz",
-                         "svg(GdkPixbuf) files"}));
+    EXPECT_EQ(
+        pairs,
+        (std::vector<std::string>{
+            "*.bmp",         "bmp(GdkPixbuf) files",  "*.png",        "png(GdkPixbuf) files",
+            "*.gif",         "gif(GdkPixbuf) files",  "*.tif;*.tiff", "tif(GdkPixbuf) files",
+            "*.ico",         "ico(GdkPixbuf) files",  "*.wmf",        "wmf(GdkPixbuf) files",
+            "*.webp",        "webp(GdkPixbuf) files", "*.avif",       "avif(GdkPixbuf) files",
+            "*.heif;*.heic", "heif(GdkPixbuf) files", "*.svg;*.svgz", "svg(GdkPixbuf) files"}));
     EXPECT_EQ(plugin.getPluginInfo(-1, nullptr, 0), 0);
     EXPECT_EQ(plugin.isVexlor(), 1);
 }
@@ -323,17 +335,17 @@ TEST_F(VexlorTest, IsSupportedGoesByTheNameOnly) {
         int expected;
     };
     const Case cases[] = {
-        {"a.bmp", 1},         // five characters are enough
-        {".bmp", 0},          // four are not
-        {"xxbmp", 1},         // no dot needed
+        {"a.bmp", 1},  // five characters are enough
+        {".bmp", 0},   // four are not
+        {"xxbmp", 1},  // no dot needed
         {"bmp", 0},
-        {"PHOTO.PNG", 1},     // case does not matter
+        {"PHOTO.PNG", 1},  // case does not matter
         {"/srv/pictures/scan.TIFF", 1},
         {"scan.tif", 1},
         {"icon.ico", 1},
         {"clip.wmf", 1},
-        {"clip.emf", 0},      // no loader on this system
-        {"photo.jpg", 0},     // JPEG is off by default
+        {"clip.emf", 0},   // no loader on this system
+        {"photo.jpg", 0},  // JPEG is off by default
         {"photo.jpeg", 0},
         {"p.webp", 1},
         {"p.avif", 1},
@@ -342,8 +354,12 @@ TEST_F(VexlorTest, IsSupportedGoesByTheNameOnly) {
         {"drawing.svgz", 1},
         {"notes.txt", 0},
         {"a.bmp.txt", 0},
-        {"\xC3\xA9" "bmp", 0},          // four characters in five bytes
-        {"\xC3\xA9\xC3\xA9" "bmp", 1},  // five characters
+        {"\xC3\xA9"
+         "bmp",
+         0},  // four characters in five bytes
+        {"\xC3\xA9\xC3\xA9"
+         "bmp",
+         1},  // five characters
     };
     const char header[2048] = {};
     for (const Case& c : cases) {
@@ -433,7 +449,9 @@ struct DecodeCase {
     bool premultipliedOnTheWay = false;
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const DecodeCase kDecodeCases[] = {
     {"PngOpaque", false, "PNG24:opaque.png", {}, 24},
@@ -458,9 +476,18 @@ protected:
         // 13 pixels: rows of 39 or 52 bytes, so 24-bit rows need padding.
         QStringList arguments{"-seed", "7", "-size", "13x7", "plasma:"};
         if (c.translucentSource)
-            arguments << "(" << "-size" << "13x7" << "gradient:white-black" << ")" << "-alpha"
-                      << "off" << "-compose" << "CopyOpacity" << "-composite";
-        arguments << "-depth" << "8" << c.options;
+            arguments << "("
+                      << "-size"
+                      << "13x7"
+                      << "gradient:white-black"
+                      << ")"
+                      << "-alpha"
+                      << "off"
+                      << "-compose"
+                      << "CopyOpacity"
+                      << "-composite";
+        arguments << "-depth"
+                  << "8" << c.options;
         const QString output = QString::fromUtf8(c.output);
         arguments << output.section(':', 0, 0) + ':' + path(output.section(':', 1));
         runTool(QStringLiteral("convert"), arguments);
@@ -485,8 +512,8 @@ TEST_P(VexlorDecodeTest, MatchesImageMagickPixelForPixel) {
     ASSERT_EQ(bitmap.header.bitCount, GetParam().expectedBitCount);
     EXPECT_EQ(bitmap.bitsSize, bitmap.stride() * height);
 
-    const QByteArray reference = runTool(
-        QStringLiteral("convert"), {file + "[0]", "-depth", "8", "rgba:-"});
+    const QByteArray reference =
+        runTool(QStringLiteral("convert"), {file + "[0]", "-depth", "8", "rgba:-"});
     ASSERT_EQ(reference.size(), width * height * 4);
     const auto* expected = reinterpret_cast<const uint8_t*>(reference.constData());
     const int bytes = bitmap.header.bitCount / 8;
@@ -516,8 +543,8 @@ TEST_P(VexlorDecodeTest, EveryWayInGivesTheSameRows) {
     const Bitmap memoryBottomUp = fromMemory(plugin.getPicture, data);
     const Bitmap wideTopDown = fromWideFile(plugin.getPictureRevW, file);
     const Bitmap wideBottomUp = fromWideFile(plugin.getPictureW, file);
-    for (const Bitmap* b : {&topDown, &bottomUp, &memoryTopDown, &memoryBottomUp, &wideTopDown,
-                            &wideBottomUp}) {
+    for (const Bitmap* b :
+         {&topDown, &bottomUp, &memoryTopDown, &memoryBottomUp, &wideTopDown, &wideBottomUp}) {
         ASSERT_EQ(b->result, SPI_OK);
         ASSERT_EQ(b->header, topDown.header);
     }
@@ -664,7 +691,8 @@ TEST_F(VexlorTest, ZeroDpiLeavesVectorPicturesUndecodable) {
 
 TEST_F(VexlorTest, BrokenDataFailsCleanly) {
     Plugin& plugin = open();
-    const QString source = convert({"-seed", "3", "-size", "64x48", "plasma:", "-depth", "8"}, "source.png");
+    const QString source =
+        convert({"-seed", "3", "-size", "64x48", "plasma:", "-depth", "8"}, "source.png");
     const auto made = [&](const QString& output) { return readFile(convert({source}, output)); };
     const auto half = [](const QByteArray& data) { return data.left(data.size() / 2); };
     const QByteArray png = readFile(source);
@@ -748,8 +776,10 @@ public:
     // Runs `step` on the modal widget on top once it is up.
     static void whenModal(std::function<void(QWidget*)> step) {
         QTimer::singleShot(10, [step] {
-            if (QWidget* modal = QApplication::activeModalWidget()) step(modal);
-            else whenModal(step);
+            if (QWidget* modal = QApplication::activeModalWidget())
+                step(modal);
+            else
+                whenModal(step);
         });
     }
 
@@ -831,4 +861,4 @@ TEST_F(VexlorTest, AboutBoxShowsAndCloses) {
     EXPECT_TRUE(text.startsWith("vexlor.spi  v0.7\n")) << text.toStdString();
 }
 
-} // namespace
+}  // namespace

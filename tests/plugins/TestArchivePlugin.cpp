@@ -69,7 +69,8 @@ std::u16string utf16(const std::string& text) {
             out += char16_t(((c & 0x1F) << 6) | (text[i + 1] & 0x3F));
             i += 2;
         } else if (i + 2 < text.size()) {
-            out += char16_t(((c & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F));
+            out +=
+                char16_t(((c & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F));
             i += 3;
         } else {
             break;
@@ -125,7 +126,8 @@ int archiveInfo(const std::string& fileName, SpiHandle* hInfo, Fill fill) {
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }

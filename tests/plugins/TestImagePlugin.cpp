@@ -36,9 +36,12 @@ bool readRequest(const char* buf, intptr_t len, unsigned flag, Request& request)
     in >> magic >> request.bits >> request.width >> request.height;
     if (magic != "TESTIMG") return false;
     while (in >> word) {
-        if (word == "comment") request.comment = true;
-        else if (word == "preview") request.preview = true;
-        else request.lie = word;
+        if (word == "comment")
+            request.comment = true;
+        else if (word == "preview")
+            request.preview = true;
+        else
+            request.lie = word;
     }
     return true;
 }
@@ -71,15 +74,28 @@ int makePicture(const Request& request, SpiHandle* hInfo, SpiHandle* hBits, bool
         for (int x = 0; x < width; ++x) {
             const int index = (x + y) % (colours ? colours : 256);
             switch (bits) {
-            case 1: if (index) row[x / 8] |= uint8_t(0x80 >> (x % 8)); break;
-            case 4: row[x / 2] |= uint8_t(x % 2 ? index : index << 4); break;
-            case 8: row[x] = uint8_t(index); break;
-            case 24: row[3 * x] = uint8_t(x); row[3 * x + 1] = uint8_t(y); row[3 * x + 2] = 24; break;
-            case 32:
-                row[4 * x] = uint8_t(x); row[4 * x + 1] = uint8_t(y); row[4 * x + 2] = 32;
-                row[4 * x + 3] = 128;
-                break;
-            default: break;
+                case 1:
+                    if (index) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+                    break;
+                case 4:
+                    row[x / 2] |= uint8_t(x % 2 ? index : index << 4);
+                    break;
+                case 8:
+                    row[x] = uint8_t(index);
+                    break;
+                case 24:
+                    row[3 * x] = uint8_t(x);
+                    row[3 * x + 1] = uint8_t(y);
+                    row[3 * x + 2] = 24;
+                    break;
+                case 32:
+                    row[4 * x] = uint8_t(x);
+                    row[4 * x + 1] = uint8_t(y);
+                    row[4 * x + 2] = 32;
+                    row[4 * x + 3] = 128;
+                    break;
+                default:
+                    break;
             }
         }
     }
