@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commands/CommandTable.h"
+
 #include <QString>
 
 #include <any>
@@ -44,5 +46,17 @@ Command makeCommand(int id);
 Command makeCommand(int id, int32_t first);
 Command makeCommand(int id, int32_t first, int32_t second);
 Command makeCommand(int id, int32_t first, const QString& text);
+inline Command makeCommand(CommandId id) {
+    return makeCommand(number(id));
+}
+inline Command makeCommand(CommandId id, int32_t first) {
+    return makeCommand(number(id), first);
+}
+inline Command makeCommand(CommandId id, int32_t first, int32_t second) {
+    return makeCommand(number(id), first, second);
+}
+inline Command makeCommand(CommandId id, int32_t first, const QString& text) {
+    return makeCommand(number(id), first, text);
+}
 
 }  // namespace tesuvo::commands

@@ -4,6 +4,7 @@
 #include "commands/Triggers.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tesuvo::commands {
@@ -49,23 +50,25 @@ Operands readOperands(const KeySettings& settings, const Command& command) {
 }
 
 // The four window quarters; a cursor on the centre line counts as left or top.
-bool inQuarter(int id, const ExecutionContext& context) {
+std::optional<bool> inQuarter(int id, const ExecutionContext& context) {
     const bool left = context.cursorX <= context.centreX;
     const bool top = context.cursorY <= context.centreY;
-    switch (id) {
-        case kMouseLeftTop:
+    switch (CommandId(id)) {
+        case CommandId::MouseLeftTop:
             return left && top;
-        case kMouseLeftBottom:
+        case CommandId::MouseLeftBottom:
             return left && !top;
-        case kMouseRightTop:
+        case CommandId::MouseRightTop:
             return !left && top;
-        default:
+        case CommandId::MouseRightBottom:
             return !left && !top;
+        default:
+            return std::nullopt;
     }
 }
 
 bool performs(int id) {
-    return id != kNop && (id < kFirstHeading || id > kLastHeading);
+    return id != number(CommandId::Nop) && !isHeading(id);
 }
 
 }  // namespace
@@ -83,14 +86,13 @@ void ExecuteKeyCommands(const KeySettings& settings, int code, bool shift, bool 
     const CommandList list = settings.Slot(code, shift, ctrl);
     for (const Command& command : list) {
         const Operands operands = readOperands(settings, command);
-        if (command.id >= kFirstCondition && command.id <= kLastCondition) {
-            const bool holds = command.id >= kMouseLeftTop && command.id <= kMouseRightBottom
-                                   ? inQuarter(command.id, context)
-                                   : target.condition(command.id, context);
+        if (isCondition(command.id)) {
+            const std::optional<bool> quarter = inQuarter(command.id, context);
+            const bool holds = quarter ? *quarter : target.condition(command.id, context);
             conditions.push_back(operands.first != 0 ? !holds : holds);
-        } else if (command.id == kBlockEnd) {
+        } else if (command.id == number(CommandId::BlockEnd)) {
             if (!conditions.empty()) conditions.pop_back();
-        } else if (command.id == kBlockElse) {
+        } else if (command.id == number(CommandId::BlockElse)) {
             if (!conditions.empty()) conditions.back() = !conditions.back();
         } else if (performs(command.id) &&
                    std::all_of(conditions.begin(), conditions.end(), [](bool on) { return on; })) {

@@ -5,6 +5,12 @@
 
 namespace tesuvo::commands {
 
+// Whether the executor answers a condition itself from the context (the window quarters); the
+// target answers the others.
+constexpr bool executorAnswers(int id) {
+    return id >= number(CommandId::MouseLeftTop) && id <= number(CommandId::MouseRightBottom);
+}
+
 // Runs the list bound to a trigger for the given Shift and Ctrl state, front to back, with the
 // "if (" / "} else {" / "}" blocks of the list. Does nothing while a LockCommand is held or when
 // Alt is down (the key belongs to the menu then). Fills the context's trigger code and

@@ -25,8 +25,8 @@ struct Operands {
 class CommandTarget {
 public:
     virtual ~CommandTarget() = default;
-    // Conditions 15001 to 15016 except the window quarters (15010 to 15013), which the executor
-    // answers from the context. Without the reverse operand applied.
+    // The conditions except the window quarters, which the executor answers from the context
+    // (executorAnswers). Without the reverse operand applied.
     virtual bool condition(int id, const ExecutionContext& context) = 0;
     // Any command that is not a condition, a block command or a heading.
     virtual void perform(int id, const Operands& operands, const ExecutionContext& context) = 0;

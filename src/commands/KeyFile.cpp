@@ -19,6 +19,8 @@ namespace tesuvo::commands {
 
 namespace {
 
+using Id = CommandId;
+
 constexpr QByteArrayView kHeaderPrefix = "Tesuvo Key Settings v";
 constexpr QByteArrayView kCurrentHeader = "Tesuvo Key Settings v1.43";
 constexpr QByteArrayView kCurrentVersions[] = {"1.26", "1.27", "1.28", "1.29", "1.43"};
@@ -191,32 +193,34 @@ void KeySettings::loadLegacy(const std::vector<QByteArray>& lines, int version) 
         list.insert(list.end(), commands.begin(), commands.end());
     };
     // An old default rotation of 90 degrees alone on its slot becomes the half turn.
-    auto halfTurn = [this](int slot, int id) {
+    auto halfTurn = [this](int slot, Id id) {
         CommandList& list = slots_[size_t(slot)];
-        if (list.size() == 1 && list[0].id == id && holdsInt(list[0].operands[0], 9000) &&
+        if (list.size() == 1 && list[0].id == number(id) && holdsInt(list[0].operands[0], 9000) &&
             holdsInt(list[0].operands[1], 0))
             list[0].operands[0] = int32_t(18000);
     };
     if (version == 100) {
-        appendTo(kRightClick, {makeCommand(kNextImage)});
-        appendTo(kLeftGesture, {makeCommand(7)});
-        appendTo(kRightGesture, {makeCommand(10008, 0)});
-        appendTo(kWheelUp, {makeCommand(10003, -1)});
-        appendTo(kWheelDown, {makeCommand(10003, 1)});
+        appendTo(kRightClick, {makeCommand(Id::NextImage)});
+        appendTo(kLeftGesture, {makeCommand(Id::ParentFolder)});
+        appendTo(kRightGesture, {makeCommand(Id::OpenAtCursor, 0)});
+        appendTo(kWheelUp, {makeCommand(Id::MoveFileListCursor, -1)});
+        appendTo(kWheelDown, {makeCommand(Id::MoveFileListCursor, 1)});
     }
     if (version <= 110)
         appendTo(kScreenSaverStartup,
-                 {makeCommand(20006, 6, 0), makeCommand(10015, 1), makeCommand(45)});
+                 {makeCommand(Id::SortFileList, 6, 0), makeCommand(Id::AutoSlideshow, 1),
+                  makeCommand(Id::HideMouseCursor)});
     if (version <= 120) {
-        halfTurn(kSlotH, 20002);
-        halfTurn(kSlotV, 20001);
+        halfTurn(kSlotH, Id::RotateY);
+        halfTurn(kSlotV, Id::RotateX);
     }
     if ((version == 121 || version == 122) && slots_[kCtrlF].empty())
-        slots_[kCtrlF].push_back(makeCommand(52));
+        slots_[kCtrlF].push_back(makeCommand(Id::IncrementalSearch));
     if (version <= 121) {
         for (CommandList& list : slots_) {
             for (Command& command : list)
-                if (command.id == 8) command = makeCommand(10008, 0);
+                if (command.id == number(Id::LegacyOpenAtCursor))
+                    command = makeCommand(Id::OpenAtCursor, 0);
         }
     }
     UpgradeLegacyToggles();

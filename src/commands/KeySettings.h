@@ -22,22 +22,6 @@ struct CommandDef {
     QStringList helps;
 };
 
-// Identifiers with a fixed meaning to the executor and the catalogue.
-enum CommandId : int {
-    kNop = 0,
-    kNextImage = 1,
-    kFirstHeading = 8501,  // 8501 to 8509: category headings, never executed
-    kLastHeading = 8509,
-    kBlockEnd = 9001,   // "}"
-    kBlockElse = 9002,  // "} else {"
-    kFirstCondition = 15001,
-    kLastCondition = 15016,
-    kMouseLeftTop = 15010,
-    kMouseLeftBottom = 15011,
-    kMouseRightTop = 15012,
-    kMouseRightBottom = 15013,
-};
-
 // The command catalogue and the 1024 bound command lists. A value type: the settings dialog
 // edits a copy and hands it back whole.
 class KeySettings {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The command numbers of the main menu. The frame handles them; the command lists of the bindings
-// reach some of them through the view.
+// The command numbers of the main menu, each written only here (they are distinct from the
+// numbers of the binding commands in CommandTable.def). The frame handles them; the command lists
+// of the bindings reach some of them through the view.
 namespace tesuvo::commands::menu {
 inline constexpr int kFileNew = 57600;
 inline constexpr int kFileOpen = 57601;
@@ -24,7 +25,7 @@ inline constexpr int kOneImageWhenWide = 32866;
 inline constexpr int kNextOneImage = 32789;
 inline constexpr int kPreviousOneImage = 32788;
 inline constexpr int kFullScreen = 138;
-// Frame actions that bindings reach without a menu item.
-inline constexpr int kMinimize = -55;
-inline constexpr int kAutoHideMenu = -10012;
+// Frame actions that bindings reach without a menu item: numbers no menu item uses.
+inline constexpr int kMinimize = -1;
+inline constexpr int kAutoHideMenu = -2;
 }  // namespace tesuvo::commands::menu

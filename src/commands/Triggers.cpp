@@ -1,5 +1,7 @@
 #include "commands/Triggers.h"
 
+#include "commands/PhysicalKeys.h"
+
 #include <QtCore/qnamespace.h>
 
 #include <cstdlib>
@@ -205,6 +207,12 @@ int virtualKeyFromQt(int qtKey, bool keypad) {
             return 191;
         case Qt::Key_Underscore:
             return 226;
+        case Qt::Key_Equal:  // keys a US layout has and the Japanese names above lack
+            return vk::kOemPlus;
+        case Qt::Key_Apostrophe:
+            return vk::kOem7;
+        case Qt::Key_QuoteLeft:
+            return vk::kOem3;
         case Qt::Key_CapsLock:
             return 240;
         case Qt::Key_Hiragana_Katakana:

@@ -52,13 +52,15 @@ bool IsMouseTrigger(int code);
 // nothing for a dominant movement of exactly 10.
 std::optional<int> gestureCode(int dx, int dy);
 
-// The trigger of one wheel message; a delta below one notch (120) counts as down.
+// The trigger of one wheel message; a delta below one notch (120) counts as down. The view feeds
+// it whole notches from a WheelSteps.
 int wheelCode(int delta, bool rightHeld, bool x1Held, bool x2Held);
 
 // The trigger of a middle-button release.
 int middleUpCode(bool rightHeld, bool x1Held, bool x2Held);
 
-// The virtual-key code of a Qt::Key (a keypad key when `keypad`), 0 for keys without one.
+// The virtual-key code of a Qt::Key (a keypad key when `keypad`), 0 for keys without one. Goes by
+// the symbol, so a shifted key may have none; a key press goes by virtualKeyFromKeyPress.
 int virtualKeyFromQt(int qtKey, bool keypad);
 
 }  // namespace tesuvo::commands

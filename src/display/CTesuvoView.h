@@ -2,6 +2,7 @@
 
 #include "commands/CommandTarget.h"
 #include "commands/KeySettings.h"
+#include "commands/WheelSteps.h"
 #include "decode/SPIHandler.h"
 #include "display/DisplayItem.h"
 #include "display/TextObject.h"
@@ -230,6 +231,7 @@ private:
     bool rightDown_ = false;
     QPoint rightDownAt_;
     bool chord_ = false;
+    commands::WheelSteps wheelSteps_;
     bool screenSaver_ = false;
     std::optional<QPoint> screenSaverMouse_;
 

@@ -7,146 +7,175 @@
 #include <QCursor>
 
 #include <algorithm>
+#include <iterator>
 
 namespace tesuvo::display {
 
+namespace {
+
+using commands::CommandId;
 using platform::NumberSetting;
+using Step = CTesuvoView::StepKind;
 namespace menu = commands::menu;
 
-bool ViewCommandTarget::effectFlag() const {
-    return view_.settings().number(NumberSetting::EnableEffect) != 0;
+// One command as the view runs it.
+struct Call {
+    CTesuvoView& view;
+    const commands::Operands& operands;
+    const commands::ExecutionContext& context;
+
+    int value() const { return operands.first; }
+    bool effectFlag() const { return view.settings().number(NumberSetting::EnableEffect) != 0; }
+    bool animates() const { return commands::effectAnimates(operands.second, effectFlag()); }
+    void fit(int mode, bool preserve) const { view.ApplyFit(mode, preserve, effectFlag()); }
+    void rotate(Axis axis) const { view.Rotate(axis, value() / 100.0, animates()); }
+};
+
+struct PerformRow {
+    CommandId id;
+    void (*run)(const Call&);
+};
+
+using C = const Call&;
+
+// Every command the view runs. A command missing here is skipped; the command table names the
+// feature it waits for.
+constexpr PerformRow kPerform[] = {
+    {CommandId::OpenFile, [](C c) { c.view.requestFrameCommand(menu::kFileOpen, 0); }},
+    {CommandId::OpenFolder, [](C c) { c.view.requestFrameCommand(menu::kOpenFolder, 0); }},
+    {CommandId::Exit, [](C c) { c.view.requestFrameCommand(menu::kExit, 0); }},
+    {CommandId::MinimizeWindow, [](C c) { c.view.requestFrameCommand(menu::kMinimize, 0); }},
+    {CommandId::FullScreen,
+     [](C c) {
+         if (commands::modeToggles(c.value(), c.view.window()->isFullScreen()))
+             c.view.requestFrameCommand(menu::kFullScreen, 0);
+     }},
+    {CommandId::AutoHideMenu,
+     [](C c) { c.view.requestFrameCommand(menu::kAutoHideMenu, c.value()); }},
+    {CommandId::NextImage, [](C c) { c.view.MovePage(true, Step::Image, c.context.mouseTrigger); }},
+    {CommandId::PreviousImage,
+     [](C c) { c.view.MovePage(false, Step::Image, c.context.mouseTrigger); }},
+    {CommandId::NextOneImage, [](C c) { c.view.MoveOneImage(true); }},
+    {CommandId::PreviousOneImage, [](C c) { c.view.MoveOneImage(false); }},
+    {CommandId::NextFolder,
+     [](C c) { c.view.MovePage(true, Step::Folder, c.context.mouseTrigger); }},
+    {CommandId::PreviousFolder,
+     [](C c) { c.view.MovePage(false, Step::Folder, c.context.mouseTrigger); }},
+    {CommandId::ParentFolder, [](C c) { c.view.GotoParent(); }},
+    {CommandId::OpenAtCursor, [](C c) { c.view.OpenAtCursor(false, c.value() != 0); }},
+    {CommandId::MoveFileListCursor, [](C c) { c.view.MoveFileListCursor(c.value()); }},
+    {CommandId::SortFileList,
+     [](C c) { c.view.SortFileList(commands::mapSortMethod(c.value()), c.operands.second != 0); }},
+    {CommandId::ReloadFileList, [](C c) { c.view.ReloadFileList(); }},
+    {CommandId::PerspectiveOrtho, [](C c) { c.view.TogglePerspective(); }},
+    {CommandId::SwapLeftRight, [](C c) { c.view.SwapLeftRight(c.effectFlag()); }},
+    {CommandId::TwinImage,
+     [](C c) {
+         const bool twin = c.view.document().imagesPerPage() == 2;
+         if (commands::modeToggles(c.value(), twin)) c.view.SetTwinMode(!twin);
+     }},
+    {CommandId::Effect,
+     [](C c) {
+         if (commands::modeToggles(c.value(), c.effectFlag()))
+             c.view.settings().setNumber(NumberSetting::EnableEffect, !c.effectFlag());
+     }},
+    {CommandId::FitPreservingDirection, [](C c) { c.fit(kFit, true); }},
+    {CommandId::Fit, [](C c) { c.fit(kFit, false); }},
+    {CommandId::FitRotating,
+     [](C c) { c.fit(c.value() != 0 ? kFitRotatingRight : kFitRotatingLeft, false); }},
+    {CommandId::OriginalSize, [](C c) { c.fit(kFitOriginalSize, false); }},
+    {CommandId::FitWidth, [](C c) { c.fit(kFitWidth, false); }},
+    {CommandId::FitHeight, [](C c) { c.fit(kFitHeight, false); }},
+    {CommandId::Loupe,
+     [](C c) {
+         if (commands::modeToggles(c.value(), c.view.loupeOn())) c.view.ToggleLoupe();
+     }},
+    {CommandId::ZoomIn, [](C c) { c.view.Zoom(1 + c.value() / 100.0, c.animates()); }},
+    {CommandId::ZoomOut, [](C c) { c.view.Zoom(1 / (1 + c.value() / 100.0), c.animates()); }},
+    {CommandId::PanX, [](C c) { c.view.Pan(float(c.value()) / 10000, 0); }},
+    {CommandId::PanY, [](C c) { c.view.Pan(0, float(c.value()) / 10000); }},
+    {CommandId::RotateX, [](C c) { c.rotate(Axis::X); }},
+    {CommandId::RotateY, [](C c) { c.rotate(Axis::Y); }},
+    {CommandId::RotateZ, [](C c) { c.rotate(Axis::Z); }},
+    {CommandId::AspectRatio, [](C c) { c.view.SetAspectRatio(c.value(), c.operands.second); }},
+    {CommandId::LeftDragMode, [](C c) { c.view.SetLeftDragMode(c.value()); }},
+    {CommandId::SlideshowFitMode,
+     [](C c) {
+         c.view.settings().setNumber(NumberSetting::FitAlways, std::clamp(c.value(), 0, 7));
+         c.view.settings().setNumber(NumberSetting::PreserveDirWithFitAlways,
+                                     c.operands.second != 0);
+     }},
+    {CommandId::HideMouseCursor, [](C c) { c.view.HideCursorUntilMoved(); }},
+};
+
+struct ConditionRow {
+    CommandId id;
+    bool (*holds)(CTesuvoView&);
+};
+
+// Whether the entry under the file-list cursor passes a test; false without a list or an entry.
+bool entryAtCursor(CTesuvoView& view, bool (filelist::FileListEntry::*test)() const) {
+    filelist::CTesuvoDoc& document = view.document();
+    const std::lock_guard list(document.listLock());
+    const filelist::FileListUtil* current = document.list();
+    const int cursor = view.fileListCursor();
+    if (!current || cursor < 0 || cursor >= current->count()) return false;
+    return (current->at(cursor).*test)();
 }
 
-void ViewCommandTarget::fit(int mode, bool preserve) {
-    view_.ApplyFit(mode, preserve, effectFlag());
+// Every condition the view answers; the others hold false until their feature is there.
+constexpr ConditionRow kConditions[] = {
+    {CommandId::IsMarkExist,
+     [](CTesuvoView& view) {
+         filelist::CTesuvoDoc& document = view.document();
+         const std::lock_guard list(document.listLock());
+         return document.list() && document.list()->anyMarked();
+     }},
+    {CommandId::IsFullScreen, [](CTesuvoView& view) { return view.window()->isFullScreen(); }},
+    {CommandId::IsTwinImageMode,
+     [](CTesuvoView& view) { return view.document().imagesPerPage() == 2; }},
+    {CommandId::IsSlideEffectEnabled,
+     [](CTesuvoView& view) { return view.settings().number(NumberSetting::EnableEffect) != 0; }},
+    {CommandId::CursorOnFolder,
+     [](CTesuvoView& view) { return entryAtCursor(view, &filelist::FileListEntry::isFolder); }},
+    {CommandId::ArchiveOpened,
+     [](CTesuvoView& view) {
+         return entryAtCursor(view, &filelist::FileListEntry::isArchiveMember);
+     }},
+};
+
+template <typename Row, size_t N>
+const Row* rowOf(const Row (&rows)[N], int id) {
+    const auto it = std::find_if(std::begin(rows), std::end(rows),
+                                 [id](const Row& row) { return commands::number(row.id) == id; });
+    return it == std::end(rows) ? nullptr : &*it;
 }
+
+template <typename Row, size_t N>
+std::vector<CommandId> idsOf(const Row (&rows)[N]) {
+    std::vector<CommandId> ids;
+    for (const Row& row : rows) ids.push_back(row.id);
+    return ids;
+}
+
+}  // namespace
 
 bool ViewCommandTarget::condition(int id, const commands::ExecutionContext&) {
-    filelist::CTesuvoDoc& document = view_.document();
-    switch (id) {
-        case 15003: {
-            const std::lock_guard list(document.listLock());
-            return document.list() && document.list()->anyMarked();
-        }
-        case 15005:
-            return view_.window()->isFullScreen();
-        case 15006:
-            return document.imagesPerPage() == 2;
-        case 15007:
-            return effectFlag();
-        case 15014:
-        case 15016: {
-            const std::lock_guard list(document.listLock());
-            const filelist::FileListUtil* current = document.list();
-            const int cursor = view_.fileListCursor();
-            if (!current || cursor < 0 || cursor >= current->count()) return false;
-            const filelist::FileListEntry& entry = current->at(cursor);
-            return id == 15014 ? entry.isFolder() : entry.isArchiveMember();
-        }
-        default:
-            return false;  // panels, slideshow and movies are not there yet
-    }
+    const ConditionRow* row = rowOf(kConditions, id);
+    return row && row->holds(view_);
 }
 
 void ViewCommandTarget::perform(int id, const commands::Operands& operands,
                                 const commands::ExecutionContext& context) {
-    using Step = CTesuvoView::StepKind;
-    const int value = operands.first;
-    switch (id) {
-        case 21:
-            return view_.requestFrameCommand(menu::kFileOpen, 0);
-        case 53:
-            return view_.requestFrameCommand(menu::kOpenFolder, 0);
-        case 20:
-            return view_.requestFrameCommand(menu::kExit, 0);
-        case 55:
-            return view_.requestFrameCommand(menu::kMinimize, 0);
-        case 10016:
-            if (commands::modeToggles(value, view_.window()->isFullScreen()))
-                view_.requestFrameCommand(menu::kFullScreen, 0);
-            return;
-        case 10012:
-            return view_.requestFrameCommand(menu::kAutoHideMenu, value);
-        case 1:
-        case 2:
-            view_.MovePage(id == 1, Step::Image, context.mouseTrigger);
-            return;
-        case 3:
-        case 4:
-            view_.MoveOneImage(id == 3);
-            return;
-        case 5:
-        case 6:
-            view_.MovePage(id == 5, Step::Folder, context.mouseTrigger);
-            return;
-        case 7:
-            return view_.GotoParent();
-        case 10008:
-            return view_.OpenAtCursor(false, value != 0);
-        case 10003:
-            return view_.MoveFileListCursor(value);
-        case 20006:
-            return view_.SortFileList(commands::mapSortMethod(value), operands.second != 0);
-        case 56:
-            return view_.ReloadFileList();
-        case 10:
-            return view_.TogglePerspective();
-        case 17:
-            return view_.SwapLeftRight(effectFlag());
-        case 10014:
-            if (commands::modeToggles(value, view_.document().imagesPerPage() == 2))
-                view_.SetTwinMode(view_.document().imagesPerPage() != 2);
-            return;
-        case 10020:
-            if (commands::modeToggles(value, effectFlag()))
-                view_.settings().setNumber(NumberSetting::EnableEffect, !effectFlag());
-            return;
-        case 23:
-            return fit(kFit, true);
-        case 24:
-            return fit(kFit, false);
-        case 10011:
-            return fit(value != 0 ? kFitRotatingRight : kFitRotatingLeft, false);
-        case 44:
-            return fit(kFitOriginalSize, false);
-        case 50:
-            return fit(kFitWidth, false);
-        case 51:
-            return fit(kFitHeight, false);
-        case 10026:
-            if (commands::modeToggles(value, view_.loupeOn())) view_.ToggleLoupe();
-            return;
-        case 20004:
-            return view_.Zoom(1 + value / 100.0,
-                              commands::effectAnimates(operands.second, effectFlag()));
-        case 20005:
-            return view_.Zoom(1 / (1 + value / 100.0),
-                              commands::effectAnimates(operands.second, effectFlag()));
-        case 10001:
-            return view_.Pan(float(value) / 10000, 0);
-        case 10002:
-            return view_.Pan(0, float(value) / 10000);
-        case 20001:
-        case 20002:
-        case 20003: {
-            const Axis axis = id == 20001 ? Axis::X : id == 20002 ? Axis::Y : Axis::Z;
-            return view_.Rotate(axis, value / 100.0,
-                                commands::effectAnimates(operands.second, effectFlag()));
-        }
-        case 20012:
-            return view_.SetAspectRatio(value, operands.second);
-        case 10010:
-            return view_.SetLeftDragMode(value);
-        case 20007:
-            view_.settings().setNumber(NumberSetting::FitAlways, std::clamp(value, 0, 7));
-            view_.settings().setNumber(NumberSetting::PreserveDirWithFitAlways,
-                                       operands.second != 0);
-            return;
-        case 45:
-            return view_.HideCursorUntilMoved();
-        default:
-            return;  // wired by the features that own them
-    }
+    if (const PerformRow* row = rowOf(kPerform, id)) row->run(Call{view_, operands, context});
+}
+
+std::vector<CommandId> ViewCommandTarget::performedCommands() {
+    return idsOf(kPerform);
+}
+
+std::vector<CommandId> ViewCommandTarget::answeredConditions() {
+    return idsOf(kConditions);
 }
 
 }  // namespace tesuvo::display

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "commands/CommandTable.h"
 #include "commands/CommandTarget.h"
+
+#include <vector>
 
 namespace tesuvo::display {
 
 class CTesuvoView;
 
 // The view's side of the command executor: the state the conditions test and the operations the
-// commands run. Commands of features that are not there yet are ignored here. GUI thread only.
+// commands run. Commands of features that are not there yet are ignored here; the command table
+// names the feature each of them waits for. GUI thread only.
 class ViewCommandTarget : public commands::CommandTarget {
 public:
     explicit ViewCommandTarget(CTesuvoView& view) : view_(view) {}
@@ -16,10 +20,12 @@ public:
     void perform(int id, const commands::Operands& operands,
                  const commands::ExecutionContext& context) override;
 
-private:
-    bool effectFlag() const;
-    void fit(int mode, bool preserve);
+    // The commands perform() runs and the conditions condition() answers, read from the same
+    // tables they dispatch through.
+    static std::vector<commands::CommandId> performedCommands();
+    static std::vector<commands::CommandId> answeredConditions();
 
+private:
     CTesuvoView& view_;
 };
 

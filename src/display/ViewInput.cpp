@@ -3,6 +3,7 @@
 #include "display/CTesuvoView.h"
 
 #include "commands/CommandExecutor.h"
+#include "commands/PhysicalKeys.h"
 #include "commands/Triggers.h"
 #include "display/ViewCommandTarget.h"
 
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace tesuvo::display {
 
@@ -32,8 +35,9 @@ void CTesuvoView::ExecuteKeyCommands(int code) {
 }
 
 void CTesuvoView::keyPressEvent(QKeyEvent* event) {
-    const int code =
-        commands::virtualKeyFromQt(event->key(), event->modifiers() & Qt::KeypadModifier);
+    // By the key pressed, not the character typed: Shift+1 is the "1" key with Shift.
+    const int code = commands::virtualKeyFromKeyPress(
+        event->key(), event->modifiers() & Qt::KeypadModifier, event->nativeScanCode());
     if (code > 0 && !(event->modifiers() & Qt::AltModifier)) {
         ExecuteKeyCommands(code);
         event->accept();
@@ -51,9 +55,14 @@ void CTesuvoView::wheelEvent(QWheelEvent* event) {
     const Qt::MouseButtons held = event->buttons();
     const bool rightHeld = held & Qt::RightButton, x1Held = held & Qt::XButton1,
                x2Held = held & Qt::XButton2;
-    if (rightHeld || x1Held || x2Held) chord_ = true;
-    // A wheel step is 120 in the angle delta, as the codes expect.
-    ExecuteKeyCommands(commands::wheelCode(event->angleDelta().y(), rightHeld, x1Held, x2Held));
+    // Only the vertical wheel is bound: a horizontal wheel or a sideways swipe does nothing.
+    const int delta = event->angleDelta().y();
+    if (delta != 0 && (rightHeld || x1Held || x2Held)) chord_ = true;
+    // Fractions of a notch (high-resolution wheels, touchpads) gather into whole steps.
+    const int steps = wheelSteps_.add(delta);
+    const int notch = steps > 0 ? commands::WheelSteps::kNotch : -commands::WheelSteps::kNotch;
+    for (int i = 0; i < std::abs(steps); ++i)
+        ExecuteKeyCommands(commands::wheelCode(notch, rightHeld, x1Held, x2Held));
     event->accept();
 }
 
@@ -180,7 +189,7 @@ void CTesuvoView::mouseReleaseEvent(QMouseEvent* event) {
                 rightDown_ = false;
                 return;
             }
-            if (!rightDown_) return ExecuteKeyCommands(2);
+            if (!rightDown_) return ExecuteKeyCommands(commands::kRightClick);
             rightDown_ = false;
             const QPoint moved = event->position().toPoint() - rightDownAt_;
             if (const std::optional<int> code = commands::gestureCode(moved.x(), moved.y()))
@@ -192,7 +201,9 @@ void CTesuvoView::mouseReleaseEvent(QMouseEvent* event) {
             return ExecuteKeyCommands(commands::middleUpCode(rightHeld, x1Held, x2Held));
         case Qt::XButton1:
         case Qt::XButton2:
-            if (!chord_) ExecuteKeyCommands(event->button() == Qt::XButton1 ? 5 : 6);
+            if (!chord_)
+                ExecuteKeyCommands(event->button() == Qt::XButton1 ? commands::kXButton1
+                                                                   : commands::kXButton2);
             return;
         default:
             QOpenGLWidget::mouseReleaseEvent(event);

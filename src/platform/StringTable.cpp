@@ -43,8 +43,12 @@ QString loadString(int id) {
     const auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
                                      [](const Entry& e, int wanted) { return e.id < wanted; });
     if (it == std::end(kStrings) || it->id != id) return {};
+    return translateString(id, it->english);
+}
+
+QString translateString(int id, const char* english) {
     const QByteArray number = QByteArray::number(id);
-    return QCoreApplication::translate("StringTable", it->english, number.constData());
+    return QCoreApplication::translate("StringTable", english, number.constData());
 }
 
 }  // namespace tesuvo::platform

@@ -9,4 +9,8 @@ namespace tesuvo::platform {
 // An unknown number gives an empty text.
 QString loadString(int id);
 
+// A numbered text whose owner keeps the English original (the command catalogue keeps its own):
+// the language catalogue's translation under the same context, else the English text.
+QString translateString(int id, const char* english);
+
 }  // namespace tesuvo::platform

@@ -20,7 +20,7 @@ public:
     std::vector<ExecutionContext> contexts;
 
     bool condition(int id, const ExecutionContext&) override {
-        if (id >= kMouseLeftTop && id <= kMouseRightBottom)
+        if (id >= number(CommandId::MouseLeftTop) && id <= number(CommandId::MouseRightBottom))
             ADD_FAILURE() << "the window quarters are the executor's own: " << id;
         return states[id];
     }
@@ -39,8 +39,8 @@ constexpr int A = 1, B = 2, X = 3, Y = 4;
 Command cond(int id, int reverse = 0) {
     return makeCommand(id, reverse);
 }
-const Command kElse = makeCommand(kBlockElse);
-const Command kEnd = makeCommand(kBlockEnd);
+const Command kElse = makeCommand(number(CommandId::BlockElse));
+const Command kEnd = makeCommand(number(CommandId::BlockEnd));
 
 std::vector<int> run(const CommandList& list, const std::map<int, bool>& states,
                      ExecutionContext context = {}, bool alt = false) {
@@ -68,7 +68,7 @@ TEST(Executor, RunsTheBranchesTheConditionsSelect) {
     const Case cases[] = {
         {"empty list", {}, {}, I{}},
         {"only nops and headings",
-         {makeCommand(kNop), makeCommand(8501), makeCommand(8509)},
+         {makeCommand(number(CommandId::Nop)), makeCommand(8501), makeCommand(8509)},
          {},
          I{}},
         {"if taken", ifElse, {{kFull, true}}, I{A}},
@@ -103,12 +103,16 @@ TEST(Executor, AnswersTheWindowQuartersFromTheContext) {
         int quarter;  // the only one of 15010 to 15013 that holds
     };
     const Case cases[] = {
-        {100, 50, kMouseLeftTop},      {100, 101, kMouseLeftBottom}, {101, 50, kMouseRightTop},
-        {150, 150, kMouseRightBottom}, {50, 100, kMouseLeftTop},
+        {100, 50, number(CommandId::MouseLeftTop)},
+        {100, 101, number(CommandId::MouseLeftBottom)},
+        {101, 50, number(CommandId::MouseRightTop)},
+        {150, 150, number(CommandId::MouseRightBottom)},
+        {50, 100, number(CommandId::MouseLeftTop)},
     };
     for (const Case& c : cases) {
         CommandList list;
-        for (int id = kMouseLeftTop; id <= kMouseRightBottom; ++id)
+        for (int id = number(CommandId::MouseLeftTop); id <= number(CommandId::MouseRightBottom);
+             ++id)
             list.insert(list.end(), {cond(id), makeCommand(id - 15000), kEnd});
         ExecutionContext context;
         context.cursorX = c.x;

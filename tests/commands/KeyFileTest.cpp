@@ -195,9 +195,10 @@ TEST(KeyFile, LegacyTokenizer) {
 
 TEST(KeyFile, SaveWritesTheCurrentFormat) {
     KeySettings settings;
-    settings.SetSlot(KeySettings::SlotIndex(kWheelUp, false, false),
-                     {makeCommand(15008, 0), makeCommand(10003, -1), makeCommand(kBlockElse),
-                      makeCommand(2), makeCommand(kBlockEnd)});
+    settings.SetSlot(
+        KeySettings::SlotIndex(kWheelUp, false, false),
+        {makeCommand(15008, 0), makeCommand(10003, -1), makeCommand(number(CommandId::BlockElse)),
+         makeCommand(2), makeCommand(number(CommandId::BlockEnd))});
     settings.SetSlot(3, {makeCommand(29001, 1, QStringLiteral("ä \"$F\"")), makeCommand(10014)});
     EXPECT_EQ(save(settings),
               "Tesuvo Key Settings v1.43\r\n"

@@ -21,12 +21,12 @@ TEST(Catalogue, ListsEveryDefinitionOnceInDialogOrder) {
 
     std::vector<int> headings;
     std::copy_if(order.begin(), order.end(), std::back_inserter(headings),
-                 [](int id) { return id >= kFirstHeading && id <= kLastHeading; });
+                 [](int id) { return isHeading(id); });
     EXPECT_EQ(headings, (std::vector<int>{8501, 8508, 8502, 8505, 8503, 8507, 8509, 8504, 8506}));
     EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 4),
-              (std::vector<int>{kNop, 8501, 21, 53}));
+              (std::vector<int>{number(CommandId::Nop), 8501, 21, 53}));
     EXPECT_EQ(std::vector<int>(order.end() - 3, order.end()),
-              (std::vector<int>{15016, kBlockEnd, kBlockElse}));
+              (std::vector<int>{15016, number(CommandId::BlockEnd), number(CommandId::BlockElse)}));
 }
 
 TEST(Catalogue, BuildsNamesCaptionsAndHelps) {
@@ -46,8 +46,8 @@ TEST(Catalogue, BuildsNamesCaptionsAndHelps) {
          "if (mouse is in window right-bottom) {",
          {"Reverse condition"},
          {"0=normal, 1=reverse"}},
-        {kBlockEnd, "}", {}, {}},
-        {kBlockElse, "} else {", {}, {}},
+        {number(CommandId::BlockEnd), "}", {}, {}},
+        {number(CommandId::BlockElse), "} else {", {}, {}},
         {10016, "Fullscreen On/Off", {"mode"}, {"0=Off, 1=On, 2=toggle"}},
         {20003,
          "Rotate(Z)",
@@ -125,7 +125,8 @@ TEST(Bindings, DefaultsDescribedPerSlot) {
 
 TEST(Bindings, RemoveNopsUnknownNamesAndCopies) {
     KeySettings settings;
-    settings.SetSlot(8, {makeCommand(kNop), makeCommand(1), makeCommand(kNop), makeCommand(43)});
+    settings.SetSlot(8, {makeCommand(number(CommandId::Nop)), makeCommand(1),
+                         makeCommand(number(CommandId::Nop)), makeCommand(43)});
     EXPECT_EQ(settings.Describe(kRightClick, false, false), "(nop); Next image; (nop); unknown");
     settings.RemoveNops();
     EXPECT_EQ(settings.Describe(kRightClick, false, false), "Next image; unknown");
