@@ -1,7 +1,9 @@
-// Mouse input of the real view: clicks, gestures and chords become the trigger codes they should,
-// and a chord never also fires the held button's own click.
+// Input of the real view: clicks, gestures and chords become the trigger codes they should, and a
+// chord never also fires the held button's own click; wheels fire whole notches of their vertical
+// turn only; keys go by the key pressed.
 #include "ViewerHarness.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -23,6 +25,14 @@ commands::KeySettings observableBindings() {
                  {commands::makeCommand(10010, 3)});
     keys.SetSlot(commands::KeySettings::SlotIndex(151, false, false),
                  {commands::makeCommand(10010, 1)});
+    // Wheel up and down, and the "1" key with and without Shift, set drag modes too.
+    keys.SetSlot(commands::KeySettings::SlotIndex(155, false, false),
+                 {commands::makeCommand(10010, 2)});
+    keys.SetSlot(commands::KeySettings::SlotIndex(156, false, false),
+                 {commands::makeCommand(10010, 1)});
+    for (bool shift : {false, true})
+        keys.SetSlot(commands::KeySettings::SlotIndex('1', shift, false),
+                     {commands::makeCommand(10010, 3)});
     return keys;
 }
 
@@ -34,11 +44,13 @@ void release(QWidget& w, Qt::MouseButton button, QPoint at, Qt::MouseButtons hel
     QMouseEvent event(QEvent::MouseButtonRelease, at, w.mapToGlobal(at), button, held, {});
     QCoreApplication::sendEvent(&w, &event);
 }
-void wheelUp(QWidget& w, Qt::MouseButtons held) {
+void wheel(QWidget& w, QPoint angle, Qt::MouseButtons held = Qt::NoButton) {
     const QPointF at(50, 50);
-    QWheelEvent event(at, w.mapToGlobal(at), {}, QPoint(0, 120), held, {}, Qt::NoScrollPhase,
-                      false);
+    QWheelEvent event(at, w.mapToGlobal(at), {}, angle, held, {}, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&w, &event);
+}
+void wheelUp(QWidget& w, Qt::MouseButtons held) {
+    wheel(w, QPoint(0, 120), held);
 }
 
 class MouseTriggers : public ::testing::Test {
@@ -83,6 +95,29 @@ TEST_F(MouseTriggers, GesturesNeedElevenPixels) {
     press(view(), Qt::RightButton, {60, 60}, Qt::RightButton);
     release(view(), Qt::RightButton, {49, 60}, Qt::NoButton);  // 11 to the left
     EXPECT_EQ(dragMode(), 1);
+}
+
+TEST_F(MouseTriggers, OnlyWholeVerticalNotchesTurnTheWheel) {
+    view().SetLeftDragMode(3);
+    wheel(view(), QPoint(120, 0));  // a sideways swipe
+    wheel(view(), QPoint(-120, 0));
+    wheel(view(), QPoint(0, 60));  // half a notch up
+    EXPECT_EQ(dragMode(), 3);
+    wheel(view(), QPoint(0, 60));  // completes the notch
+    EXPECT_EQ(dragMode(), 2);
+    wheel(view(), QPoint(0, -119));
+    EXPECT_EQ(dragMode(), 2);
+    wheel(view(), QPoint(0, -1));
+    EXPECT_EQ(dragMode(), 1);
+}
+
+TEST_F(MouseTriggers, AShiftedDigitReachesItsKey) {
+    view().SetLeftDragMode(1);
+    // Shift+1 on a US layout: the symbol is "!", the X key code that of the "1" key.
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 10, 0, 0,
+                    QStringLiteral("!"));
+    QCoreApplication::sendEvent(&view(), &event);
+    EXPECT_EQ(dragMode(), 3);
 }
 
 }  // namespace
