@@ -179,6 +179,12 @@ void CMainFrame::buildMenu() {
 }
 
 void CMainFrame::onCommand(int id) {
+    // An item that does what a binding command does runs that command in the view.
+    if (const std::optional<commands::menu::MenuCommand> run = commands::menu::commandOf(id)) {
+        view_->RunCommand(run->command, run->operand);
+        updateTwinMenu();
+        return;
+    }
     switch (id) {
         case command::kFileNew:
         case command::kFileOpen:
@@ -195,28 +201,6 @@ void CMainFrame::onCommand(int id) {
             return;
         case command::kFullScreen:
             toggleFullScreen();
-            return;
-        case command::kNextImage:
-        case command::kPreviousImage:
-            view_->MovePage(id == command::kNextImage, display::CTesuvoView::StepKind::Image);
-            return;
-        case command::kNextFolder:
-        case command::kPreviousFolder:
-            view_->MovePage(id == command::kNextFolder, display::CTesuvoView::StepKind::Folder);
-            return;
-        case command::kNextOneImage:
-        case command::kPreviousOneImage:
-            view_->MoveOneImage(id == command::kNextOneImage);
-            return;
-        case command::kParentFolder:
-            view_->GotoParent();
-            return;
-        case command::kOpenAtCursor:
-            view_->OpenAtCursor(false, false);
-            return;
-        case command::kTwinEnable:
-            view_->SetTwinMode(document_.imagesPerPage() != 2);
-            updateTwinMenu();
             return;
         case command::kOneImageWhenWide:
             view_->SetOneImageWhenWide(!document_.oneImageWhenWide());

@@ -101,7 +101,10 @@ constexpr PerformRow kPerform[] = {
     {CommandId::LeftDragMode, [](C c) { c.view.SetLeftDragMode(c.value()); }},
     {CommandId::SlideshowFitMode,
      [](C c) {
-         c.view.settings().setNumber(NumberSetting::FitAlways, std::clamp(c.value(), 0, 7));
+         namespace fit = platform::choice::FitAlways;
+         c.view.settings().setNumber(
+             NumberSetting::FitAlways,
+             std::clamp(c.value(), fit::KeepPrevious, fit::FitRotatedRight));
          c.view.settings().setNumber(NumberSetting::PreserveDirWithFitAlways,
                                      c.operands.second != 0);
      }},

@@ -34,6 +34,13 @@ void CTesuvoView::ExecuteKeyCommands(int code) {
                                  context, *commandTarget_);
 }
 
+void CTesuvoView::RunCommand(commands::CommandId id, int operand) {
+    if (!commandTarget_) commandTarget_ = std::make_unique<ViewCommandTarget>(*this);
+    commands::Operands operands;
+    operands.first = operand;
+    commandTarget_->perform(commands::number(id), operands, commands::ExecutionContext{});
+}
+
 void CTesuvoView::keyPressEvent(QKeyEvent* event) {
     // By the key pressed, not the character typed: Shift+1 is the "1" key with Shift.
     const int code = commands::virtualKeyFromKeyPress(
