@@ -36,12 +36,12 @@ TEST(CommandCoverage, EveryCommandIsRunOrWaitsForANamedFeature) {
         if (entry.kind == EntryKind::Control || entry.kind == EntryKind::Heading) continue;
         const int id = commands::number(entry.id);
         if (handled(entry)) {
-            EXPECT_EQ(entry.waits, Feature::Ready)
+            EXPECT_TRUE(entry.waits == Feature::Ready)
                 << id << " runs now but is still marked as waiting for "
                 << commands::featureName(entry.waits);
         } else {
-            EXPECT_NE(entry.waits, Feature::Ready)
-                << id << " is neither run by the view nor marked with the feature it waits for";
+            EXPECT_TRUE(entry.waits != Feature::Ready)
+                << id << " is neither run by the view nor marked with the feature it waits for\n";
             waiting[commands::featureName(entry.waits)].push_back(id);
         }
     }
