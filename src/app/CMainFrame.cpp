@@ -179,6 +179,8 @@ void CMainFrame::buildMenu() {
 }
 
 void CMainFrame::onCommand(int id) {
+    // A menu command during an animated view change runs when it has ended, in input order.
+    if (view_ && view_->deferWhileBusy([this, id] { onCommand(id); })) return;
     switch (id) {
         case command::kFileNew:
         case command::kFileOpen:

@@ -50,6 +50,9 @@ bool ViewCommandTarget::condition(int id, const commands::ExecutionContext&) {
 
 void ViewCommandTarget::perform(int id, const commands::Operands& operands,
                                 const commands::ExecutionContext& context) {
+    // A command after one that started an animation runs when the animation has ended.
+    if (view_.deferWhileBusy([this, id, operands, context] { perform(id, operands, context); }))
+        return;
     using Step = CTesuvoView::StepKind;
     const int value = operands.first;
     switch (id) {

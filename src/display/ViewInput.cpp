@@ -17,21 +17,50 @@ using platform::NumberSetting;
 
 void CTesuvoView::ExecuteKeyCommands(int code) {
     if (!keySettings_ || code <= 0 || code > 255) return;
-    if (!commandTarget_) commandTarget_ = std::make_unique<ViewCommandTarget>(*this);
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
     keyDown_ = true;
     commands::ExecutionContext context;
     const QPoint cursor = mapFromGlobal(QCursor::pos());
     context.cursorX = cursor.x();
     context.cursorY = cursor.y();
-    context.centreX = (rect().left() + rect().right()) / 2;
-    context.centreY = (rect().top() + rect().bottom()) / 2;
+    // The quarters split at half the width and height (a cursor on the centre counts left/top).
+    context.centreX = lastOfFirstHalf(width());
+    context.centreY = lastOfFirstHalf(height());
+    // Keys and cursor as they were now, even when the list runs after an animation.
+    if (deferWhileBusy(
+            [this, code, modifiers, context] { runKeyCommands(code, modifiers, context); }))
+        return;
+    runKeyCommands(code, modifiers, context);
+}
+
+void CTesuvoView::runKeyCommands(int code, Qt::KeyboardModifiers modifiers,
+                                 const commands::ExecutionContext& context) {
+    if (!keySettings_) return;
+    if (!commandTarget_) commandTarget_ = std::make_unique<ViewCommandTarget>(*this);
     commands::ExecuteKeyCommands(*keySettings_, code, modifiers & Qt::ShiftModifier,
                                  modifiers & Qt::ControlModifier, modifiers & Qt::AltModifier,
                                  context, *commandTarget_);
 }
 
+namespace {
+
+// The modifiers after a key event: a Shift or Ctrl press or release counts at once (the event's
+// own modifiers may still show the state before it).
+Qt::KeyboardModifiers modifiersAfter(const QKeyEvent& event) {
+    Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool pressed = event.type() == QEvent::KeyPress;
+    const Qt::KeyboardModifier changed = event.key() == Qt::Key_Shift     ? Qt::ShiftModifier
+                                         : event.key() == Qt::Key_Control ? Qt::ControlModifier
+                                                                          : Qt::NoModifier;
+    if (changed != Qt::NoModifier) modifiers.setFlag(changed, pressed);
+    return modifiers;
+}
+
+}  // namespace
+
 void CTesuvoView::keyPressEvent(QKeyEvent* event) {
+    // Shift and Ctrl choose the drag, so the cursor follows them at once.
+    updateCursorShape(modifiersAfter(*event));
     const int code =
         commands::virtualKeyFromQt(event->key(), event->modifiers() & Qt::KeypadModifier);
     if (code > 0 && !(event->modifiers() & Qt::AltModifier)) {
@@ -44,6 +73,7 @@ void CTesuvoView::keyPressEvent(QKeyEvent* event) {
 
 void CTesuvoView::keyReleaseEvent(QKeyEvent* event) {
     keyDown_ = false;
+    updateCursorShape(modifiersAfter(*event));
     QOpenGLWidget::keyReleaseEvent(event);
 }
 
@@ -137,12 +167,23 @@ void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
     }
     updateCursorShape(event->modifiers());
     if (!dragging_) return;
-    const int dx = int((position.x() - lastMouse_.x()) * ratio);
-    const int dy = int((position.y() - lastMouse_.y()) * ratio);
+    const QPoint from(int(lastMouse_.x() * ratio), int(lastMouse_.y() * ratio));
+    const QPoint to(int(position.x() * ratio), int(position.y() * ratio));
+    const int mode = leftDragMode(event->modifiers());
     const ClientSize client = clientSize();
+    lastMouse_ = position;
+    // The loupe is not animated; a step that moves the picture waits for a running animation.
+    if (mode != 0 &&
+        deferWhileBusy([this, mode, client, from, to] { dragStep(mode, client, from, to); }))
+        return;
+    dragStep(mode, client, from, to);
+}
+
+void CTesuvoView::dragStep(int mode, ClientSize client, QPoint from, QPoint to) {
+    const int dx = to.x() - from.x(), dy = to.y() - from.y();
     {
         const std::lock_guard render(renderLock_);
-        switch (leftDragMode(event->modifiers())) {
+        switch (mode) {
             case 0:
                 dragLoupe(loupe_, dx, dy);
                 clampLoupe(loupe_, client);
@@ -151,16 +192,13 @@ void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
                 dragZoom(geometry_, client, dy);
                 break;
             case 3:
-                dragRotate(geometry_, client, int(lastMouse_.x() * ratio),
-                           int(lastMouse_.y() * ratio), int(position.x() * ratio),
-                           int(position.y() * ratio));
+                dragRotate(geometry_, client, from.x(), from.y(), to.x(), to.y());
                 break;
             default:
                 dragPan(geometry_, client, dx, dy);
                 break;
         }
     }
-    lastMouse_ = position;
     update();
 }
 
