@@ -246,6 +246,26 @@ TEST(TwinPage, MeetsAtTheCentreOnlyWhenTheCentreIsTheBoundary) {
     EXPECT_EQ(rgb(frame.pixel(250, 120)), kBackground);
 }
 
+TEST(TwinPage, SwappingTheSidesKeepsTheZoom) {
+    QDir().mkpath(home() + "/swap");
+    QFile::rename(writeHalves("a.png", 100, 100, kRed, kRed, false), home() + "/swap/a.png");
+    QFile::rename(writeHalves("b.png", 50, 100, kBlue, kBlue, false), home() + "/swap/b.png");
+    Viewer pair("FitAlways=1\n", QSize(320, 240), 2);
+    pair.open(home() + "/swap");
+    pair.view().Zoom(0.5);
+    // Half size: the pair spans x 80 to 240, the wide red one first.
+    QImage frame = pair.frame();
+    EXPECT_EQ(rgb(frame.pixel(100, 120)), kRed);
+    EXPECT_EQ(rgb(frame.pixel(225, 120)), kBlue);
+    pair.view().SwapLeftRight();
+    EXPECT_EQ(pair.view().geometry().zoom, 0.5);
+    frame = pair.frame();
+    EXPECT_EQ(rgb(frame.pixel(95, 120)), kBlue);
+    EXPECT_EQ(rgb(frame.pixel(225, 120)), kRed);
+    EXPECT_EQ(rgb(frame.pixel(70, 120)), kBackground);
+    EXPECT_EQ(rgb(frame.pixel(250, 120)), kBackground);
+}
+
 TEST(Rotation, NinetyDegreesTurnsThePictureClockwise) {
     const QString path = writeHalves("top-green.png", 160, 100, kGreen, kYellow, true);
     Viewer viewer("FitAlways=1\n", QSize(320, 240));
