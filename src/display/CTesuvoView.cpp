@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 namespace tesuvo::display {
@@ -28,6 +27,9 @@ namespace tesuvo::display {
 using platform::NumberSetting;
 using platform::SettingsSnapshot;
 using platform::StringSetting;
+namespace FitAlways = platform::choice::FitAlways;
+namespace TextureFilter = platform::choice::TextureFilter;
+namespace DragMode = platform::choice::MouseLDragMode;
 
 namespace {
 
@@ -80,24 +82,12 @@ CTesuvoView::~CTesuvoView() {
     doneCurrent();
 }
 
-bool CTesuvoView::isViewKey(const char* section, const char* key, unsigned writtenAt) {
-    if (std::strcmp(section, "Settings") == 0)
-        return SettingsSnapshot::isViewExitKey(section, key, writtenAt) ||
-               std::strcmp(key, "SortWhenOpenTFL") == 0 ||
-               std::strcmp(key, "DisplayImageCount") == 0 || std::strcmp(key, "TexSize") == 0 ||
-               std::strcmp(key, "TwinImageFitCenterIsBoundary") == 0 ||
-               std::strcmp(key, "IsEnabledNullLoupeCursor") == 0 ||
-               std::strcmp(key, "ShowOneImageWhenWgtH") == 0;
-    return std::strcmp(section, "Effect") == 0 || std::strcmp(section, "ImageInfoWindow") == 0 ||
-           std::strcmp(key, "TextureFilter") == 0;
-}
-
 int CTesuvoView::tileEdgeForTexSize(int exponent) {
     return 1 << std::clamp(exponent, 6, 12);
 }
 
 void CTesuvoView::OnInitialUpdate() {
-    settings_.load(store_, &CTesuvoView::isViewKey);
+    settings_.load(store_, &SettingsSnapshot::isViewKey);
     loupe_.sizeX = settings_.number(NumberSetting::LoopeSizeX);
     loupe_.sizeY = settings_.number(NumberSetting::LoopeSizeY);
     loupe_.rate = platform::parseDecimalPrefix(settings_.string(StringSetting::LoopeRate));
@@ -266,7 +256,7 @@ void CTesuvoView::ShowDocumentImages(bool newPath) {
         item.slot = ring;
         items_.push_back(std::move(item));
     }
-    if (newPath || settings_.number(NumberSetting::FitAlways) != kFitPreserved)
+    if (newPath || settings_.number(NumberSetting::FitAlways) != FitAlways::KeepPrevious)
         refitPending_ = true;
     if (newPath) {
         const int first = document_.firstShownPosition();
@@ -355,10 +345,10 @@ void CTesuvoView::setFrameStates() {
     sampler.addressU = sampler.addressV = gpu::Address::Clamp;
     const gpu::Capabilities& caps = device_->caps();
     switch (settings_.number(NumberSetting::TextureFilter)) {
-        case 1:
+        case TextureFilter::Bilinear:
             sampler.magFilter = sampler.minFilter = gpu::Filter::Linear;
             break;
-        case 2:
+        case TextureFilter::Anisotropic:
             sampler.magFilter =
                 caps.anisotropicMag ? gpu::Filter::Anisotropic : gpu::Filter::Linear;
             sampler.minFilter =
@@ -403,7 +393,7 @@ void CTesuvoView::RenderFrame() {
         std::all_of(items_.begin(), items_.end(), [](const DisplayItem& i) { return i.ready; })) {
         refitPending_ = false;
         const int mode = settings_.number(NumberSetting::FitAlways);
-        fitNow(mode == kFitPreserved ? kFit : mode,
+        fitNow(mode == FitAlways::KeepPrevious ? FitAlways::Fit : mode,
                settings_.number(NumberSetting::PreserveDirWithFitAlways), false);
     }
 
@@ -593,7 +583,7 @@ void CTesuvoView::ShowLoupeAt(int x, int y) {
 }
 
 void CTesuvoView::SetLeftDragMode(int mode) {
-    if (mode < 1 || mode > 3) return;  // not a drag mode: nothing changes
+    if (mode < DragMode::Pan || mode > DragMode::Rotate) return;  // not a drag mode: no change
     settings_.setNumber(NumberSetting::MouseLDragMode, mode);
     loupeOn_ = false;
     update();

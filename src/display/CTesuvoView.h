@@ -50,8 +50,6 @@ public:
     QColor backgroundColor() const;
     uint32_t backgroundArgb() const;
 
-    // The keys the view reads at its first update.
-    static bool isViewKey(const char* section, const char* key, unsigned writtenAt);
     // TexSize as the tile edge: 2^(exponent clamped to 6..12).
     static int tileEdgeForTexSize(int exponent);
 
@@ -202,8 +200,10 @@ private:
     // One step of a left drag in `mode` (see leftDragMode), positions in device pixels.
     void dragStep(int mode, ClientSize client, QPoint from, QPoint to);
     void updateCursorShape(Qt::KeyboardModifiers modifiers);
-    // What a left drag does with these keys held: 1 pan, 2 zoom, 3 rotate, 0 the loupe's size
-    // and rate (Shift and Ctrl first, then the loupe, then the drag mode setting).
+    // What a left drag does with these keys held: a MouseLDragMode value (pan, zoom, rotate),
+    // or kLoupeDrag for the loupe's size and rate (Shift and Ctrl first, then the loupe, then the
+    // drag mode setting).
+    static constexpr int kLoupeDrag = 0;
     int leftDragMode(Qt::KeyboardModifiers modifiers) const;
     bool effectsEnabled() const;
     enum class FolderChoice { Go, Repeat, Cancel };

@@ -2,6 +2,7 @@
 
 #include "display/DisplayItem.h"
 #include "display/gpu/Matrix.h"
+#include "platform/SettingsStore.h"
 
 #include <vector>
 
@@ -39,16 +40,16 @@ struct ViewGeometry {
 
 enum class Axis { X, Y, Z };
 
-// Fit modes of ApplyFit.
+// Fit modes of ApplyFit: the values of the FitAlways setting.
 enum FitMode : int {
-    kFitPreserved = 0,
-    kFit = 1,
-    kFitOriginalSize = 2,
-    kFitOnlyLarge = 3,
-    kFitWidth = 4,
-    kFitHeight = 5,
-    kFitRotatingLeft = 6,
-    kFitRotatingRight = 7,
+    kFitPreserved = platform::choice::FitAlways::KeepPrevious,
+    kFit = platform::choice::FitAlways::Fit,
+    kFitOriginalSize = platform::choice::FitAlways::OriginalSize,
+    kFitOnlyLarge = platform::choice::FitAlways::FitLargeOnly,
+    kFitWidth = platform::choice::FitAlways::FitWidth,
+    kFitHeight = platform::choice::FitAlways::FitHeight,
+    kFitRotatingLeft = platform::choice::FitAlways::FitRotatedLeft,
+    kFitRotatingRight = platform::choice::FitAlways::FitRotatedRight,
 };
 
 struct FitOptions {

@@ -14,6 +14,7 @@
 namespace tesuvo::display {
 
 using platform::NumberSetting;
+namespace DragMode = platform::choice::MouseLDragMode;
 
 void CTesuvoView::ExecuteKeyCommands(int code) {
     if (!keySettings_ || code <= 0 || code > 255) return;
@@ -94,24 +95,24 @@ void CTesuvoView::HideCursorUntilMoved() {
 
 int CTesuvoView::leftDragMode(Qt::KeyboardModifiers modifiers) const {
     const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
-    if (shift && ctrl) return 3;
-    if (shift) return 1;
-    if (ctrl) return 2;
-    if (loupeOn_) return 0;
+    if (shift && ctrl) return DragMode::Rotate;
+    if (shift) return DragMode::Pan;
+    if (ctrl) return DragMode::Zoom;
+    if (loupeOn_) return kLoupeDrag;
     return settings_.number(NumberSetting::MouseLDragMode);
 }
 
 void CTesuvoView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
     if (cursorHidden_) return;
     switch (leftDragMode(modifiers)) {
-        case 0:
+        case kLoupeDrag:
             setCursor(settings_.number(NumberSetting::IsEnabledNullLoupeCursor) ? Qt::BlankCursor
                                                                                 : Qt::CrossCursor);
             break;
-        case 2:
+        case DragMode::Zoom:
             setCursor(Qt::SizeVerCursor);
             break;
-        case 3:
+        case DragMode::Rotate:
             setCursor(Qt::SizeAllCursor);
             break;
         default:
@@ -173,7 +174,7 @@ void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
     const ClientSize client = clientSize();
     lastMouse_ = position;
     // The loupe is not animated; a step that moves the picture waits for a running animation.
-    if (mode != 0 &&
+    if (mode != kLoupeDrag &&
         deferWhileBusy([this, mode, client, from, to] { dragStep(mode, client, from, to); }))
         return;
     dragStep(mode, client, from, to);
@@ -184,14 +185,14 @@ void CTesuvoView::dragStep(int mode, ClientSize client, QPoint from, QPoint to) 
     {
         const std::lock_guard render(renderLock_);
         switch (mode) {
-            case 0:
+            case kLoupeDrag:
                 dragLoupe(loupe_, dx, dy);
                 clampLoupe(loupe_, client);
                 break;
-            case 2:
+            case DragMode::Zoom:
                 dragZoom(geometry_, client, dy);
                 break;
-            case 3:
+            case DragMode::Rotate:
                 dragRotate(geometry_, client, from.x(), from.y(), to.x(), to.y());
                 break;
             default:
