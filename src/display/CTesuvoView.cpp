@@ -583,7 +583,8 @@ void CTesuvoView::ShowLoupeAt(int x, int y) {
 }
 
 void CTesuvoView::SetLeftDragMode(int mode) {
-    if (mode < DragMode::Pan || mode > DragMode::Rotate) return;  // not a drag mode: no change
+    // Anything but a drag mode changes nothing.
+    if (mode != DragMode::Pan && mode != DragMode::Zoom && mode != DragMode::Rotate) return;
     settings_.setNumber(NumberSetting::MouseLDragMode, mode);
     loupeOn_ = false;
     update();
