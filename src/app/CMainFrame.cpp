@@ -179,6 +179,8 @@ void CMainFrame::buildMenu() {
 }
 
 void CMainFrame::onCommand(int id) {
+    // A menu command during an animated view change runs when it has ended, in input order.
+    if (view_ && view_->deferWhileBusy([this, id] { onCommand(id); })) return;
     // An item that does what a binding command does runs that command in the view.
     if (const std::optional<commands::menu::MenuCommand> run = commands::menu::commandOf(id)) {
         view_->RunCommand(run->command, run->operand);

@@ -20,12 +20,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace tesuvo::display {
 
 using platform::NumberSetting;
 using platform::SettingsSnapshot;
 using platform::StringSetting;
+namespace FitAlways = platform::choice::FitAlways;
+namespace TextureFilter = platform::choice::TextureFilter;
+namespace DragMode = platform::choice::MouseLDragMode;
 
 namespace {
 
@@ -243,13 +247,16 @@ void CTesuvoView::initTextObjects() {
 void CTesuvoView::ShowDocumentImages(bool newPath) {
     // Called by the document with its load lock held: no render lock here (a frame takes the
     // render lock first, then the load lock). The items belong to the GUI thread.
+    // A running view change ends on its target first: the new page starts from the finished
+    // values, and the animation never reaches items it was not made for.
+    animation_.finish(geometry_, items_);
     items_.clear();
     for (int ring : document_.displayedSlots()) {
         DisplayItem item;
         item.slot = ring;
         items_.push_back(std::move(item));
     }
-    if (newPath || settings_.number(NumberSetting::FitAlways) != kFitPreserved)
+    if (newPath || settings_.number(NumberSetting::FitAlways) != FitAlways::KeepPrevious)
         refitPending_ = true;
     if (newPath) {
         const int first = document_.firstShownPosition();
@@ -338,10 +345,10 @@ void CTesuvoView::setFrameStates() {
     sampler.addressU = sampler.addressV = gpu::Address::Clamp;
     const gpu::Capabilities& caps = device_->caps();
     switch (settings_.number(NumberSetting::TextureFilter)) {
-        case 1:
+        case TextureFilter::Bilinear:
             sampler.magFilter = sampler.minFilter = gpu::Filter::Linear;
             break;
-        case 2:
+        case TextureFilter::Anisotropic:
             sampler.magFilter =
                 caps.anisotropicMag ? gpu::Filter::Anisotropic : gpu::Filter::Linear;
             sampler.minFilter =
@@ -386,8 +393,8 @@ void CTesuvoView::RenderFrame() {
         std::all_of(items_.begin(), items_.end(), [](const DisplayItem& i) { return i.ready; })) {
         refitPending_ = false;
         const int mode = settings_.number(NumberSetting::FitAlways);
-        ApplyFit(mode == kFitPreserved ? kFit : mode,
-                 settings_.number(NumberSetting::PreserveDirWithFitAlways));
+        fitNow(mode == FitAlways::KeepPrevious ? FitAlways::Fit : mode,
+               settings_.number(NumberSetting::PreserveDirWithFitAlways), false);
     }
 
     device_->clear(backgroundArgb(), 1.0f);
@@ -487,11 +494,22 @@ void CTesuvoView::startAnimation(const ViewGeometry& target,
     update();
 }
 
-void CTesuvoView::ApplyFit(int mode, bool preserve, bool animate) {
-    const std::lock_guard render(renderLock_);
+FitOptions CTesuvoView::fitOptions() const {
     FitOptions options;
     options.twinCentreIsBoundary = settings_.number(NumberSetting::TwinImageFitCenterIsBoundary);
     options.openLeft = settings_.number(NumberSetting::OpenLeft);
+    return options;
+}
+
+void CTesuvoView::ApplyFit(int mode, bool preserve, bool animate) {
+    if (deferWhileBusy([this, mode, preserve, animate] { ApplyFit(mode, preserve, animate); }))
+        return;
+    fitNow(mode, preserve, animate);
+}
+
+void CTesuvoView::fitNow(int mode, bool preserve, bool animate) {
+    const std::lock_guard render(renderLock_);
+    const FitOptions options = fitOptions();
     if (!animate) {
         animation_.finish(geometry_, items_);
         applyFit(geometry_, items_, mode, preserve, clientSize(), options);
@@ -505,6 +523,7 @@ void CTesuvoView::ApplyFit(int mode, bool preserve, bool animate) {
 }
 
 void CTesuvoView::Zoom(double factor, bool animate) {
+    if (deferWhileBusy([this, factor, animate] { Zoom(factor, animate); })) return;
     const std::lock_guard render(renderLock_);
     if (!animate) {
         zoomBy(geometry_, factor);
@@ -517,6 +536,7 @@ void CTesuvoView::Zoom(double factor, bool animate) {
 }
 
 void CTesuvoView::Rotate(Axis axis, double degrees, bool animate) {
+    if (deferWhileBusy([this, axis, degrees, animate] { Rotate(axis, degrees, animate); })) return;
     const std::lock_guard render(renderLock_);
     if (!animate) {
         rotate(geometry_, axis, degrees);
@@ -529,12 +549,14 @@ void CTesuvoView::Rotate(Axis axis, double degrees, bool animate) {
 }
 
 void CTesuvoView::Pan(float dx, float dy) {
+    if (deferWhileBusy([this, dx, dy] { Pan(dx, dy); })) return;
     geometry_.panX += dx;
     geometry_.panY += dy;
     RedrawNow();
 }
 
 void CTesuvoView::SetAspectRatio(double x, double y) {
+    if (deferWhileBusy([this, x, y] { SetAspectRatio(x, y); })) return;
     if (y == 0) return;
     geometry_.aspectFactor = x / y;
     for (DisplayItem& item : items_)
@@ -543,6 +565,7 @@ void CTesuvoView::SetAspectRatio(double x, double y) {
 }
 
 void CTesuvoView::TogglePerspective() {
+    if (deferWhileBusy([this] { TogglePerspective(); })) return;
     geometry_.perspective = !geometry_.perspective;
     RedrawNow();
 }
@@ -560,17 +583,30 @@ void CTesuvoView::ShowLoupeAt(int x, int y) {
 }
 
 void CTesuvoView::SetLeftDragMode(int mode) {
-    settings_.setNumber(NumberSetting::MouseLDragMode, std::clamp(mode, 1, 3));
+    // Anything but a drag mode changes nothing.
+    if (mode != DragMode::Pan && mode != DragMode::Zoom && mode != DragMode::Rotate) return;
+    settings_.setNumber(NumberSetting::MouseLDragMode, mode);
     loupeOn_ = false;
     update();
 }
 
 void CTesuvoView::SwapLeftRight(bool animate) {
+    if (deferWhileBusy([this, animate] { SwapLeftRight(animate); })) return;
     if (items_.size() != 2) return;
+    const std::lock_guard render(renderLock_);
+    // The images change sides (the twin placement reads OpenLeft each frame); zoom, rotation
+    // and the user's pan stay, only the pair's centring follows.
+    ViewGeometry target = geometry_;
+    swapTwinSides(target, items_, fitOptions());
     const bool openLeft = !settings_.number(NumberSetting::OpenLeft);
     settings_.setNumber(NumberSetting::OpenLeft, openLeft);
     store_.write(NumberSetting::OpenLeft, openLeft);
-    ApplyFit(kFit, settings_.number(NumberSetting::PreserveDirWithFitAlways), animate);
+    if (animate) {
+        startAnimation(target, items_);
+        return;
+    }
+    geometry_ = target;
+    update();
 }
 
 // ---- time and input ----
@@ -578,6 +614,25 @@ void CTesuvoView::SwapLeftRight(bool animate) {
 void CTesuvoView::showEvent(QShowEvent* event) {
     QOpenGLWidget::showEvent(event);
     if (!tick_.isActive()) tick_.start();
+}
+
+bool CTesuvoView::deferWhileBusy(ViewInputQueue::Action action) {
+    // Input that came while the view was busy runs in its turn; what a running queued action
+    // does itself goes on at once unless it made the view busy again.
+    const bool earlierWaiting = !inputQueue_.empty() && !inputQueue_.draining();
+    if (!busy() && !earlierWaiting) return false;
+    inputQueue_.push(std::move(action));
+    if (!tick_.isActive()) tick_.start();
+    return true;
+}
+
+void CTesuvoView::runWhenIdle(ViewInputQueue::Action action) {
+    if (!deferWhileBusy(action)) action();
+}
+
+void CTesuvoView::drainInput() {
+    if (busy() || inputQueue_.empty()) return;
+    inputQueue_.drain([this] { return busy(); });
 }
 
 void CTesuvoView::onTick() {
@@ -589,6 +644,7 @@ void CTesuvoView::onTick() {
         animation_.step(double(animationClock_.elapsed()), geometry_, items_);
         update();
     }
+    drainInput();
     const int hideAfter = settings_.number(NumberSetting::MouseCursorHideTime);
     if (!cursorHidden_ && !dragging_ && hideAfter > 0 && underMouse() &&
         sinceMouseMoved_.elapsed() >= hideAfter) {

@@ -7,6 +7,7 @@
 #include "display/DisplayItem.h"
 #include "display/TextObject.h"
 #include "display/ViewGeometry.h"
+#include "display/ViewInputQueue.h"
 #include "display/gpu/Device.h"
 #include "filelist/CTesuvoDoc.h"
 #include "filelist/FolderSearch.h"
@@ -130,6 +131,16 @@ public:
     uint64_t frameCounter() const { return frameCounter_; }
     gpu::Device* device() { return device_.get(); }
     bool animating() const { return animation_.active(); }
+    // An animated view change or a transition runs; input waits until it ends.
+    bool busy() const { return animation_.active() || transitionActive_; }
+    // While the view is busy, or earlier input still waits, queues `action` to run when the view
+    // is idle and returns true; otherwise returns false and the caller goes on at once. Every
+    // input that changes the view passes here, so effects keep the order of the input.
+    bool deferWhileBusy(ViewInputQueue::Action action);
+    // Runs `action` now, or once the view is idle and the input before it has run.
+    void runWhenIdle(ViewInputQueue::Action action);
+    // Input waiting for the view to become idle.
+    std::size_t pendingInput() const { return inputQueue_.size(); }
     std::recursive_mutex& renderLock() { return renderLock_; }
     // Asks both text objects to be made again at the next frame (font settings changed).
     void RebuildTextObjects() { rebuildMainText_ = rebuildInfoText_ = true; }
@@ -180,10 +191,22 @@ private:
     void drawLoupeTexts(const PixelRect& rect);
     ClientSize clientSize() const;
     void startAnimation(const ViewGeometry& target, const std::vector<DisplayItem>& targetItems);
+    FitOptions fitOptions() const;
+    // ApplyFit without waiting for the view to be idle (the frame's own pending fit).
+    void fitNow(int mode, bool preserve, bool animate);
     void onTick();
+    // Runs the waiting input once the view is idle.
+    void drainInput();
+    // Runs a key's bound list with the keys and the cursor as they were when the input came.
+    void runKeyCommands(int code, Qt::KeyboardModifiers modifiers,
+                        const commands::ExecutionContext& context);
+    // One step of a left drag in `mode` (see leftDragMode), positions in device pixels.
+    void dragStep(int mode, ClientSize client, QPoint from, QPoint to);
     void updateCursorShape(Qt::KeyboardModifiers modifiers);
-    // What a left drag does with these keys held: 1 pan, 2 zoom, 3 rotate, 0 the loupe's size
-    // and rate (Shift and Ctrl first, then the loupe, then the drag mode setting).
+    // What a left drag does with these keys held: a MouseLDragMode value (pan, zoom, rotate),
+    // or kLoupeDrag for the loupe's size and rate (Shift and Ctrl first, then the loupe, then the
+    // drag mode setting).
+    static constexpr int kLoupeDrag = 0;
     int leftDragMode(Qt::KeyboardModifiers modifiers) const;
     bool effectsEnabled() const;
     enum class FolderChoice { Go, Repeat, Cancel };
@@ -216,6 +239,7 @@ private:
     bool previousOnTop_ = true;
     ViewAnimation animation_;
     QElapsedTimer animationClock_;
+    ViewInputQueue inputQueue_;
 
     bool dragging_ = false;
     QPoint lastMouse_;

@@ -1,5 +1,7 @@
 #include "display/SceneRenderer.h"
 
+#include "platform/SettingsStore.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -165,10 +167,10 @@ void SceneRenderer::drawBackgroundImage(const ImageTextures& picture, int patter
                                         ClientSize client, uint32_t backgroundArgb) {
     if (picture.width <= 0 || picture.height <= 0) return;
     double cellWidth = picture.width, cellHeight = picture.height;
-    if (pattern == 1) {
+    if (pattern == platform::choice::BGImageTilePattern::FitWidth) {
         cellWidth = client.width;
         cellHeight = double(client.width) * picture.height / picture.width;
-    } else if (pattern == 2) {
+    } else if (pattern == platform::choice::BGImageTilePattern::FitHeight) {
         cellHeight = client.height;
         cellWidth = double(client.height) * picture.width / picture.height;
     }

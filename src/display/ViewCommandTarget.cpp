@@ -170,6 +170,9 @@ bool ViewCommandTarget::condition(int id, const commands::ExecutionContext&) {
 
 void ViewCommandTarget::perform(int id, const commands::Operands& operands,
                                 const commands::ExecutionContext& context) {
+    // A command after one that started an animation runs when the animation has ended.
+    if (view_.deferWhileBusy([this, id, operands, context] { perform(id, operands, context); }))
+        return;
     if (const PerformRow* row = rowOf(kPerform, id)) row->run(Call{view_, operands, context});
 }
 

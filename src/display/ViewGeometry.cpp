@@ -51,6 +51,27 @@ Vector3 trackballPoint(ClientSize client, int x, int y) {
     return Vector3{float(px), float(py), float(pz)}.normalized();
 }
 
+// One image pixel per screen pixel only looks right when the picture's edges lie on pixel edges
+// too; centring puts them half a pixel off when the window and the picture differ by an odd
+// number of pixels. Moves the pan by that half pixel, left and up, so the picture starts at
+// (client - picture) / 2 in integer arithmetic. The first item decides (the pair's widths are
+// whole pixels, so its partner follows). `s` is the world size of a pixel; the view is not turned.
+void snapToPixels(ViewGeometry& view, const std::vector<DisplayItem>& items, ClientSize client,
+                  FitOptions options, double s) {
+    if (items.empty() || s <= 0) return;
+    const DisplayItem& first = items[0];
+    double centreX = 0;  // the first item's position as placeTwin sets it
+    if (items.size() == 2) centreX = (options.openLeft ? 0.5 : -0.5) * first.quadWidth;
+    const double left = client.width / 2.0 + (view.panX + centreX - first.quadWidth / 2) / s;
+    const double top = client.height / 2.0 - (view.panY + first.quadHeight / 2) / s;
+    // Nearest whole pixel, a half going to the lower one; the tolerance absorbs float rounding.
+    constexpr double kTolerance = 1e-3;
+    const double snappedLeft = std::ceil(left - 0.5 - kTolerance);
+    const double snappedTop = std::ceil(top - 0.5 - kTolerance);
+    view.panX += float((snappedLeft - left) * s);
+    view.panY -= float((snappedTop - top) * s);
+}
+
 }  // namespace
 
 void ViewGeometry::reset() {
@@ -131,9 +152,36 @@ double magnification(const DisplayItem& item, const Matrix& world, const Matrix&
 
 Vector3 halfTexelShift(const DisplayItem& item) {
     if (item.magnification <= 0 || item.imageWidth <= 0 || item.imageHeight <= 0) return {};
-    const double pixels = -0.5 / item.magnification;
-    return {float(pixels * item.quadWidth / item.imageWidth),
+    // Half a screen pixel left and up (screen rows grow downwards, world y grows upwards): the
+    // quad's edges then lie half a pixel before the first pixel centres they cover, so a picture
+    // placed on whole pixels covers exactly those pixels and each texel centre meets a pixel
+    // centre. Moving down instead would also meet the centres, but one row lower.
+    const double pixels = 0.5 / item.magnification;
+    return {float(-pixels * item.quadWidth / item.imageWidth),
             float(pixels * item.quadHeight / item.imageHeight), 0};
+}
+
+Vector3 twinCentring(const std::vector<DisplayItem>& items, const Quaternion& orientation,
+                     FitOptions options) {
+    if (items.size() != 2 || options.twinCentreIsBoundary) return {};
+    // The pair meets at x = 0; its middle lies half the difference of the widths to one side.
+    double a = items[0].quadWidth, b = -items[1].quadWidth;
+    if (!options.openLeft) a = -a, b = -b;
+    return gpu::transformCoord({float((a + b) / 2), 0, 0}, orientation.toMatrix());
+}
+
+void swapTwinSides(ViewGeometry& view, const std::vector<DisplayItem>& items, FitOptions before) {
+    FitOptions after = before;
+    after.openLeft = !before.openLeft;
+    // The pan holds the pair's centring plus the user's own moves; only the centring changes.
+    const Vector3 old = twinCentring(items, view.orientation, before);
+    const Vector3 now = twinCentring(items, view.orientation, after);
+    view.panX += old.x - now.x;
+    view.panY += old.y - now.y;
+}
+
+int lastOfFirstHalf(int extent) {
+    return std::max(0, extent - 1) / 2;
 }
 
 void applyFit(ViewGeometry& view, std::vector<DisplayItem>& items, int mode, bool preserve,
@@ -200,13 +248,13 @@ void applyFit(ViewGeometry& view, std::vector<DisplayItem>& items, int mode, boo
         if (items.size() > 1) widest *= 2;
         originalSize = widest <= client.width && highest <= client.height;
     }
+    // The world size of one screen pixel in the image plane. The fit made the whole page span
+    // the window in its limiting direction, so this holds for a pair as well as for one image.
+    const double clientWidth = std::max(1, client.width);
+    const double clientHeight = std::max(1, client.height);
+    const double s = 2 * tangent * std::fabs(double(view.cameraZ)) / clientHeight;
     if (originalSize) {
-        // The fitted quad spans the window in its limiting direction, so s is the world size of
-        // one screen pixel in the image plane.
-        const double clientWidth = std::max(1, client.width);
-        const double clientHeight = std::max(1, client.height);
         for (DisplayItem& item : items) {
-            const double s = std::max(item.quadHeight / clientHeight, item.quadWidth / clientWidth);
             item.quadWidth = item.imageWidth * s;
             item.quadHeight = item.imageHeight * s;
             if (items.size() == 1) {
@@ -229,15 +277,12 @@ void applyFit(ViewGeometry& view, std::vector<DisplayItem>& items, int mode, boo
         if (visibleHalf < totalWidth / 2) view.panX = float(visibleHalf - totalWidth / 2);
     }
 
-    if (items.size() == 2 && !options.twinCentreIsBoundary) {
-        // The pair meets at x = 0; shift it so its middle is on the screen's centre instead.
-        double a = items[0].quadWidth, b = -items[1].quadWidth;
-        if (!options.openLeft) a = -a, b = -b;
-        const Vector3 middle =
-            gpu::transformCoord({float((a + b) / 2), 0, 0}, view.orientation.toMatrix());
-        view.panX -= middle.x;
-        view.panY -= middle.y;
-    }
+    // The pair meets at x = 0; shift it so its middle is on the screen's centre instead.
+    const Vector3 middle = twinCentring(items, view.orientation, options);
+    view.panX -= middle.x;
+    view.panY -= middle.y;
+
+    if (originalSize) snapToPixels(view, items, client, options, s);
 }
 
 void rotate(ViewGeometry& view, Axis axis, double degrees) {

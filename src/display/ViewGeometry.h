@@ -2,6 +2,7 @@
 
 #include "display/DisplayItem.h"
 #include "display/gpu/Matrix.h"
+#include "platform/SettingsStore.h"
 
 #include <vector>
 
@@ -39,16 +40,16 @@ struct ViewGeometry {
 
 enum class Axis { X, Y, Z };
 
-// Fit modes of ApplyFit.
+// Fit modes of ApplyFit: the values of the FitAlways setting.
 enum FitMode : int {
-    kFitPreserved = 0,
-    kFit = 1,
-    kFitOriginalSize = 2,
-    kFitOnlyLarge = 3,
-    kFitWidth = 4,
-    kFitHeight = 5,
-    kFitRotatingLeft = 6,
-    kFitRotatingRight = 7,
+    kFitPreserved = platform::choice::FitAlways::KeepPrevious,
+    kFit = platform::choice::FitAlways::Fit,
+    kFitOriginalSize = platform::choice::FitAlways::OriginalSize,
+    kFitOnlyLarge = platform::choice::FitAlways::FitLargeOnly,
+    kFitWidth = platform::choice::FitAlways::FitWidth,
+    kFitHeight = platform::choice::FitAlways::FitHeight,
+    kFitRotatingLeft = platform::choice::FitAlways::FitRotatedLeft,
+    kFitRotatingRight = platform::choice::FitAlways::FitRotatedRight,
 };
 
 struct FitOptions {
@@ -76,14 +77,29 @@ void placeTwin(std::vector<DisplayItem>& items, bool openLeft);
 double magnification(const DisplayItem& item, const gpu::Matrix& world, const gpu::Matrix& view,
                      const gpu::Matrix& projection, ClientSize viewport);
 
-// The quad shift, in world units along x and y, that moves the image by -0.5 / magnification
-// image pixels (keeps texels on pixel centres).
+// The quad shift, in world units along the item's x and y, that moves the image half a screen
+// pixel left and up (0.5 / magnification image pixels), so texel centres meet pixel centres and
+// a picture placed on whole pixels covers exactly those.
 gpu::Vector3 halfTexelShift(const DisplayItem& item);
 
 // Places the items for a fit mode (0..7; values outside act as 1). `preserve` keeps the
 // orientation (modes 0, 1, 6, 7).
 void applyFit(ViewGeometry& view, std::vector<DisplayItem>& items, int mode, bool preserve,
               ClientSize client, FitOptions options);
+
+// The vector the fit subtracts from the pan to centre a pair of unequal widths (zero for one
+// image and when the window centre is the boundary).
+gpu::Vector3 twinCentring(const std::vector<DisplayItem>& items, const gpu::Quaternion& orientation,
+                          FitOptions options);
+
+// The two images of a pair change sides (`before.openLeft` is the order until now). Zoom,
+// rotation and the user's own pan stay; only the pair's centring follows the new order.
+void swapTwinSides(ViewGeometry& view, const std::vector<DisplayItem>& items, FitOptions before);
+
+// The window quarters: the last column (or row) of the left (top) half of a client extent. A
+// cursor at or before it is in the left (top) half, so an even extent splits into equal halves
+// and the middle column of an odd one counts as left (top).
+int lastOfFirstHalf(int extent);
 
 // Turns the scene about a fixed screen axis; degrees are taken modulo 360 (truncated towards
 // zero). Positive about z turns the picture clockwise as the viewer sees it; about x the top edge

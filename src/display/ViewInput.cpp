@@ -17,18 +17,30 @@
 namespace tesuvo::display {
 
 using platform::NumberSetting;
+namespace DragMode = platform::choice::MouseLDragMode;
 
 void CTesuvoView::ExecuteKeyCommands(int code) {
     if (!keySettings_ || code <= 0 || code > 255) return;
-    if (!commandTarget_) commandTarget_ = std::make_unique<ViewCommandTarget>(*this);
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
     keyDown_ = true;
     commands::ExecutionContext context;
     const QPoint cursor = mapFromGlobal(QCursor::pos());
     context.cursorX = cursor.x();
     context.cursorY = cursor.y();
-    context.centreX = (rect().left() + rect().right()) / 2;
-    context.centreY = (rect().top() + rect().bottom()) / 2;
+    // The quarters split at half the width and height (a cursor on the centre counts left/top).
+    context.centreX = lastOfFirstHalf(width());
+    context.centreY = lastOfFirstHalf(height());
+    // Keys and cursor as they were now, even when the list runs after an animation.
+    if (deferWhileBusy(
+            [this, code, modifiers, context] { runKeyCommands(code, modifiers, context); }))
+        return;
+    runKeyCommands(code, modifiers, context);
+}
+
+void CTesuvoView::runKeyCommands(int code, Qt::KeyboardModifiers modifiers,
+                                 const commands::ExecutionContext& context) {
+    if (!keySettings_) return;
+    if (!commandTarget_) commandTarget_ = std::make_unique<ViewCommandTarget>(*this);
     commands::ExecuteKeyCommands(*keySettings_, code, modifiers & Qt::ShiftModifier,
                                  modifiers & Qt::ControlModifier, modifiers & Qt::AltModifier,
                                  context, *commandTarget_);
@@ -41,7 +53,25 @@ void CTesuvoView::RunCommand(commands::CommandId id, int operand) {
     commandTarget_->perform(commands::number(id), operands, commands::ExecutionContext{});
 }
 
+namespace {
+
+// The modifiers after a key event: a Shift or Ctrl press or release counts at once (the event's
+// own modifiers may still show the state before it).
+Qt::KeyboardModifiers modifiersAfter(const QKeyEvent& event) {
+    Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool pressed = event.type() == QEvent::KeyPress;
+    const Qt::KeyboardModifier changed = event.key() == Qt::Key_Shift     ? Qt::ShiftModifier
+                                         : event.key() == Qt::Key_Control ? Qt::ControlModifier
+                                                                          : Qt::NoModifier;
+    if (changed != Qt::NoModifier) modifiers.setFlag(changed, pressed);
+    return modifiers;
+}
+
+}  // namespace
+
 void CTesuvoView::keyPressEvent(QKeyEvent* event) {
+    // Shift and Ctrl choose the drag, so the cursor follows them at once.
+    updateCursorShape(modifiersAfter(*event));
     // By the key pressed, not the character typed: Shift+1 is the "1" key with Shift.
     const int code = commands::virtualKeyFromKeyPress(
         event->key(), event->modifiers() & Qt::KeypadModifier, event->nativeScanCode());
@@ -55,6 +85,7 @@ void CTesuvoView::keyPressEvent(QKeyEvent* event) {
 
 void CTesuvoView::keyReleaseEvent(QKeyEvent* event) {
     keyDown_ = false;
+    updateCursorShape(modifiersAfter(*event));
     QOpenGLWidget::keyReleaseEvent(event);
 }
 
@@ -80,24 +111,24 @@ void CTesuvoView::HideCursorUntilMoved() {
 
 int CTesuvoView::leftDragMode(Qt::KeyboardModifiers modifiers) const {
     const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
-    if (shift && ctrl) return 3;
-    if (shift) return 1;
-    if (ctrl) return 2;
-    if (loupeOn_) return 0;
+    if (shift && ctrl) return DragMode::Rotate;
+    if (shift) return DragMode::Pan;
+    if (ctrl) return DragMode::Zoom;
+    if (loupeOn_) return kLoupeDrag;
     return settings_.number(NumberSetting::MouseLDragMode);
 }
 
 void CTesuvoView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
     if (cursorHidden_) return;
     switch (leftDragMode(modifiers)) {
-        case 0:
+        case kLoupeDrag:
             setCursor(settings_.number(NumberSetting::IsEnabledNullLoupeCursor) ? Qt::BlankCursor
                                                                                 : Qt::CrossCursor);
             break;
-        case 2:
+        case DragMode::Zoom:
             setCursor(Qt::SizeVerCursor);
             break;
-        case 3:
+        case DragMode::Rotate:
             setCursor(Qt::SizeAllCursor);
             break;
         default:
@@ -153,30 +184,38 @@ void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
     }
     updateCursorShape(event->modifiers());
     if (!dragging_) return;
-    const int dx = int((position.x() - lastMouse_.x()) * ratio);
-    const int dy = int((position.y() - lastMouse_.y()) * ratio);
+    const QPoint from(int(lastMouse_.x() * ratio), int(lastMouse_.y() * ratio));
+    const QPoint to(int(position.x() * ratio), int(position.y() * ratio));
+    const int mode = leftDragMode(event->modifiers());
     const ClientSize client = clientSize();
+    lastMouse_ = position;
+    // The loupe is not animated; a step that moves the picture waits for a running animation.
+    if (mode != kLoupeDrag &&
+        deferWhileBusy([this, mode, client, from, to] { dragStep(mode, client, from, to); }))
+        return;
+    dragStep(mode, client, from, to);
+}
+
+void CTesuvoView::dragStep(int mode, ClientSize client, QPoint from, QPoint to) {
+    const int dx = to.x() - from.x(), dy = to.y() - from.y();
     {
         const std::lock_guard render(renderLock_);
-        switch (leftDragMode(event->modifiers())) {
-            case 0:
+        switch (mode) {
+            case kLoupeDrag:
                 dragLoupe(loupe_, dx, dy);
                 clampLoupe(loupe_, client);
                 break;
-            case 2:
+            case DragMode::Zoom:
                 dragZoom(geometry_, client, dy);
                 break;
-            case 3:
-                dragRotate(geometry_, client, int(lastMouse_.x() * ratio),
-                           int(lastMouse_.y() * ratio), int(position.x() * ratio),
-                           int(position.y() * ratio));
+            case DragMode::Rotate:
+                dragRotate(geometry_, client, from.x(), from.y(), to.x(), to.y());
                 break;
             default:
                 dragPan(geometry_, client, dx, dy);
                 break;
         }
     }
-    lastMouse_ = position;
     update();
 }
 

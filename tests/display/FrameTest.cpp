@@ -81,9 +81,8 @@ TEST_P(OriginalSize, ReproducesTheSourcePixelsInTheCentre) {
     const QImage source = decodedPixels(path);  // with the decoders the viewer configured
     ASSERT_EQ(source.size(), QSize(kWidth, kHeight));
     const QImage frame = viewer.open(path);
-    // Aligning texels on pixel centres moves the picture half a pixel left and down, to the
-    // pixel edges: the columns start at the centre, the rows one below it.
-    const QPoint origin((320 - kWidth) / 2, (240 - kHeight) / 2 + 1);
+    // Centred on whole pixels: the picture starts exactly where the fit rule puts it.
+    const QPoint origin((320 - kWidth) / 2, (240 - kHeight) / 2);
     int wrong = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
@@ -101,6 +100,81 @@ INSTANTIATE_TEST_SUITE_P(TexSizes, OriginalSize,
                              return "TexSize" + std::to_string(info.param.texSize) +
                                     info.param.format;
                          });
+
+// A picture whose outermost rows and columns have colours of their own: top red, bottom green,
+// left blue, right yellow, the rest grey.
+constexpr QRgb kGrey = 0x808080;
+QString writeBordered(const QString& name, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(kGrey);
+    for (int y = 0; y < height; ++y) {
+        image.setPixel(0, y, 0xFF000000u | kBlue);
+        image.setPixel(width - 1, y, 0xFF000000u | kYellow);
+    }
+    for (int x = 0; x < width; ++x) {
+        image.setPixel(x, 0, 0xFF000000u | kRed);
+        image.setPixel(x, height - 1, 0xFF000000u | kGreen);
+    }
+    const QString path = home() + "/" + name;
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+struct PlacementCase {
+    QSize window, picture;
+};
+
+// One image pixel per screen pixel, with the picture's first column and row exactly at
+// (window - picture) / 2 in integer arithmetic, for even and odd windows and pictures.
+class OriginalSizePlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(OriginalSizePlacement, PutsTheBordersOnTheExactPixels) {
+    const QSize window = GetParam().window, picture = GetParam().picture;
+    const QString path =
+        writeBordered(QString("bordered-%1x%2.png").arg(picture.width()).arg(picture.height()),
+                      picture.width(), picture.height());
+    Viewer viewer("FitAlways=2\n", window);
+    const QImage frame = viewer.open(path);
+    ASSERT_EQ(frame.size(), window);
+    const int left = (window.width() - picture.width()) / 2;
+    const int top = (window.height() - picture.height()) / 2;
+    const int right = left + picture.width() - 1, bottom = top + picture.height() - 1;
+    const int midX = left + picture.width() / 2, midY = top + picture.height() / 2;
+    struct Probe {
+        const char* what;
+        QPoint at;
+        QRgb colour;
+    };
+    const Probe probes[] = {
+        {"left of the picture", {left - 1, midY}, kBackground},
+        {"first column", {left, midY}, kBlue},
+        {"second column", {left + 1, midY}, kGrey},
+        {"last but one column", {right - 1, midY}, kGrey},
+        {"last column", {right, midY}, kYellow},
+        {"right of the picture", {right + 1, midY}, kBackground},
+        {"above the picture", {midX, top - 1}, kBackground},
+        {"first row", {midX, top}, kRed},
+        {"second row", {midX, top + 1}, kGrey},
+        {"last but one row", {midX, bottom - 1}, kGrey},
+        {"last row", {midX, bottom}, kGreen},
+        {"below the picture", {midX, bottom + 1}, kBackground},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(rgb(frame.pixel(p.at)), p.colour)
+            << p.what << " at " << p.at.x() << "," << p.at.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, OriginalSizePlacement,
+    ::testing::Values(PlacementCase{{800, 600}, {300, 200}}, PlacementCase{{640, 480}, {300, 200}},
+                      PlacementCase{{801, 601}, {300, 200}}, PlacementCase{{800, 600}, {301, 201}},
+                      PlacementCase{{321, 240}, {130, 151}}, PlacementCase{{320, 241}, {131, 150}}),
+    [](const auto& info) {
+        const PlacementCase& c = info.param;
+        return "Window" + std::to_string(c.window.width()) + "x" +
+               std::to_string(c.window.height()) + "Picture" + std::to_string(c.picture.width()) +
+               "x" + std::to_string(c.picture.height());
+    });
 
 struct FitCase {
     const char* name;
@@ -169,6 +243,26 @@ TEST(TwinPage, MeetsAtTheCentreOnlyWhenTheCentreIsTheBoundary) {
     const QImage frame = boundary.open(home() + "/twin");
     EXPECT_EQ(rgb(frame.pixel(158, 120)), kRed);
     EXPECT_EQ(rgb(frame.pixel(161, 120)), kBlue);
+    EXPECT_EQ(rgb(frame.pixel(250, 120)), kBackground);
+}
+
+TEST(TwinPage, SwappingTheSidesKeepsTheZoom) {
+    QDir().mkpath(home() + "/swap");
+    QFile::rename(writeHalves("a.png", 100, 100, kRed, kRed, false), home() + "/swap/a.png");
+    QFile::rename(writeHalves("b.png", 50, 100, kBlue, kBlue, false), home() + "/swap/b.png");
+    Viewer pair("FitAlways=1\n", QSize(320, 240), 2);
+    pair.open(home() + "/swap");
+    pair.view().Zoom(0.5);
+    // Half size: the pair spans x 80 to 240, the wide red one first.
+    QImage frame = pair.frame();
+    EXPECT_EQ(rgb(frame.pixel(100, 120)), kRed);
+    EXPECT_EQ(rgb(frame.pixel(225, 120)), kBlue);
+    pair.view().SwapLeftRight();
+    EXPECT_EQ(pair.view().geometry().zoom, 0.5);
+    frame = pair.frame();
+    EXPECT_EQ(rgb(frame.pixel(95, 120)), kBlue);
+    EXPECT_EQ(rgb(frame.pixel(225, 120)), kRed);
+    EXPECT_EQ(rgb(frame.pixel(70, 120)), kBackground);
     EXPECT_EQ(rgb(frame.pixel(250, 120)), kBackground);
 }
 

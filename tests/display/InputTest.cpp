@@ -5,7 +5,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace tesuvo::display {
 namespace {
@@ -118,6 +121,125 @@ TEST_F(MouseTriggers, AShiftedDigitReachesItsKey) {
                     QStringLiteral("!"));
     QCoreApplication::sendEvent(&view(), &event);
     EXPECT_EQ(dragMode(), 3);
+}
+
+TEST_F(MouseTriggers, ALeftDragModeOutsideOneToThreeChangesNothing) {
+    view().SetLeftDragMode(2);
+    view().ShowLoupeAt(50, 50);
+    for (const int mode : {0, 4, -1, 7}) {
+        view().SetLeftDragMode(mode);
+        EXPECT_EQ(dragMode(), 2) << mode;
+        EXPECT_TRUE(view().loupeOn()) << mode;  // a real mode would hide it
+    }
+}
+
+void sendKey(QWidget& w, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers held) {
+    QKeyEvent event(type, key, held);
+    QCoreApplication::sendEvent(&w, &event);
+}
+
+// Shift and Ctrl choose what a left drag does; the cursor shows it as soon as they are pressed
+// or released, before the mouse moves.
+TEST_F(MouseTriggers, TheCursorFollowsShiftAndCtrlAtOnce) {
+    view().SetLeftDragMode(3);
+    struct Step {
+        QEvent::Type type;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;  // as the event reports them
+        Qt::CursorShape shape;
+    };
+    const Step steps[] = {
+        {QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, Qt::OpenHandCursor},      // pan
+        {QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, Qt::SizeAllCursor},  // rotate
+        {QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, Qt::SizeVerCursor},     // zoom
+        {QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier, Qt::SizeAllCursor},  // both
+        {QEvent::KeyRelease, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier,
+         Qt::OpenHandCursor},
+        {QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, Qt::SizeAllCursor},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        sendKey(view(), step.type, step.key, step.held);
+        EXPECT_EQ(view().cursor().shape(), step.shape) << "step " << index;
+        ++index;
+    }
+}
+
+// A picture of four coloured quarters, so any turn other than the expected one shows.
+QString writeQuarters(const QString& name, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, QColor(kRed));
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, QColor(kBlue));
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, QColor(kGreen));
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2,
+                     QColor(kYellow));
+    painter.end();
+    const QString path = home() + "/" + name;
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+// R turns right by 90 degrees with the animated view change, Z doubles the zoom at once.
+commands::KeySettings animatedBindings() {
+    commands::KeySettings keys;
+    keys.SetSlot(commands::KeySettings::SlotIndex('R', false, false),
+                 {commands::makeCommand(20003, 9000, 1)});
+    keys.SetSlot(commands::KeySettings::SlotIndex('Z', false, false),
+                 {commands::makeCommand(20004, 100, 2)});
+    return keys;
+}
+
+// Input during the 500 ms animated view change waits for it and then runs in order, so its
+// effects are those of the same input given slowly.
+class InputDuringAnimation : public ::testing::Test {
+protected:
+    InputDuringAnimation() : viewer_("FitAlways=1\n", QSize(320, 240)), keys_(animatedBindings()) {
+        viewer_.view().setKeySettings(&keys_);
+        viewer_.open(writeQuarters("quarters.png", 160, 100));
+    }
+    CTesuvoView& view() { return viewer_.view(); }
+    bool settles() {
+        return QTest::qWaitFor([this] { return !view().busy() && view().pendingInput() == 0; },
+                               5000);
+    }
+
+    Viewer viewer_;
+    commands::KeySettings keys_;
+};
+
+TEST_F(InputDuringAnimation, TwoQuickTurnsEndHalfRound) {
+    QTest::keyClick(&view(), Qt::Key_R);
+    QTest::keyClick(&view(), Qt::Key_R);
+    EXPECT_TRUE(view().busy());
+    EXPECT_EQ(view().pendingInput(), 1u);
+    ASSERT_TRUE(settles());
+    const gpu::Quaternion q = view().geometry().orientation;
+    EXPECT_NEAR(std::abs(q.z), 1, 1e-5);
+    EXPECT_NEAR(q.w, 0, 1e-5);
+    // The picture spans 320 x 200 from y 20; each quarter now shows its opposite.
+    const QImage frame = viewer_.frame();
+    EXPECT_EQ(rgb(frame.pixel(80, 70)), kYellow);
+    EXPECT_EQ(rgb(frame.pixel(240, 70)), kGreen);
+    EXPECT_EQ(rgb(frame.pixel(80, 170)), kBlue);
+    EXPECT_EQ(rgb(frame.pixel(240, 170)), kRed);
+    EXPECT_EQ(rgb(frame.pixel(160, 10)), kBackground);
+}
+
+TEST_F(InputDuringAnimation, AZoomAndADragPanMadeMeanwhileSurvive) {
+    QTest::keyClick(&view(), Qt::Key_R);
+    QTest::keyClick(&view(), Qt::Key_Z);
+    press(view(), Qt::LeftButton, {100, 100}, Qt::LeftButton);
+    QMouseEvent move(QEvent::MouseMove, QPointF(130, 100), view().mapToGlobal(QPointF(130, 100)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&view(), &move);
+    release(view(), Qt::LeftButton, {130, 100}, Qt::NoButton);
+    ASSERT_TRUE(settles());
+    EXPECT_DOUBLE_EQ(view().geometry().zoom, 2);
+    EXPECT_GT(view().geometry().panX, 0.01f);  // the drag moved the picture right
+    const gpu::Quaternion q = view().geometry().orientation;
+    EXPECT_NEAR(std::abs(q.z), std::sqrt(0.5), 1e-5);  // a quarter turn
+    EXPECT_NEAR(std::abs(q.w), std::sqrt(0.5), 1e-5);
 }
 
 }  // namespace

@@ -191,12 +191,134 @@ TEST(ViewGeometry, MagnificationAndHalfTexelShiftFollowTheScreen) {
             magnification(item, world, viewMatrix(view), projectionMatrix(view, client), client);
         EXPECT_NEAR(item.magnification, c.expectedMagnification, 1e-4) << c.label;
 
-        // Whatever the magnification, the shift is half a screen pixel left and down.
+        // Whatever the magnification, the shift is half a screen pixel left and up (screen y
+        // grows downwards), the way pixel-centred rasterisation needs it.
         const Matrix all = world * viewMatrix(view) * projectionMatrix(view, client);
         const ScreenPoint before = project({}, all, client);
         const ScreenPoint after = project(halfTexelShift(item), all, client);
         EXPECT_NEAR(after.x - before.x, -0.5, 1e-3) << c.label;
-        EXPECT_NEAR(after.y - before.y, 0.5, 1e-3) << c.label;
+        EXPECT_NEAR(after.y - before.y, -0.5, 1e-3) << c.label;
+    }
+}
+
+// At original size the picture lies on whole pixels wherever the window and picture sizes put
+// its centre: it starts at (client - picture) / 2 in integer arithmetic, one pixel per pixel.
+TEST(ViewGeometry, OriginalSizeLiesOnWholePixels) {
+    struct Case {
+        ClientSize client;
+        int imageWidth, imageHeight;
+    };
+    const Case cases[] = {
+        {{800, 600}, 300, 200},  {{640, 480}, 300, 200}, {{801, 601}, 300, 200},
+        {{800, 600}, 301, 201},  {{801, 600}, 301, 200}, {{321, 241}, 131, 151},
+        {{640, 480}, 1000, 700},  // larger: the top-right corner in view
+        {{641, 481}, 1001, 701},
+    };
+    for (const Case& c : cases) {
+        const std::string label =
+            std::to_string(c.client.width) + "x" + std::to_string(c.client.height) + " " +
+            std::to_string(c.imageWidth) + "x" + std::to_string(c.imageHeight);
+        ViewGeometry view;
+        std::vector<DisplayItem> items{image(c.imageWidth, c.imageHeight)};
+        applyFit(view, items, kFitOriginalSize, false, c.client, {});
+        placeTwin(items, false);
+        const Rect rect = screenRect(items[0], view, c.client).first;
+        const bool larger = c.imageWidth > c.client.width;
+        const double left =
+            larger ? c.client.width - c.imageWidth : (c.client.width - c.imageWidth) / 2;
+        const double top = larger ? 0 : (c.client.height - c.imageHeight) / 2;
+        constexpr double kExact = 2e-3;
+        EXPECT_NEAR(rect.left, left, kExact) << label;
+        EXPECT_NEAR(rect.top, top, kExact) << label;
+        EXPECT_NEAR(rect.right - rect.left, c.imageWidth, kExact) << label;
+        EXPECT_NEAR(rect.bottom - rect.top, c.imageHeight, kExact) << label;
+    }
+}
+
+// A pair at original size is shown one pixel per pixel too, centred as a whole.
+TEST(ViewGeometry, OriginalSizeOfAPairIsOnePixelPerPixel) {
+    for (const bool openLeft : {false, true}) {
+        const ClientSize client{801, 600};
+        ViewGeometry view;
+        std::vector<DisplayItem> items{image(300, 200), image(100, 250)};
+        applyFit(view, items, kFitOriginalSize, false, client, {false, openLeft});
+        placeTwin(items, openLeft);
+        const Rect first = screenRect(items[0], view, client).first;
+        const Rect second = screenRect(items[1], view, client).first;
+        EXPECT_NEAR(first.right - first.left, 300, 2e-3) << openLeft;
+        EXPECT_NEAR(second.bottom - second.top, 250, 2e-3) << openLeft;
+        // 400 pixels in 801: they start at 200.
+        EXPECT_NEAR(std::min(first.left, second.left), 200, 2e-3) << openLeft;
+        EXPECT_NEAR(std::max(first.right, second.right), 600, 2e-3) << openLeft;
+        EXPECT_EQ(first.left < second.left, !openLeft);
+    }
+}
+
+// Swapping the sides of a pair keeps zoom, rotation and the user's pan: the two images trade
+// places and the pair stays where the user had put it.
+TEST(ViewGeometry, SwappingTheSidesOfAPairKeepsTheView) {
+    struct Case {
+        const char* label;
+        FitOptions options;
+        double turnedRight;
+    };
+    const Case cases[] = {
+        {"centred", {false, false}, 0},
+        {"centred, open left", {false, true}, 0},
+        {"centred, turned", {false, false}, 90},
+        {"centre is the boundary", {true, false}, 0},
+    };
+    const ClientSize client{1600, 600};
+    for (const Case& c : cases) {
+        ViewGeometry view;
+        std::vector<DisplayItem> items{image(1000, 1000), image(500, 1000)};
+        applyFit(view, items, kFit, true, client, c.options);
+        rotate(view, Axis::Z, c.turnedRight);
+        view.zoom = 1.5;
+        view.panX += 0.25f;
+        view.panY -= 0.125f;
+        placeTwin(items, c.options.openLeft);
+        const Rect firstBefore = screenRect(items[0], view, client).first;
+        const Rect secondBefore = screenRect(items[1], view, client).first;
+        const ViewGeometry before = view;
+
+        swapTwinSides(view, items, c.options);
+        placeTwin(items, !c.options.openLeft);
+        EXPECT_EQ(view.zoom, before.zoom) << c.label;
+        EXPECT_EQ(view.orientation.z, before.orientation.z) << c.label;
+        EXPECT_EQ(view.orientation.w, before.orientation.w) << c.label;
+        const Rect firstAfter = screenRect(items[0], view, client).first;
+        const Rect secondAfter = screenRect(items[1], view, client).first;
+        // The pair covers the same screen span; the images changed ends.
+        const double spanBefore = std::min(firstBefore.left, secondBefore.left);
+        const double spanAfter = std::min(firstAfter.left, secondAfter.left);
+        if (!c.options.twinCentreIsBoundary) {
+            EXPECT_NEAR(spanAfter, spanBefore, 0.05) << c.label;
+            EXPECT_NEAR(std::min(firstAfter.top, secondAfter.top),
+                        std::min(firstBefore.top, secondBefore.top), 0.05)
+                << c.label;
+        }
+        if (c.turnedRight == 0)
+            EXPECT_NE(firstAfter.left < secondAfter.left, firstBefore.left < secondBefore.left)
+                << c.label;
+        else
+            EXPECT_NE(firstAfter.top < secondAfter.top, firstBefore.top < secondBefore.top)
+                << c.label;
+    }
+}
+
+TEST(ViewGeometry, WindowQuartersSplitAtHalfTheSize) {
+    struct Case {
+        int extent, lastOfFirst;
+    };
+    // Even sizes: two equal halves; odd: the middle pixel counts to the first half.
+    for (const Case c :
+         {Case{800, 399}, Case{600, 299}, Case{2, 0}, Case{801, 400}, Case{1, 0}, Case{0, 0}}) {
+        EXPECT_EQ(lastOfFirstHalf(c.extent), c.lastOfFirst) << c.extent;
+        if (c.extent % 2 == 0 && c.extent > 0) {
+            const int first = lastOfFirstHalf(c.extent) + 1;
+            EXPECT_EQ(first, c.extent - first) << c.extent;
+        }
     }
 }
 

@@ -42,6 +42,33 @@ TEST(TesuvoctlRender, SavesTheFrameOfTheGivenSizeWithTheViewChanges) {
     EXPECT_EQ(frame.pixel(180, 50) & 0xFFFFFF, 0xFF0000u);
 }
 
+// Original size: the picture's first row and column sit exactly at (window - picture) / 2.
+TEST(TesuvoctlRender, OriginalSizeStartsWhereTheFitRulePutsIt) {
+    QTemporaryDir home;
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 300, 1, Qt::red);   // top row
+    painter.fillRect(0, 0, 1, 200, Qt::blue);  // left column
+    painter.end();
+    const QString path = home.filePath("red-top-blue-left.png");
+    ASSERT_TRUE(picture.save(path));
+    const QString out = home.filePath("frame.png");
+    for (const QSize window : {QSize(800, 600), QSize(640, 480)}) {
+        const QString size = QString("%1x%2").arg(window.width()).arg(window.height());
+        const RenderRun run =
+            render(home.path(), {path, "--out", out, "--size", size, "--fit", "2"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
+        const QImage frame(out);
+        const int left = (window.width() - 300) / 2, top = (window.height() - 200) / 2;
+        const QRgb background = frame.pixel(0, 0) & 0xFFFFFF;
+        EXPECT_EQ(frame.pixel(left + 150, top) & 0xFFFFFF, 0xFF0000u) << size.toStdString();
+        EXPECT_EQ(frame.pixel(left + 150, top - 1) & 0xFFFFFF, background) << size.toStdString();
+        EXPECT_EQ(frame.pixel(left, top + 100) & 0xFFFFFF, 0x0000FFu) << size.toStdString();
+        EXPECT_EQ(frame.pixel(left - 1, top + 100) & 0xFFFFFF, background) << size.toStdString();
+    }
+}
+
 TEST(TesuvoctlRender, ReportsWhatItCannotDo) {
     QTemporaryDir home;
     struct Case {
