@@ -141,6 +141,29 @@ TEST_F(DispatchTest, OrderUnderTheRespectFlags) {
     }
 }
 
+TEST(ExtensionSet, NamesMatchByTheirLastOrLastTwoExtensions) {
+    const ExtensionSet set = parseExtensionList("*.tgz;*.tar.gz;*.7z;*.tar");
+    const std::pair<const char*, const char*> cases[] = {
+        {"x.tar.gz", "tar.gz"},
+        {"X.TAR.GZ", "tar.gz"},
+        {"x.tgz", "tgz"},
+        {"a.b.7z", "7z"},
+        {"x.tar", "tar"},
+        {"x.gz", ""},
+        {"tar.gz", ""},
+        {".tar.gz", ""},
+        {"x.", ""},
+        {"x", ""},
+        {"dir.tar/x.gz", ""},
+        {"photos.2024.tar.gz", "tar.gz"},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(set.extensionOfName(QString::fromLatin1(name)), QString::fromLatin1(expected))
+            << name;
+        EXPECT_EQ(set.matchesName(QString::fromLatin1(name)), *expected != 0) << name;
+    }
+}
+
 // Every decoder the dispatch tries leaves its attempt, in order, with the reason it gave.
 TEST_F(DispatchTest, EveryDecoderTriedLeavesItsAttempt) {
     writePatternJpeg(dir_.filePath("photo.jpg"), 8, 8);
