@@ -24,6 +24,7 @@ struct DecodeSettings {
     std::atomic<bool> respectGdiplus{true};      // Respect_Gdiplus
     std::atomic<bool> respectGhostscript{true};  // Respect_Ghostscript
     std::atomic<int> thumbnailEdge{128};         // the stored thumbnail edge, 128 or 256
+    std::atomic<bool> autoRotate{true};          // AutoRotate: JPEGs upright by their EXIF
 
     void setTemporaryFolder(const QString& folder);
     QString temporaryFolder() const;

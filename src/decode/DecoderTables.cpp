@@ -15,6 +15,20 @@ void ExtensionSet::insert(const QString& extension) {
     ordered_.append(extension);
 }
 
+QString ExtensionSet::extensionOfName(const QString& fileName) const {
+    const QString name = filelist::asciiLower(fileName);
+    const qsizetype last = name.lastIndexOf(u'.');
+    if (last <= 0) return {};
+    // A dot that begins the name starts no extension.
+    const qsizetype before = name.lastIndexOf(u'.', last - 1);
+    if (before > 0) {
+        QString twoParts = name.mid(before + 1);
+        if (lookup_.contains(twoParts)) return twoParts;
+    }
+    QString lastPart = name.mid(last + 1);
+    return lookup_.contains(lastPart) ? lastPart : QString();
+}
+
 ExtensionSet parseExtensionList(const QString& list) {
     ExtensionSet set;
     qsizetype from = 0;

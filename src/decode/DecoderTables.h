@@ -16,6 +16,11 @@ class ExtensionSet {
 public:
     void insert(const QString& extension);
     bool contains(const QString& extension) const { return lookup_.contains(extension); }
+    // The extension of a file name that the set holds: its last two parts ("tar.gz") when the
+    // set holds those, else its last part; empty when the set holds neither. ASCII letters are
+    // folded first.
+    QString extensionOfName(const QString& fileName) const;
+    bool matchesName(const QString& fileName) const { return !extensionOfName(fileName).isEmpty(); }
     bool isEmpty() const { return ordered_.isEmpty(); }
     const QStringList& items() const { return ordered_; }
 

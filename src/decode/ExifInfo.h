@@ -48,6 +48,9 @@ struct ExifInfo {
     bool gpsEast = false;                    // bGpsE
     std::array<Rational, 3> gpsLongitude{};  // rGpsLongitude
     QString gpsMapDatum;                     // sGpsMapDatum
+    // IFD0 tag 274 (Orientation) of the main picture: 1 to 8 as read, 0 when absent. Not a shown
+    // value (it has no key): the decoder turns the pixels upright by it.
+    uint16_t orientation = 0;
 
     bool has(const char* key) const { return presentKeys.contains(QLatin1String(key)); }
 };

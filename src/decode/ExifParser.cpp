@@ -46,6 +46,7 @@ constexpr uint16_t kTagImageDescription = 270;
 constexpr uint16_t kTagMake = 271;
 constexpr uint16_t kTagModel = 272;
 constexpr uint16_t kTagDateTime = 306;
+constexpr uint16_t kTagOrientation = 274;
 constexpr uint16_t kTagExifIfd = 34665;
 constexpr uint16_t kTagGpsIfd = 34853;
 
@@ -172,12 +173,14 @@ public:
         return byteAt(offset);
     }
 
-    // A zero-terminated string; one that runs to the end of the data ends there.
-    std::optional<QByteArrayView> text(uint64_t offset) const {
-        if (!contains(offset, 1)) return std::nullopt;
-        const QByteArrayView rest = tiff_.sliced(static_cast<qsizetype>(offset));
-        const qsizetype end = rest.indexOf('\0');
-        return end < 0 ? rest : rest.first(end);
+    // A text of at most `length` bytes, ending early at its first zero byte. The bytes after it
+    // belong to the next value, so a text without a zero inside its length ends at the length.
+    std::optional<QByteArrayView> text(uint64_t offset, uint64_t length) const {
+        if (!contains(offset, length)) return std::nullopt;
+        const QByteArrayView field =
+            tiff_.sliced(static_cast<qsizetype>(offset), static_cast<qsizetype>(length));
+        const qsizetype end = field.indexOf('\0');
+        return end < 0 ? field : field.first(end);
     }
 
 private:
@@ -208,6 +211,7 @@ public:
         const std::optional<uint32_t> ifd0 = reader_.u32(4);
         if (!ifd0) return;
         uint32_t offset = *ifd0;
+        firstIfd_ = offset;
         // An offset of 0 ends the chain; it would point at the TIFF header, never at an IFD.
         while (offset != 0 && enter(offset)) {
             if (!parseIfd(offset, IfdKind::Primary)) return;
@@ -233,6 +237,7 @@ private:
     }
 
     bool parseIfd(uint32_t offset, IfdKind kind) {
+        currentIfd_ = offset;
         const std::optional<uint16_t> count = reader_.u16(offset);
         if (!count) return false;
         for (uint64_t i = 0; i < *count; ++i) {
@@ -259,11 +264,18 @@ private:
         return true;
     }
 
+    // The bytes the entry's values take: count times the type's size; the 4-byte value field for
+    // a type without a known size.
+    static uint64_t valueLength(const Entry& entry) {
+        const uint64_t size = typeSize(entry.type);
+        return size == 0 ? 4 : size * entry.count;  // at most 8 * (2^32 - 1): no overflow
+    }
+
     // Where the entry's value lies: in the value field when it fits in 4 bytes, else at the
     // offset that the field holds, with all count values inside the data.
     std::optional<uint64_t> valueOffset(const Entry& entry) const {
         const uint64_t size = typeSize(entry.type);
-        const uint64_t length = size * entry.count;  // at most 8 * (2^32 - 1): no overflow
+        const uint64_t length = valueLength(entry);
         if (size == 0 || length <= 4) return entry.fieldOffset;
         const std::optional<uint32_t> offset = reader_.u32(entry.fieldOffset);
         if (!offset || !reader_.contains(*offset, length)) return std::nullopt;
@@ -275,9 +287,11 @@ private:
         if (!info_.presentKeys.contains(name)) info_.presentKeys.append(name);
     }
 
+    // A text ends at its first zero byte or after its count, whichever comes first.
     bool readText(const Entry& entry, const char* key, QString& out) {
         const std::optional<uint64_t> at = valueOffset(entry);
-        const std::optional<QByteArrayView> bytes = at ? reader_.text(*at) : std::nullopt;
+        const std::optional<QByteArrayView> bytes =
+            at ? reader_.text(*at, valueLength(entry)) : std::nullopt;
         if (!bytes) return false;
         addKey(key);
         out = platform::decodeLegacyText(*bytes);
@@ -349,9 +363,21 @@ private:
                 return readPointer(e, exifIfd_);
             case kTagGpsIfd:
                 return readPointer(e, gpsIfd_);
+            case kTagOrientation:
+                return readOrientation(e);
             default:
                 return true;
         }
+    }
+
+    // Only the first IFD describes the main picture; a chained one (the thumbnail's) does not.
+    bool readOrientation(const Entry& entry) {
+        if (currentIfd_ != firstIfd_) return true;
+        const std::optional<uint64_t> at = valueOffset(entry);
+        const std::optional<uint16_t> value = at ? reader_.u16(*at) : std::nullopt;
+        if (!value) return false;
+        if (*value >= 1 && *value <= 8) info_.orientation = *value;
+        return true;
     }
 
     bool handleExif(const Entry& e) {
@@ -417,6 +443,8 @@ private:
     std::unordered_set<uint32_t> seen_;
     uint32_t exifIfd_ = 0;  // 0: none seen
     uint32_t gpsIfd_ = 0;
+    uint32_t firstIfd_ = 0;    // the offset of IFD0
+    uint32_t currentIfd_ = 0;  // the IFD being parsed
 };
 
 }  // namespace

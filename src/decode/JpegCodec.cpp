@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <new>
 
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 namespace tesuvo::decode {
 
@@ -31,14 +34,24 @@ std::mutex& encoderLock() {
 }
 
 // libjpeg reports fatal errors through error_exit, which must not return: it jumps back to the
-// decode routine. Warnings and messages are silent.
+// decode routine. Warnings and messages are silent. The reason of a fatal error goes to `reason`,
+// which lives outside the routine's frame (a local changed after setjmp would be indeterminate
+// after the jump). A reason set before the jump (the decoder's own) is kept.
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    JpegError* reason = nullptr;
 };
 
 extern "C" void onJpegError(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (errors->reason && errors->reason->message.isEmpty()) {
+        char text[JMSG_LENGTH_MAX] = {};
+        errors->base.format_message(cinfo, text);
+        errors->reason->message = QString::fromLocal8Bit(text);
+        errors->reason->notJpeg = errors->base.msg_code == JERR_NO_SOI;
+    }
+    std::longjmp(errors->jump, 1);
 }
 extern "C" void onJpegMessage(j_common_ptr) {}
 
@@ -50,8 +63,12 @@ jpeg_error_mgr* silentErrors(ErrorManager& errors) {
     return manager;
 }
 
-// Ends the decode through the error path.
-[[noreturn]] void fail(j_common_ptr cinfo) {
+// Ends the decode through the error path, saying why (unless a reason was set already). Callers
+// hold no object with a destructor across the call: the jump would skip it.
+[[noreturn]] void fail(j_common_ptr cinfo, const char* reason) {
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (errors->reason && errors->reason->message.isEmpty())
+        errors->reason->message = QString::fromLatin1(reason);
     cinfo->err->error_exit(cinfo);
     std::abort();  // error_exit never returns
 }
@@ -60,7 +77,7 @@ jpeg_error_mgr* silentErrors(ErrorManager& errors) {
 // data that ends early fails the decode.
 extern "C" void memoryInit(j_decompress_ptr) {}
 extern "C" boolean memoryFill(j_decompress_ptr cinfo) {
-    fail(reinterpret_cast<j_common_ptr>(cinfo));
+    fail(reinterpret_cast<j_common_ptr>(cinfo), "the data ends before the picture does");
 }
 extern "C" void memorySkip(j_decompress_ptr cinfo, long count) {
     jpeg_source_mgr* source = cinfo->src;
@@ -103,6 +120,7 @@ struct DecodeJob {
     QByteArray app1;
     std::vector<uint8_t> cmykRow;
     std::vector<JSAMPROW> rowPointers;
+    JpegError error;
 };
 
 void collectApp1(j_decompress_ptr cinfo, QByteArray& app1) {
@@ -117,6 +135,7 @@ int decode(DecodeJob& job) {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     cinfo.err = silentErrors(errors);
+    errors.reason = &job.error;
     jpeg_source_mgr memorySource{};
 
     if (setjmp(errors.jump)) {
@@ -168,7 +187,15 @@ int decode(DecodeJob& job) {
     const int bitsPerPixel = grey ? 8 : 24;
     const uint64_t stride = static_cast<uint64_t>(bitmapStride(cinfo.output_width, bitsPerPixel));
     const uint64_t bytes = stride * cinfo.output_height;
-    if (bytes == 0 || bytes > kMaxPixelBytes) fail(reinterpret_cast<j_common_ptr>(&cinfo));
+    if (bytes == 0 || bytes > kMaxPixelBytes) {
+        job.error.message =
+            QStringLiteral("a picture of %1 x %2 needs %3 bytes, above the limit of %4")
+                .arg(cinfo.output_width)
+                .arg(cinfo.output_height)
+                .arg(bytes)
+                .arg(kMaxPixelBytes);
+        fail(reinterpret_cast<j_common_ptr>(&cinfo), "");
+    }
 
     info.left = info.top = 0;
     info.width = static_cast<int32_t>(cinfo.output_width);
@@ -189,7 +216,10 @@ int decode(DecodeJob& job) {
     } catch (const std::bad_alloc&) {
         allocated = false;
     }
-    if (!allocated) fail(reinterpret_cast<j_common_ptr>(&cinfo));
+    if (!allocated) {
+        job.error.message = QStringLiteral("an allocation of %1 bytes was refused").arg(bytes);
+        fail(reinterpret_cast<j_common_ptr>(&cinfo), "");
+    }
 
     // Rows are written straight into their place, bottom row first in memory, several at a time
     // where the decoder produces several at once. The padding at the end of each row is zeroed.
@@ -219,6 +249,10 @@ int decode(DecodeJob& job) {
     return 0;
 }
 
+QString lastSystemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 class FileHandle {
 public:
     explicit FileHandle(const QString& path)
@@ -234,11 +268,13 @@ private:
     FILE* file_;
 };
 
-int runDecode(DecodeJob& job) {
+int runDecode(DecodeJob& job, JpegError* error) {
     JpegPixels scratch;
     if (!job.pixels) job.pixels = &scratch;
     const std::lock_guard lock(decoderLock());
-    return decode(job);
+    const int result = decode(job);
+    if (result != 0 && error) *error = job.error;
+    return result;
 }
 
 }  // namespace
@@ -253,9 +289,13 @@ int jpegScaleDenominator(int width, int height, int maxWidth, int maxHeight) {
 }
 
 int DecodeJpegFile(const QString& path, ImageInfo& info, JpegPixels* pixels, bool headerOnly,
-                   int maxWidth, int maxHeight) {
+                   int maxWidth, int maxHeight, JpegError* error) {
     const FileHandle file(path);
-    if (!file.get()) return -1;
+    if (!file.get()) {
+        if (error)
+            *error = {QStringLiteral("the file cannot be opened: ") + lastSystemError(), false};
+        return -1;
+    }
     DecodeJob job;
     job.file = file.get();
     job.info = &info;
@@ -263,11 +303,11 @@ int DecodeJpegFile(const QString& path, ImageInfo& info, JpegPixels* pixels, boo
     job.headerOnly = headerOnly;
     job.maxWidth = maxWidth;
     job.maxHeight = maxHeight;
-    return runDecode(job);
+    return runDecode(job, error);
 }
 
 int DecodeJpegMemory(QByteArrayView data, ImageInfo& info, JpegPixels* pixels, bool headerOnly,
-                     int maxWidth, int maxHeight) {
+                     int maxWidth, int maxHeight, JpegError* error) {
     DecodeJob job;
     job.memory = data;
     job.info = &info;
@@ -275,7 +315,7 @@ int DecodeJpegMemory(QByteArrayView data, ImageInfo& info, JpegPixels* pixels, b
     job.headerOnly = headerOnly;
     job.maxWidth = maxWidth;
     job.maxHeight = maxHeight;
-    return runDecode(job);
+    return runDecode(job, error);
 }
 
 namespace {

@@ -18,6 +18,14 @@ struct JpegPixels {
     int bitsPerPixel = 0;
 };
 
+// Why a decode failed: libjpeg's own message, or the decoder's (a size limit, a refused
+// allocation, data that ends early in memory, a file that cannot be opened). notJpeg is set when
+// the data does not begin like a JPEG at all.
+struct JpegError {
+    QString message;
+    bool notJpeg = false;
+};
+
 // The built-in JPEG decoder on libjpeg-turbo. Results: 0 success, -1 the file could not be
 // opened, 1 the library reported an error (including data that ends early in memory, and a size
 // whose pixels could not be allocated). With headerOnly only the header and markers are read:
@@ -28,11 +36,13 @@ struct JpegPixels {
 // else 1/8. The fast integer DCT is used. CMYK and YCCK pictures are converted to blue-green-red
 // here (inverted CMYK when an Adobe marker says so).
 //
+// When `error` is given, a failure says why there.
+//
 // Calls are serialised by one process-wide decoder lock. Any thread.
 int DecodeJpegFile(const QString& path, ImageInfo& info, JpegPixels* pixels, bool headerOnly,
-                   int maxWidth = 0, int maxHeight = 0);
+                   int maxWidth = 0, int maxHeight = 0, JpegError* error = nullptr);
 int DecodeJpegMemory(QByteArrayView data, ImageInfo& info, JpegPixels* pixels, bool headerOnly,
-                     int maxWidth = 0, int maxHeight = 0);
+                     int maxWidth = 0, int maxHeight = 0, JpegError* error = nullptr);
 
 // The DCT scale denominator (1, 2, 4 or 8) chosen for a picture and limits.
 int jpegScaleDenominator(int width, int height, int maxWidth, int maxHeight);

@@ -4,9 +4,14 @@
 #include "decode/DecoderTables.h"
 #include "decode/ImageScaling.h"
 #include "decode/JpegCodec.h"
+#include "decode/Orientation.h"
+#include "platform/Trace.h"
+
+#include <QFileInfo>
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <set>
 
 namespace tesuvo::decode {
@@ -25,6 +30,23 @@ std::set<const SPIHandler*>& slotSet() {
 
 bool equalsAnyCase(const QString& a, const char* b) {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+using Outcome = DecodeAttempt::Outcome;
+
+const QString kJpegDecoderName = QStringLiteral("libjpeg");
+
+QString pluginName(const DecoderRecord& plugin) {
+    return QFileInfo(plugin.path).fileName();
+}
+
+// The attempts of a load that did not decode, one trace line each, when tracing is on.
+void traceAttempts(const DecodeSource& source, const DecodeAttempts& attempts) {
+    if (!platform::traceEnabled()) return;
+    for (const DecodeAttempt& attempt : attempts)
+        if (attempt.outcome != Outcome::Decoded)
+            platform::trace("decode-attempt", source.entry.displayPath() + QStringLiteral(": ") +
+                                                  describeAttempt(attempt));
 }
 
 }  // namespace
@@ -58,6 +80,12 @@ void SPIHandler::Reset() {
     info_ = ImageInfo();
     pixels_.clear();
     textures_.reset();
+    attempts_.clear();
+}
+
+void SPIHandler::addAttempt(const QString& decoder, DecodeAttempt::Outcome outcome,
+                            const QString& reason) {
+    attempts_.push_back({decoder, outcome, reason});
 }
 
 void SPIHandler::setImage(ImageInfo info, PixelStore pixels, const QByteArray& decoderName) {
@@ -77,15 +105,25 @@ uint64_t SPIHandler::loadCount() {
 
 bool SPIHandler::Load(const DecodeSource& source, bool forThumbnail) {
     ++loadCalls;
+    bool decoded = false;
     try {
-        return dispatch(source, forThumbnail);
-    } catch (const std::exception&) {
+        decoded = dispatch(source, forThumbnail);
+    } catch (const std::bad_alloc&) {
         // A decoder that throws (an allocation, say) ends this load with failure.
         info_ = ImageInfo();
         pixels_.clear();
         loaded_ = false;
-        return false;
+        addAttempt(QStringLiteral("dispatch"), Outcome::Unreadable,
+                   QStringLiteral("an allocation was refused"));
+    } catch (const std::exception& error) {
+        info_ = ImageInfo();
+        pixels_.clear();
+        loaded_ = false;
+        addAttempt(QStringLiteral("dispatch"), Outcome::Unreadable,
+                   QString::fromLocal8Bit(error.what()));
     }
+    traceAttempts(source, attempts_);
+    return decoded;
 }
 
 // The decoder dispatch: which decoder is tried first, which next, and what ends the search.
@@ -99,18 +137,34 @@ bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
     const QString ext = source.entry.ext.toLower();
 
     // 2. Files that get no thumbnail.
-    if (forThumbnail && tables.ignoreExtensions.contains(ext)) return false;
+    if (forThumbnail && tables.ignoreExtensions.contains(ext)) {
+        addAttempt(QStringLiteral("dispatch"), Outcome::NotMine,
+                   QStringLiteral("no thumbnails are made of \".%1\" files").arg(ext));
+        return false;
+    }
 
     // 3. Movies (animated GIFs among them) play through the movie path, which does not fall back.
     const bool movieCandidate = !source.inMemory && !(forThumbnail && ext == u"gif");
     if (movieCandidate && tables.enablePlayMovie && IsMovieEntry(source.entryToRead(), true)) {
         const DecoderHooks& hooks = DecoderHooks::process();
+        const QString movie = QStringLiteral("movie");
         if (forThumbnail) {
             loaded_ = hooks.makeMovieThumbnail && hooks.makeMovieThumbnail(*this, source);
+            if (loaded_)
+                addAttempt(movie, Outcome::Decoded);
+            else
+                addAttempt(movie, Outcome::Unreadable,
+                           QStringLiteral("no thumbnail could be made of the movie"));
             return loaded_;
         }
         loaded_ = true;
-        return hooks.openMovie && hooks.openMovie(*this, source) >= 0;
+        const int opened = hooks.openMovie ? hooks.openMovie(*this, source) : -1;
+        if (opened >= 0)
+            addAttempt(movie, Outcome::Decoded);
+        else
+            addAttempt(movie, Outcome::Unreadable,
+                       QStringLiteral("the movie could not be opened (result %1)").arg(opened));
+        return opened >= 0;
     }
 
     // 4, 5. JPEG first to the built-in decoder when it is preferred.
@@ -127,8 +181,11 @@ bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
     for (const DecoderRecord& record : tables.imageDecoders) {
         if (!record.isPlugin || record.isGdiPlugin || !record.extensions.contains(ext)) continue;
         if (!tryPlugin(source, record, false)) continue;
-        // A JPEG a plug-in decoded still shows its EXIF information.
-        if (!forThumbnail && isJpeg) ReadJpegExif(source);
+        // A JPEG a plug-in decoded still shows its EXIF information, and stands upright by it.
+        if (isJpeg && (!forThumbnail || settings.autoRotate)) {
+            ReadJpegExif(source);
+            turnUpright();
+        }
         return true;
     }
 
@@ -139,15 +196,29 @@ bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
     if (!gdiFirst && gdiCandidate && tryPlugin(source, tables.gdiPlugin, true)) return true;
 
     // 11. Nothing could decode it.
+    if (attempts_.empty())
+        addAttempt(QStringLiteral("dispatch"), Outcome::NotMine,
+                   ext.isEmpty() ? QStringLiteral("no decoder takes files without an extension")
+                                 : QStringLiteral("no decoder takes \".%1\" files").arg(ext));
     return false;
 }
 
 bool SPIHandler::tryPlugin(const DecodeSource& source, const DecoderRecord& plugin,
                            bool allowReversedRows) {
     const DecoderHooks& hooks = DecoderHooks::process();
-    if (!hooks.loadWithPlugin || !hooks.loadWithPlugin(*this, source, plugin, allowReversedRows))
+    failure_ = {QString(), Outcome::Unreadable, QStringLiteral("the plug-in could not decode it")};
+    if (!hooks.loadWithPlugin || !hooks.loadWithPlugin(*this, source, plugin, allowReversedRows)) {
+        addAttempt(pluginName(plugin), failure_.outcome, failure_.reason);
         return false;
-    if (info_.width <= 0 || info_.height <= 0 || pixels_.empty()) return false;
+    }
+    if (info_.width <= 0 || info_.height <= 0 || pixels_.empty()) {
+        addAttempt(pluginName(plugin), Outcome::Unreadable,
+                   QStringLiteral("the plug-in answered a picture of %1 x %2 without pixels")
+                       .arg(info_.width)
+                       .arg(info_.height));
+        return false;
+    }
+    addAttempt(pluginName(plugin), Outcome::Decoded);
     decoderName_ = plugin.description;
     if (forThumbnail_)
         ScaleToThumbnail(DecodeSettings::process().thumbnailEdge);
@@ -165,10 +236,17 @@ bool SPIHandler::LoadJpeg(const DecodeSource& source) {
         limit = DecodeSettings::process().imageSizeThreshold;
     ImageInfo info;
     JpegPixels decoded;
-    const int result = source.inMemory
-                           ? DecodeJpegMemory(source.data, info, &decoded, false, limit, limit)
-                           : DecodeJpegFile(source.filePath(), info, &decoded, false, limit, limit);
-    if (result != 0) return false;
+    JpegError error;
+    const int result =
+        source.inMemory
+            ? DecodeJpegMemory(source.data, info, &decoded, false, limit, limit, &error)
+            : DecodeJpegFile(source.filePath(), info, &decoded, false, limit, limit, &error);
+    if (result != 0) {
+        addAttempt(kJpegDecoderName, error.notJpeg ? Outcome::NotMine : Outcome::Unreadable,
+                   error.message);
+        return false;
+    }
+    addAttempt(kJpegDecoderName, Outcome::Decoded);
 
     PixelStore store;
     store.storage = PixelStore::Owned;
@@ -185,7 +263,13 @@ bool SPIHandler::LoadJpeg(const DecodeSource& source) {
                  ? jpegLibraryBanner()
                  : DecoderTables::process().imageDecoders.front().description);
     if (forThumbnail_) ScaleToThumbnail(DecodeSettings::process().thumbnailEdge);
+    turnUpright();
     return true;
+}
+
+void SPIHandler::turnUpright() {
+    if (!DecodeSettings::process().autoRotate) return;
+    applyOrientation(info_.exif.orientation, info_, pixels_);
 }
 
 bool SPIHandler::ReadJpegExif(const DecodeSource& source) {

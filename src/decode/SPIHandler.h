@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decode/DecodeAttempt.h"
 #include "decode/ImageInfo.h"
 #include "filelist/FileListEntry.h"
 
@@ -65,8 +66,15 @@ public:
     SPIHandler(const SPIHandler&) = delete;
     SPIHandler& operator=(const SPIHandler&) = delete;
 
-    // Runs the decoder dispatch; true when an image (or a movie) is now held.
+    // Runs the decoder dispatch; true when an image (or a movie) is now held. Every decoder tried
+    // leaves its attempt in attempts(), in order.
     bool Load(const DecodeSource& source, bool forThumbnail = false);
+    // What each decoder of the last load made of the source.
+    const DecodeAttempts& attempts() const { return attempts_; }
+    // A decoder behind a hook says why it did not decode, just before it returns false.
+    void reportFailure(DecodeAttempt::Outcome outcome, const QString& reason) {
+        failure_ = {QString(), outcome, reason};
+    }
     // Frees the image and forgets the entry.
     void Reset();
 
@@ -109,6 +117,10 @@ public:
 private:
     bool dispatch(const DecodeSource& source, bool forThumbnail);
     bool tryPlugin(const DecodeSource& source, const DecoderRecord& plugin, bool allowReversedRows);
+    void addAttempt(const QString& decoder, DecodeAttempt::Outcome outcome,
+                    const QString& reason = {});
+    // A JPEG with an EXIF orientation of 2 to 8 becomes upright pixels (AutoRotate).
+    void turnUpright();
 
     bool loaded_ = false;
     bool movieMark_ = false;
@@ -118,6 +130,8 @@ private:
     ImageInfo info_;
     PixelStore pixels_;
     std::shared_ptr<SlotTextures> textures_;
+    DecodeAttempts attempts_;
+    DecodeAttempt failure_;  // what the last hooked decoder reported
 };
 
 }  // namespace tesuvo::decode

@@ -9,10 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <spi/spi.h>
 
-#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -80,8 +81,9 @@ struct HandleOwner {
     }
 };
 
-// The first 2000 bytes of the source, zero-filled.
-QByteArray headerBuffer(const DecodeSource& source) {
+// The first 2000 bytes of the source, zero-filled. `readError` (when given) receives why a file
+// could not be read.
+QByteArray headerBuffer(const DecodeSource& source, QString* readError = nullptr) {
     QByteArray header(kHeaderBufferBytes, '\0');
     if (source.inMemory) {
         std::memcpy(header.data(), source.data.constData(),
@@ -89,8 +91,56 @@ QByteArray headerBuffer(const DecodeSource& source) {
         return header;
     }
     QFile file(source.filePath());
-    if (file.open(QIODevice::ReadOnly)) file.read(header.data(), kHeaderBufferBytes);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (file.read(header.data(), kHeaderBufferBytes) < 0 && readError)
+            *readError = file.errorString();
+    } else if (readError) {
+        *readError = file.errorString();
+    }
     return header;
+}
+
+// A Susie result code in words.
+QString resultText(const char* call, int result) {
+    const char* meaning = "an unknown result";
+    switch (result) {
+        case SPI_NOT_IMPLEMENTED:
+            meaning = "not implemented";
+            break;
+        case SPI_CANCELLED:
+            meaning = "cancelled";
+            break;
+        case SPI_UNKNOWN_FORMAT:
+            meaning = "unknown format";
+            break;
+        case SPI_BROKEN_DATA:
+            meaning = "broken data";
+            break;
+        case SPI_NO_MEMORY:
+            meaning = "no memory";
+            break;
+        case SPI_MEMORY_ERROR:
+            meaning = "memory error";
+            break;
+        case SPI_FILE_READ_ERROR:
+            meaning = "file read error";
+            break;
+        case SPI_INTERNAL_ERROR:
+            meaning = "internal error";
+            break;
+        default:
+            break;
+    }
+    return QStringLiteral("%1 answered %2 (%3)")
+        .arg(QLatin1String(call))
+        .arg(result)
+        .arg(QLatin1String(meaning));
+}
+
+// Tells the slot why the plug-in did not decode; returns false for the caller to return.
+bool refuse(SPIHandler& slot, DecodeAttempt::Outcome outcome, const QString& reason) {
+    slot.reportFailure(outcome, reason);
+    return false;
 }
 
 // IsSupported(W) on a name and header buffer.
@@ -167,8 +217,10 @@ void LoadPlugins(const QString& folder, DecoderTables& tables) {
 
 bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderRecord& plugin,
                     bool allowReversedRows) {
+    using Outcome = DecodeAttempt::Outcome;
     const platform::DynamicLibrary* library = LibraryCache::get(plugin.path);
-    if (!library) return false;
+    if (!library)
+        return refuse(slot, Outcome::Unreadable, QStringLiteral("the plug-in cannot be loaded"));
     const bool reversed = !slot.forThumbnail() && allowReversedRows;
     const auto getInfo = library->find<SpiGetPictureInfo>("GetPictureInfo");
     const auto getInfoW = library->find<SpiGetPictureInfoW>("GetPictureInfoW");
@@ -176,10 +228,19 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
     const auto getPictureW =
         library->find<SpiGetPictureW>(reversed ? "GetPictureRevW" : "GetPictureW");
     const auto getPreview = library->find<SpiGetPicture>("GetPreview");
-    if (!library->lookup("IsSupported") || !getInfo || !getPicture) return false;
+    if (!library->lookup("IsSupported") || !getInfo || !getPicture)
+        return refuse(
+            slot, Outcome::Unreadable,
+            QStringLiteral("the plug-in lacks IsSupported, GetPictureInfo or GetPicture"));
 
     const QString name = source.inMemory ? source.entry.name : source.filePath();
-    if (!isSupported(*library, name, headerBuffer(source))) return false;
+    QString readError;
+    const QByteArray header = headerBuffer(source, &readError);
+    if (!readError.isEmpty())
+        return refuse(slot, Outcome::Unreadable,
+                      QStringLiteral("the file cannot be read: ") + readError);
+    if (!isSupported(*library, name, header))
+        return refuse(slot, Outcome::NotMine, QStringLiteral("IsSupported refused it"));
 
     const std::u16string widePath = wide(source.filePath());
     const QByteArray narrowPath = source.filePath().toUtf8();
@@ -196,7 +257,9 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
             result = getInfo(narrowPath.constData(), 0, SPI_INPUT_FILE, &pictureInfo);
     }
     HandleOwner text{pictureInfo.hInfo};
-    if (result != SPI_OK) return false;
+    if (result != SPI_OK)
+        return refuse(slot, result == SPI_UNKNOWN_FORMAT ? Outcome::NotMine : Outcome::Unreadable,
+                      resultText("GetPictureInfo", result));
 
     ImageInfo info;
     info.left = pictureInfo.left;
@@ -227,11 +290,15 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
         }
     }
     if (result != SPI_OK) result = callPicture(getPicture, getPictureW);
-    if (result != SPI_OK) return false;
+    if (result != SPI_OK)
+        return refuse(slot, result == SPI_UNKNOWN_FORMAT ? Outcome::NotMine : Outcome::Unreadable,
+                      resultText(reversed ? "GetPictureRev" : "GetPicture", result));
 
     const std::optional<PictureAnswer> answer =
         readPictureAnswer(infoHandle.bytes(), SpiMemorySize(bitsHandle.handle));
-    if (!answer) return false;
+    if (!answer)
+        return refuse(slot, Outcome::Unreadable,
+                      QStringLiteral("the plug-in's picture header and pixels do not agree"));
     info.width = info.sourceWidth = answer->width;
     info.height = info.sourceHeight = answer->height;
     info.colorDepth = answer->bitCount;
@@ -301,10 +368,12 @@ struct ArchiveCalls {
     }
 };
 
-std::vector<const DecoderRecord*> archivePluginsFor(const QString& extension) {
+// The archive plug-ins whose extensions name the archive file, "x.tar.gz" included.
+std::vector<const DecoderRecord*> archivePluginsFor(const QString& archiveName) {
     std::vector<const DecoderRecord*> plugins;
     for (const DecoderRecord& record : DecoderTables::process().archiveDecoders)
-        if (record.isPlugin && record.extensions.contains(extension)) plugins.push_back(&record);
+        if (record.isPlugin && record.extensions.matchesName(archiveName))
+            plugins.push_back(&record);
     return plugins;
 }
 
@@ -312,12 +381,11 @@ std::vector<const DecoderRecord*> archivePluginsFor(const QString& extension) {
 
 std::vector<filelist::FileListEntry> ListArchiveWithPlugins(const QString& archivePath) {
     const QFileInfo info(archivePath);
-    const QString extension = filelist::FileListEntry::extensionOf(info.fileName());
     DecodeSource probe;
     probe.entry.folder = info.absolutePath() + u'/';
     probe.entry.setName(info.fileName());
     const QByteArray header = headerBuffer(probe);
-    for (const DecoderRecord* plugin : archivePluginsFor(extension)) {
+    for (const DecoderRecord* plugin : archivePluginsFor(info.fileName())) {
         const std::optional<ArchiveCalls> calls = ArchiveCalls::of(*plugin);
         if (!calls || !isSupported(*calls->library, info.absoluteFilePath(), header)) continue;
         const auto records =
@@ -395,7 +463,10 @@ bool writeFile(const QString& path, const QByteArray& data) {
 }
 
 // Solid archives are extracted whole, in the background, into the temporary folder; callers wait
-// for the member they want. All state is guarded by `mutex`.
+// for the member they want. One extraction (a job) runs at a time; each job has its own stop and
+// cancel requests, so cancelling one never touches the next. All state is guarded by `mutex_`;
+// waiting callers sleep on `changed_`, which is signalled whenever a member is complete or a job
+// ends.
 class SolidExtraction {
 public:
     static SolidExtraction& instance() {
@@ -411,55 +482,61 @@ public:
                  QString& path) {
         path = memberPath(entry);
         if (path.isEmpty()) return false;
-        if (QFileInfo::exists(path)) return true;
-        {
-            std::unique_lock lock(mutex_);
-            if (running_ && wanted_.archivePath() != entry.archivePath()) {
-                stopRequested_ = true;
-                while (running_) {
-                    lock.unlock();
-                    sleep10ms();
-                    lock.lock();
-                }
-            }
-            if (!running_) {
-                if (worker_.joinable()) worker_.join();
-                running_ = function;
-                wanted_ = entry;
-                stopRequested_ = abortAll_ = wantedDone_ = false;
-                worker_ = std::thread([this, function, archive = entry.archivePath()] {
-                    function(wide(archive).c_str(), &SolidExtraction::callback);
-                    const std::lock_guard done(mutex_);
-                    running_ = nullptr;
-                    wanted_ = filelist::FileListEntry();
-                    stopRequested_ = abortAll_ = wantedDone_ = false;
-                });
-            }
-        }
+        std::unique_lock lock(mutex_);
         for (;;) {
-            {
-                const std::lock_guard lock(mutex_);
-                if (QFileInfo::exists(path)) return true;
-                if (!running_) return false;
+            if (QFileInfo::exists(path)) return true;
+            if (!current_) {
+                start(entry, function);
+            } else if (current_->archivePath != entry.archivePath()) {
+                // Another archive's extraction ends once its own wanted member is complete.
+                current_->stopRequested = true;
+                changed_.wait(lock);
+                continue;
             }
-            sleep10ms();
+            // The running job is for this archive: wait for the member or for the job's end.
+            const std::shared_ptr<Job> job = current_;
+            changed_.wait(lock, [&] { return job->finished || job->completed.contains(path); });
+            return QFileInfo::exists(path);
         }
     }
 
+    // Cancels the running job, if any, and waits until it has ended.
     void abort() {
         std::unique_lock lock(mutex_);
-        if (!running_) return;
-        abortAll_ = true;
-        while (running_) {
-            lock.unlock();
-            sleep10ms();
-            lock.lock();
-        }
-        abortAll_ = false;
+        const std::shared_ptr<Job> job = current_;
+        if (!job) return;
+        job->cancelled = true;
+        changed_.wait(lock, [&] { return job->finished; });
     }
 
 private:
-    static void sleep10ms() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+    struct Job {
+        QString archivePath;
+        filelist::FileListEntry wanted;
+        bool stopRequested = false;  // another archive is wanted: end after the wanted member
+        bool cancelled = false;      // end at the next piece
+        bool wantedDone = false;
+        bool finished = false;
+        QSet<QString> completed;  // temporary paths of the members written so far
+    };
+
+    // Starts a job for the entry's archive. Runs with the lock held and no job running.
+    void start(const filelist::FileListEntry& entry, SpiExtractSolidArchive function) {
+        if (worker_.joinable()) worker_.join();  // the last job has ended; its thread is leaving
+        auto job = std::make_shared<Job>();
+        job->archivePath = entry.archivePath();
+        job->wanted = entry;
+        current_ = job;
+        worker_ = std::thread([this, function, job] {
+            runningJob = job.get();
+            function(wide(job->archivePath).c_str(), &SolidExtraction::callback);
+            runningJob = nullptr;
+            const std::lock_guard done(mutex_);
+            job->finished = true;
+            if (current_ == job) current_.reset();
+            changed_.notify_all();
+        });
+    }
 
     static QString memberPath(const filelist::FileListEntry& entry) {
         const QString folder = DecodeSettings::process().temporaryFolder();
@@ -468,20 +545,21 @@ private:
         return thumbdb::temporaryMemberPath(folder, entry);
     }
 
-    // Called by the plug-in for every piece of every member, in order.
+    // Called by the plug-in, on the job's own thread, for every piece of every member, in order.
     static int callback(const void* data, uint32_t size, uint64_t offset, const SpiFileInfoW* info,
                         int* cancel) {
         SolidExtraction& self = instance();
         const std::lock_guard lock(self.mutex_);
+        Job* job = runningJob;
         if (!cancel) return 0;
-        if (self.abortAll_ || (self.stopRequested_ && self.wantedDone_) || !info) {
+        if (!job || job->cancelled || (job->stopRequested && job->wantedDone) || !info) {
             *cancel = 1;
             return 0;
         }
         const ArchiveRecord record = readArchiveRecord(info, true);
         filelist::FileListEntry member;
-        member.folder = self.wanted_.folder;
-        member.archive = self.wanted_.archive;
+        member.folder = job->wanted.folder;
+        member.archive = job->wanted.archive;
         member.setName(record.name);
         member.size = record.fileSize;
         member.time = record.time;
@@ -498,21 +576,25 @@ private:
         file.close();
         if (offset + size >= record.fileSize) {
             QFile::remove(path);
-            if (!QFile::rename(partial, path)) QFile::remove(partial);
-            if (member.sameEntry(self.wanted_)) {
-                self.wantedDone_ = true;
-                if (self.stopRequested_) *cancel = 1;
+            if (QFile::rename(partial, path))
+                job->completed.insert(path);
+            else
+                QFile::remove(partial);
+            if (member.sameEntry(job->wanted)) {
+                job->wantedDone = true;
+                if (job->stopRequested) *cancel = 1;
             }
+            self.changed_.notify_all();
         }
         return 0;
     }
 
+    // The job whose extraction runs on this thread (the callback's way back to its job).
+    static inline thread_local Job* runningJob = nullptr;
+
     std::mutex mutex_;
-    SpiExtractSolidArchive running_ = nullptr;
-    filelist::FileListEntry wanted_;
-    bool stopRequested_ = false;
-    bool abortAll_ = false;
-    bool wantedDone_ = false;
+    std::condition_variable changed_;
+    std::shared_ptr<Job> current_;  // null while no extraction runs
     std::thread worker_;
 };
 
@@ -569,8 +651,7 @@ bool extractWithPlugin(const DecoderRecord& plugin, const filelist::FileListEntr
 
 bool extractWithPlugins(const filelist::FileListEntry& entry, QByteArray* data,
                         const QString* path) {
-    const QString extension = filelist::FileListEntry::extensionOf(entry.archive);
-    for (const DecoderRecord* plugin : archivePluginsFor(extension))
+    for (const DecoderRecord* plugin : archivePluginsFor(entry.archive))
         if (extractWithPlugin(*plugin, entry, data, path)) return true;
     return false;
 }

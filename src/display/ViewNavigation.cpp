@@ -53,7 +53,7 @@ bool isContainerEntry(const filelist::FileListEntry& entry) {
     if (entry.isArchiveMember()) return false;
     decode::ExtensionSet archives;
     decode::CollectArchiveExtensions(archives);
-    return filelist::isLibraryExtension(entry.ext) || filelist::opensAsArchive(entry.ext, archives);
+    return filelist::isLibraryExtension(entry.ext) || filelist::opensAsArchive(entry, archives);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         CreateFolderList(folder);
         container_ = containerEntry(folder, FileListEntry::Folder);
         if (show) ShowFrom(true, 0, false);
-    } else if (opensAsArchive(ext, archives)) {
+    } else if (opensAsArchive(fileEntryOf(info), archives)) {
         container_ = fileEntryOf(info);
         container_.size = 0;
         container_.time = 0;

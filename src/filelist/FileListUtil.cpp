@@ -33,7 +33,7 @@ private:
 
 void classifyFile(FileListEntry&& entry, ScannedGroups& groups, const decode::ExtensionSet& filter,
                   const decode::ExtensionSet& archives, const FileListSettings& settings) {
-    if (archives.contains(entry.ext)) {
+    if (archives.matchesName(entry.lowerName)) {
         groups.archives.push_back(std::move(entry));
     } else if (isLibraryExtension(entry.ext)) {
         groups.libraries.push_back(std::move(entry));
@@ -64,9 +64,12 @@ private:
     std::lock_guard<std::recursive_mutex> lock_;
 };
 
-// Splits "/a/b/c" (a trailing "/" removed first) into the folder "/a/b/" and the name "c".
 bool opensAsArchive(const QString& ext, const decode::ExtensionSet& archives) {
     return archives.contains(ext) || decode::isDocumentExtension(ext);
+}
+
+bool opensAsArchive(const FileListEntry& entry, const decode::ExtensionSet& archives) {
+    return archives.matchesName(entry.lowerName) || decode::isDocumentExtension(entry.ext);
 }
 
 FileListEntry fileEntryOf(const QFileInfo& info) {
@@ -192,7 +195,7 @@ bool FileListUtil::CreateFromArchive(const QString& archivePath, const decode::E
 
     ScannedGroups groups;
     for (FileListEntry& entry : members) {
-        if (archives.contains(entry.ext))
+        if (archives.matchesName(entry.lowerName))
             groups.archives.push_back(std::move(entry));
         else if (isLibraryExtension(entry.ext))
             groups.libraries.push_back(std::move(entry));
@@ -245,7 +248,7 @@ void FileListUtil::Resort(int ordering) {
             groups.folders.push_back(std::move(entry));
         else if (isLibraryExtension(entry.ext))
             groups.libraries.push_back(std::move(entry));
-        else if (archives_.contains(entry.ext))
+        else if (archives_.matchesName(entry.lowerName))
             groups.archives.push_back(std::move(entry));
         else
             groups.files.push_back(std::move(entry));
@@ -291,8 +294,8 @@ void FileListUtil::rebuildIndexes() {
     for (size_t i = 0; i < entries_.size(); ++i) {
         const FileListEntry& entry = entries_[i];
         positions_.insert(EntryIdentity(entry), static_cast<int>(i));
-        if (!entry.isFolder() && !isLibraryExtension(entry.ext) && !archives_.contains(entry.ext) &&
-            settings.decodable(entry))
+        if (!entry.isFolder() && !isLibraryExtension(entry.ext) &&
+            !archives_.matchesName(entry.lowerName) && settings.decodable(entry))
             viewable_.push_back(static_cast<int>(i));
     }
     const std::lock_guard lock(slotsMutex_);

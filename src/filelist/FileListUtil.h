@@ -31,8 +31,9 @@ public:
 // What a list is made from: a folder ("/a/b/c/" gives folder "/a/b/" and name "c") or a file.
 FileListEntry containerEntry(const QString& path, uint8_t kind);
 // A file that opens as a list of its members: an archive of the set, or a document whose pages
-// are listed.
+// are listed. The entry form also knows archives of two-part extensions ("x.tar.gz").
 bool opensAsArchive(const QString& ext, const decode::ExtensionSet& archives);
+bool opensAsArchive(const FileListEntry& entry, const decode::ExtensionSet& archives);
 
 // The entry of a plain file on disk: its folder, name, size and modification time.
 FileListEntry fileEntryOf(const QFileInfo& info);

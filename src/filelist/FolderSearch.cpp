@@ -24,7 +24,7 @@ bool isLibrary(const FileListEntry& entry) {
 }
 
 bool isArchive(const FileListEntry& entry, const decode::ExtensionSet& archives) {
-    return !entry.isFolder() && !entry.isArchiveMember() && opensAsArchive(entry.ext, archives);
+    return !entry.isFolder() && !entry.isArchiveMember() && opensAsArchive(entry, archives);
 }
 
 }  // namespace

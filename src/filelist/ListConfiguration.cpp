@@ -29,6 +29,7 @@ void ConfigureListsFromSettings(const platform::SettingsStore& store) {
     decoding.respectGhostscript = store.readFlag(NumberSetting::Respect_Ghostscript);
     // Stored thumbnails are 256 pixels when the shown size is above 128, else 128.
     decoding.thumbnailEdge = store.read(NumberSetting::ThumbPolygonSize) > 128 ? 256 : 128;
+    decoding.autoRotate = store.readFlag(NumberSetting::AutoRotate);
     decoding.setTemporaryFolder(paths.tempDir());
 
     FileListSettings& lists = FileListSettings::process();

@@ -8,14 +8,14 @@ namespace tesuvo::archive {
 
 namespace {
 
-// The host keys archives by the text after the last "." of their name, so every filter lists
-// single extensions. ".tar.gz" and its kin would only be found through "gz", "bz2", "xz" and
-// "zst", which would make every compressed single file an archive; the short tar forms cover
-// them. ZIP and CBZ stay with the program's own reader.
+// The host matches an archive's name against these extensions by its last part ("tgz") or by its
+// last two parts ("tar.gz"), so compressed tar files are named in full: "gz" alone would make
+// every compressed single file an archive. ZIP and CBZ stay with the program's own reader.
 constexpr const char* kFilters[][2] = {
     {"*.rar;*.cbr", "RAR archives"},
     {"*.7z;*.cb7", "7-Zip archives"},
-    {"*.tar;*.tgz;*.tbz;*.tbz2;*.txz;*.tzst;*.cbt", "tar archives"},
+    {"*.tar;*.tgz;*.tbz;*.tbz2;*.txz;*.tzst;*.cbt;*.tar.gz;*.tar.bz2;*.tar.xz;*.tar.zst",
+     "tar archives"},
     {"*.lzh;*.lha", "LHA archives"},
 };
 

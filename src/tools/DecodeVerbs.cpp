@@ -3,6 +3,8 @@
 //
 // Both decode FILE as the viewer would, with the settings of the settings folder. `info` prints
 // one JSON object describing the decoded picture; `decode` writes its pixels, top row first.
+// When nothing decodes the file, both print what every decoder tried made of it to standard
+// error, one line each ("decoder: not mine: reason", "decoder: unreadable: reason"), and exit 1.
 #include "EntryArgument.h"
 #include "Verbs.h"
 #include "decode/DecodeSettings.h"
@@ -71,6 +73,8 @@ bool decodeInto(const DecodeOptions& options, decode::SPIHandler& slot,
     if (!slot.Load(source, options.thumbnail) || slot.pixels().empty()) {
         std::fprintf(stderr, "tesuvoctl: %s: no decoder takes this file\n",
                      qPrintable(options.file));
+        for (const decode::DecodeAttempt& attempt : slot.attempts())
+            std::fprintf(stderr, "  %s\n", qPrintable(decode::describeAttempt(attempt)));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "EntryArgument.h"
 
-#include "decode/ZipArchive.h"
+#include "decode/DecoderTables.h"
+#include "filelist/FileListUtil.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -9,33 +10,39 @@
 
 namespace tesuvo::tools {
 
+namespace {
+
+// The member named `member` in the list the viewer builds for the archive (or document), hidden
+// entries included; nullopt when the list has no such member.
+std::optional<filelist::FileListEntry> listedMember(const QFileInfo& archive,
+                                                    const QString& member) {
+    decode::ExtensionSet archives;
+    decode::CollectArchiveExtensions(archives);
+    filelist::FileListUtil list;
+    try {
+        list.CreateFromArchive(archive.absoluteFilePath(), {}, archives);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    for (const auto* entries : {&list.entries(), &list.hiddenEntries()})
+        for (const filelist::FileListEntry& entry : *entries)
+            if (entry.name == member && !entry.isFolder()) return entry;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<filelist::FileListEntry> entryFromArgument(const QString& argument) {
     const QFileInfo info(argument);
-    if (info.isFile()) {
-        filelist::FileListEntry entry;
-        entry.folder = platform::Paths::withTrailingSlash(info.absolutePath());
-        entry.setName(info.fileName());
-        entry.size = info.size();
-        entry.time = info.lastModified().toSecsSinceEpoch();
-        return entry;
-    }
-    // "archive.zip[member]": the first "[" after an archive name that exists.
+    if (info.isFile()) return filelist::fileEntryOf(info);
+    // "archive[member]": the first "[" after a name that is an existing file.
     for (qsizetype open = argument.indexOf(u'['); open > 0 && argument.endsWith(u']');
          open = argument.indexOf(u'[', open + 1)) {
         const QFileInfo archive(argument.left(open));
         if (!archive.isFile()) continue;
         const QString member = argument.mid(open + 1, argument.size() - open - 2);
-        decode::ZipArchive zip(archive.absoluteFilePath());
-        for (const decode::ZipMember& listed : zip.members()) {
-            if (listed.name != member || listed.isFolderRecord) continue;
-            filelist::FileListEntry entry;
-            entry.folder = platform::Paths::withTrailingSlash(archive.absolutePath());
-            entry.archive = archive.fileName();
-            entry.setName(member);
-            entry.size = static_cast<int64_t>(listed.uncompressedSize);
-            entry.time = listed.time;
+        if (std::optional<filelist::FileListEntry> entry = listedMember(archive, member))
             return entry;
-        }
         std::fprintf(stderr, "tesuvoctl: %s: no member %s\n", qPrintable(archive.filePath()),
                      qPrintable(member));
         return std::nullopt;

@@ -29,7 +29,7 @@ bool parseNumberOption(const QStringList& arguments, qsizetype& i, int& value) {
 char groupLetter(const filelist::FileListEntry& entry, const decode::ExtensionSet& archives) {
     if (entry.isFolder()) return 'D';
     if (filelist::isLibraryExtension(entry.ext)) return 'L';
-    if (archives.contains(entry.ext)) return 'A';
+    if (archives.matchesName(entry.lowerName)) return 'A';
     return 'F';
 }
 
@@ -78,7 +78,7 @@ int runList(const QStringList& arguments) {
         if (info.isDir()) {
             list.CreateFromFolder(platform::Paths::withTrailingSlash(info.absoluteFilePath()), {},
                                   archives);
-        } else if (filelist::opensAsArchive(ext, archives)) {
+        } else if (filelist::opensAsArchive(filelist::fileEntryOf(info), archives)) {
             list.CreateFromArchive(info.absoluteFilePath(), {}, archives);
         } else if (filelist::isLibraryExtension(ext)) {
             std::fprintf(stderr, "tesuvoctl: %s: libraries cannot be listed yet\n",

@@ -13,8 +13,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <archive.h>
 
@@ -147,6 +152,51 @@ TEST_P(SolidHostTest, AnotherSolidArchiveStopsTheFirstOnceItsMemberIsDone) {
     // The long member of the first archive was never finished.
     EXPECT_FALSE(QFile::exists(
         thumbdb::temporaryMemberPath(temp_, member("one.tsa", "long.jpg", 600, 1001, true))));
+}
+
+TEST_P(SolidHostTest, AbortEndsTheWaitingCallerAndOnlyTheRunningExtraction) {
+    const QByteArray longContent(300, 'x');  // 100 pieces, 10 ms each: one second
+    writeFile(dir_.filePath("one.tsa"),
+              "TESTARC solid\nlong.jpg\t" + longContent + "\nlate.jpg\tzz\n");
+    const filelist::FileListEntry late = member("one.tsa", "late.jpg", 2, 1001, true);
+    std::atomic<int> waited{-1};
+    QElapsedTimer timer;
+    timer.start();
+    std::thread caller([&] {
+        QByteArray data;
+        waited = ExtractMemberWithPlugins(late, data) ? 1 : 0;
+    });
+    QThread::msleep(100);
+    AbortSolidExtraction();
+    caller.join();
+    EXPECT_EQ(waited, 0) << "the member was never written";
+    EXPECT_LT(timer.elapsed(), 700) << "the caller should have stopped waiting with the abort";
+
+    // The next extraction is a job of its own: the abort is not carried over to it.
+    QByteArray data;
+    ASSERT_TRUE(ExtractMemberWithPlugins(late, data));
+    EXPECT_EQ(data, "zz");
+}
+
+TEST_P(SolidHostTest, CallersWaitingForMembersOfOneArchiveAreAllServed) {
+    const QByteArray longContent(60, 'x');
+    writeFile(dir_.filePath("one.tsa"),
+              "TESTARC solid\nfirst.jpg\tabc\nlong.jpg\t" + longContent + "\nlast.jpg\tlz\n");
+    struct Wanted {
+        filelist::FileListEntry entry;
+        QByteArray expected;
+        QByteArray got;
+    };
+    std::vector<Wanted> wanted = {
+        {member("one.tsa", "last.jpg", 2, 1002, true), "lz", {}},
+        {member("one.tsa", "first.jpg", 3, 1000, true), "abc", {}},
+        {member("one.tsa", "long.jpg", 60, 1001, true), longContent, {}},
+    };
+    std::vector<std::thread> callers;
+    for (Wanted& w : wanted)
+        callers.emplace_back([&w] { ExtractMemberWithPlugins(w.entry, w.got); });
+    for (std::thread& caller : callers) caller.join();
+    for (const Wanted& w : wanted) EXPECT_EQ(w.got, w.expected) << w.entry.name.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Wide, SolidHostTest, ::testing::Values("test_archive.spi"));

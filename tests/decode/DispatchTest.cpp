@@ -141,6 +141,76 @@ TEST_F(DispatchTest, OrderUnderTheRespectFlags) {
     }
 }
 
+TEST(ExtensionSet, NamesMatchByTheirLastOrLastTwoExtensions) {
+    const ExtensionSet set = parseExtensionList("*.tgz;*.tar.gz;*.7z;*.tar");
+    const std::pair<const char*, const char*> cases[] = {
+        {"x.tar.gz", "tar.gz"},
+        {"X.TAR.GZ", "tar.gz"},
+        {"x.tgz", "tgz"},
+        {"a.b.7z", "7z"},
+        {"x.tar", "tar"},
+        {"x.gz", ""},
+        {"tar.gz", ""},
+        {".tar.gz", ""},
+        {"x.", ""},
+        {"x", ""},
+        {"dir.tar/x.gz", ""},
+        {"photos.2024.tar.gz", "tar.gz"},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(set.extensionOfName(QString::fromLatin1(name)), QString::fromLatin1(expected))
+            << name;
+        EXPECT_EQ(set.matchesName(QString::fromLatin1(name)), *expected != 0) << name;
+    }
+}
+
+// Every decoder the dispatch tries leaves its attempt, in order, with the reason it gave.
+TEST_F(DispatchTest, EveryDecoderTriedLeavesItsAttempt) {
+    writePatternJpeg(dir_.filePath("photo.jpg"), 8, 8);
+    writeFile(dir_.filePath("empty.jpg"), "");
+    writeFile(dir_.filePath("words.jpg"), "just words");
+    for (const char* name : {"pic.png", "pic.xyz", "clip.asf"}) writeFile(dir_.filePath(name), "x");
+    // "other" says the file is not its kind; "vexlor" fails without a word.
+    DecoderHooks::process().loadWithPlugin = [this](SPIHandler& slot, const DecodeSource&,
+                                                    const DecoderRecord& plugin, bool) {
+        if (plugin.description == "other")
+            slot.reportFailure(DecodeAttempt::Outcome::NotMine, "IsSupported refused it");
+        return false;
+    };
+    struct Case {
+        const char* file;
+        bool thumbnail;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"photo.jpg", false, {"libjpeg: decoded"}},
+        {"empty.jpg",
+         false,
+         {"libjpeg: unreadable: Empty input file", "other: not mine: IsSupported refused it"}},
+        {"words.jpg",
+         false,
+         {"libjpeg: not mine: Not a JPEG file: starts with 0x6a 0x75",
+          "other: not mine: IsSupported refused it"}},
+        {"pic.png",
+         false,
+         {"vexlor: unreadable: the plug-in could not decode it",
+          "other: not mine: IsSupported refused it"}},
+        {"pic.xyz", false, {"dispatch: not mine: no decoder takes \".xyz\" files"}},
+        {"clip.asf", true, {"dispatch: not mine: no thumbnails are made of \".asf\" files"}},
+        {"missing.jpg",
+         false,
+         {"libjpeg: unreadable: the file cannot be opened: No such file or directory",
+          "other: not mine: IsSupported refused it"}},
+    };
+    for (const Case& c : cases) {
+        SPIHandler slot;
+        slot.Load(fileSource(c.file), c.thumbnail);
+        QStringList attempts;
+        for (const DecodeAttempt& attempt : slot.attempts()) attempts << describeAttempt(attempt);
+        EXPECT_EQ(attempts, c.expected) << c.file;
+    }
+}
+
 TEST_F(DispatchTest, JpegDecodedByAPluginStillHasItsExif) {
     writePatternJpeg(dir_.filePath("tagged.jpg"), 8, 8);
     ASSERT_TRUE(runTool(

@@ -83,6 +83,11 @@ public:
         return add(ifd, {tag, kAscii, uint32_t(bytes.size() + 1), bytes + '\0'});
     }
 
+    // Text bytes as they are with the count given: a zero inside or none at all.
+    ExifBuilder& ascii(int ifd, uint16_t tag, uint32_t count, const QByteArray& bytes) {
+        return add(ifd, {tag, kAscii, count, bytes});
+    }
+
     ExifBuilder& shorts(int ifd, uint16_t tag, std::initializer_list<uint16_t> values) {
         QByteArray payload;
         for (uint16_t v : values) payload += encode(order_, v, 2);
@@ -518,6 +523,53 @@ TEST(ExifParser, TextsAreUtf8ElseCp932) {
             EXPECT_EQ(info.imageDescription, c.expected)
                 << c.bytes.toHex().data() << ' ' << nameOf(order);
         }
+    }
+}
+
+// A text ends at its first zero byte or after its count, whichever comes first: without a zero
+// inside its count it must not run on into the value stored after it.
+TEST(ExifParser, TextsEndAtTheirFirstZeroOrTheirCount) {
+    struct Case {
+        const char* name;
+        uint32_t count;
+        QByteArray bytes;
+        QStringList expected;
+    };
+    const QString date = "sDate=2017:01:01 10:20:30";
+    const Case cases[] = {
+        {"terminated", 7, QByteArray("WGS-84\0", 7), {date, "sMarker=WGS-84"}},
+        {"unterminated at its count", 6, "WGS-84", {date, "sMarker=WGS-84"}},
+        {"zero inside", 10, QByteArray("BUSHNELL\0\x01", 10), {date, "sMarker=BUSHNELL"}},
+        {"in the entry's field, unterminated", 2, "ABCD", {date, "sMarker=AB"}},
+        {"in the entry's field, zero inside", 4, QByteArray("A\0CD", 4), {date, "sMarker=A"}},
+        {"count 0", 0, "", {date, "sMarker="}},
+        {"count past the end of the block", 5000, "WGS-84", {date}},
+        {"count of 2^32 - 1", 0xFFFFFFFF, "WGS-84", {date}},
+    };
+    for (ByteOrder order : kBothOrders) {
+        for (const Case& c : cases) {
+            ExifBuilder b(order);
+            // The date is stored right after the text, as cameras lay values out.
+            b.text(0, kDateTime, "2017:01:01 10:20:30").ascii(0, kMake, c.count, c.bytes);
+            ExifBuilder reordered(order);
+            reordered.ascii(0, kMake, c.count, c.bytes).text(0, kDateTime, "2017:01:01 10:20:30");
+            const QByteArray dateFirst = b.build();
+            EXPECT_EQ(describe(dateFirst), c.expected) << c.name << ' ' << nameOf(order);
+            QStringList textFirst = c.expected;
+            if (textFirst.size() == 2)
+                textFirst.swapItemsAt(0, 1);
+            else
+                textFirst.clear();  // the parse ends at the text, before the date
+            EXPECT_EQ(describe(reordered.build()), textFirst) << c.name << ' ' << nameOf(order);
+        }
+    }
+    // The same rule holds for the GPS map datum.
+    for (ByteOrder order : kBothOrders) {
+        ExifBuilder b(order);
+        const int gps = b.addIfd();
+        b.pointer(0, kGpsIfd, gps);
+        b.ascii(gps, kGpsMapDatum, 6, "WGS-84").text(gps, kDateTime, "2017:01:01 10:20:30");
+        EXPECT_EQ(parseExif(b.build()).gpsMapDatum, "WGS-84") << nameOf(order);
     }
 }
 

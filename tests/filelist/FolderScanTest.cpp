@@ -119,6 +119,30 @@ TEST_F(ListTest, FilterSetDropsOtherFiles) {
     EXPECT_EQ(groups.archives.size(), 1u);  // archives are not filtered
 }
 
+// An archive is known by its last extension or by its last two ("x.tar.gz"); a compressed single
+// file is not an archive.
+TEST_F(ListTest, ArchivesOfTwoPartExtensionsAreArchives) {
+    for (const char* extension : {"tgz", "tar.gz", "tar.bz2", "tar.xz", "tar.zst"})
+        archives_.insert(QString::fromLatin1(extension));
+    for (const char* name : {"a.jpg", "b.tar.gz", "c.TAR.BZ2", "d.tar.xz", "e.tar.zst", "f.tgz",
+                             "g.gz", "h.xz", ".tar.gz", "i.zip"})
+        touch(name);
+    const ScannedGroups groups = ScanFolder(folder(), {}, archives_, -1);
+    QStringList archives;
+    for (const FileListEntry& entry : groups.archives) archives << entry.name;
+    archives.sort();
+    EXPECT_EQ(archives,
+              (QStringList{"b.tar.gz", "c.TAR.BZ2", "d.tar.xz", "e.tar.zst", "f.tgz", "i.zip"}));
+    for (const char* name : {"b.tar.gz", "c.TAR.BZ2", "f.tgz"}) {
+        FileListEntry entry;
+        entry.setName(QString::fromLatin1(name));
+        EXPECT_TRUE(opensAsArchive(entry, archives_)) << name;
+    }
+    FileListEntry single;
+    single.setName("g.gz");
+    EXPECT_FALSE(opensAsArchive(single, archives_));
+}
+
 TEST_F(ListTest, MissingFolderGivesAnEmptyList) {
     FileListUtil list;
     EXPECT_TRUE(list.CreateFromFolder(folder() + "no-such-folder/", {}, archives_));

@@ -286,12 +286,14 @@ TEST_F(ArchivePluginTest, AnnouncesAnArchivePluginThatLeavesZipToTheProgram) {
         EXPECT_GT(spi().getPluginInfo(index + 1, buffer, sizeof buffer), 0) << "no description";
     }
     EXPECT_GT(index, 2);
-    for (const char* extension : {"rar", "cbr", "7z", "cb7", "tar", "tgz", "cbt", "lzh", "lha"}) {
+    // The host also matches an archive's last two name parts, so compressed tar files are named
+    // in full.
+    for (const char* extension : {"rar", "cbr", "7z", "cb7", "tar", "tgz", "cbt", "lzh", "lha",
+                                  "tar.gz", "tar.bz2", "tar.xz", "tar.zst"}) {
         EXPECT_TRUE(claimed.contains(extension)) << extension;
     }
-    // ZIP is the program's own; a bare compressor suffix would make every .gz an archive; and a
-    // two-part suffix never matches the host's last-extension key.
-    for (const char* extension : {"zip", "cbz", "gz", "bz2", "xz", "zst", "tar.gz"}) {
+    // ZIP is the program's own; a bare compressor suffix would make every .gz an archive.
+    for (const char* extension : {"zip", "cbz", "gz", "bz2", "xz", "zst"}) {
         EXPECT_FALSE(claimed.contains(extension)) << extension;
     }
 

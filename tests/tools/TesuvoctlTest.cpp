@@ -1,5 +1,7 @@
+#include "../support/ArchiveFixtures.h"
 #include "platform/SettingsStore.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -10,6 +12,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <archive.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -179,6 +187,220 @@ TEST(TesuvoctlDecode, RefusesWhatNoDecoderTakes) {
         runTool(c.arguments, &exitCode);
         EXPECT_EQ(exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
     }
+}
+
+// What a run of tesuvoctl printed, with a fresh settings folder.
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runToolFully(const QStringList& arguments, const QStringList& environmentLines = {},
+                     const QByteArray& settings = {}) {
+    QTemporaryDir home;
+    if (!settings.isEmpty()) {
+        QFile ini(home.filePath("Tesuvo.ini"));
+        if (ini.open(QIODevice::WriteOnly)) ini.write(settings);
+    }
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESUVO_HOME", home.path());
+    for (const QString& line : environmentLines)
+        environment.insert(line.section('=', 0, 0), line.section('=', 1));
+    tool.setProcessEnvironment(environment);
+    tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", arguments);
+    tool.waitForFinished(20000);
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
+            QString::fromUtf8(tool.readAllStandardError())};
+}
+
+QByteArray sampleBytes(const char* name) {
+    QFile file(QString(TESUVO_SOURCE_DIR "/samples/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The lines of standard error that describe decoder attempts.
+QStringList attemptLines(const QString& err) {
+    QStringList lines;
+    for (const QString& line : err.split('\n', Qt::SkipEmptyParts))
+        if (line.startsWith("  ")) lines << line.trimmed();
+    return lines;
+}
+
+TEST(TesuvoctlDecode, SaysWhyEveryDecoderFailed) {
+    QTemporaryDir dir;
+    const QByteArray jpeg = sampleBytes("01-landscape-with-exif.jpg");
+    ASSERT_FALSE(jpeg.isEmpty());
+    QByteArray badPrecision = jpeg;
+    const qsizetype frame = badPrecision.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    badPrecision[frame + 4] = 7;  // the sample precision of the frame header
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList expectedAttempts;
+    };
+    const Case cases[] = {
+        {"precision-7.jpg",
+         badPrecision,
+         {"libjpeg: unreadable: Unsupported JPEG data precision 7"}},
+        {"header-only.jpg",
+         jpeg.left(2),
+         {"libjpeg: unreadable: JPEG datastream contains no image"}},
+        {"text-named.jpg",
+         "just some words",
+         {"libjpeg: not mine: Not a JPEG file: starts with 0x6a 0x75"}},
+        {"text-named.png",
+         "just some words",
+         {"vexlor.spi: not mine: GetPictureInfo answered 2 (unknown format)"}},
+        {"notes.xyz", "just some words", {"dispatch: not mine: no decoder takes \".xyz\" files"}},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        for (const char* verb : {"info", "decode"}) {
+            QStringList arguments{verb, path};
+            if (QByteArray(verb) == "decode") arguments << "--out" << dir.filePath("out.png");
+            const ToolRun run = runToolFully(arguments);
+            EXPECT_EQ(run.exitCode, 1) << c.name << ' ' << verb;
+            EXPECT_TRUE(run.out.isEmpty()) << c.name << ' ' << verb;
+            EXPECT_TRUE(run.err.startsWith("tesuvoctl: " + path + ": no decoder takes this file"))
+                << run.err.toStdString();
+            EXPECT_EQ(attemptLines(run.err), c.expectedAttempts) << c.name << ' ' << verb;
+        }
+        // Traced, each attempt is one line naming the entry.
+        const ToolRun traced = runToolFully({"info", path}, {"TESUVO_TRACE=1"});
+        for (const QString& attempt : c.expectedAttempts)
+            EXPECT_TRUE(traced.err.contains(" decode-attempt " + path + ": " + attempt))
+                << traced.err.toStdString();
+    }
+}
+
+// A small PNG of one colour.
+std::string pngOf(int width, int height, QRgb colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+void writeBytes(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), qint64(bytes.size()));
+}
+
+// Members of every archive kind are named as the viewer lists them, and decode through the
+// archive's reader: ZIP through the program's own, 7z and compressed tar through archive.spi.
+TEST(TesuvoctlArchives, MembersOfEveryArchiveKindAreFoundListedAndDecoded) {
+    QTemporaryDir dir;
+    const std::vector<archive_fixtures::Item> items = {
+        {"1.png", pngOf(4, 3, qRgb(255, 0, 0))},
+        {"2.png", pngOf(6, 5, qRgb(0, 0, 255))},
+        {"sub/3.png", pngOf(2, 7, qRgb(0, 255, 0))},
+    };
+    struct Case {
+        const char* name;
+        int format;
+        std::vector<int> filters;
+    };
+    const Case cases[] = {
+        {"pages.7z", ARCHIVE_FORMAT_7ZIP, {}},
+        {"pages.tar.gz", ARCHIVE_FORMAT_TAR_USTAR, {ARCHIVE_FILTER_GZIP}},
+        {"pages.tar.bz2", ARCHIVE_FORMAT_TAR_USTAR, {ARCHIVE_FILTER_BZIP2}},
+        {"pages.tar.xz", ARCHIVE_FORMAT_TAR_USTAR, {ARCHIVE_FILTER_XZ}},
+        {"pages.tar.zst", ARCHIVE_FORMAT_TAR_USTAR, {ARCHIVE_FILTER_ZSTD}},
+        {"pages.tgz", ARCHIVE_FORMAT_TAR_USTAR, {ARCHIVE_FILTER_GZIP}},
+        {"pages.zip", ARCHIVE_FORMAT_ZIP, {}},
+    };
+    for (const Case& c : cases) {
+        const QString archive = dir.filePath(c.name);
+        writeBytes(archive, archive_fixtures::writeArchive(c.format, c.filters, items));
+
+        // The list: the members in name order.
+        int exitCode = -1;
+        EXPECT_EQ(runTool({"list", archive}, &exitCode),
+                  (QStringList{"F\t" + archive + "[1.png]", "F\t" + archive + "[2.png]",
+                               "F\t" + archive + "[sub/3.png]"}))
+            << c.name;
+        EXPECT_EQ(exitCode, 0) << c.name;
+
+        // Each member decodes, by info and by decode.
+        for (const auto& [member, width, height, colour] :
+             {std::tuple{"2.png", 6, 5, qRgb(0, 0, 255)},
+              std::tuple{"sub/3.png", 2, 7, qRgb(0, 255, 0)}}) {
+            const QString argument = archive + "[" + member + "]";
+            const ToolRun info = runToolFully({"info", argument});
+            EXPECT_EQ(info.exitCode, 0) << argument.toStdString() << ' ' << info.err.toStdString();
+            const QJsonObject object = QJsonDocument::fromJson(info.out.toUtf8()).object();
+            EXPECT_EQ(object["width"].toInt(), width) << argument.toStdString();
+            EXPECT_EQ(object["height"].toInt(), height) << argument.toStdString();
+
+            const QString out = dir.filePath("out.png");
+            QFile::remove(out);
+            const ToolRun decoded = runToolFully({"decode", argument, "--out", out});
+            EXPECT_EQ(decoded.exitCode, 0) << argument.toStdString();
+            const QImage image(out);
+            EXPECT_EQ(image.size(), QSize(width, height)) << argument.toStdString();
+            if (!image.isNull()) {
+                EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, colour & 0xFFFFFF);
+            }
+        }
+        const ToolRun missing = runToolFully({"info", archive + "[9.png]"});
+        EXPECT_EQ(missing.exitCode, 1) << c.name;
+        EXPECT_TRUE(missing.err.contains("no member 9.png")) << missing.err.toStdString();
+    }
+
+    // In a folder, the double-extension archives are archives, as the viewer groups them.
+    int exitCode = -1;
+    const QStringList folder = runTool({"list", dir.path(), "--show-unknown", "0"}, &exitCode);
+    for (const Case& c : cases)
+        EXPECT_TRUE(folder.contains("A\t" + dir.filePath(c.name)))
+            << folder.join('\n').toStdString();
+}
+
+// A photograph taken with the camera on its side comes out upright (portrait), as the reference
+// tool turns it; with AutoRotate=0 its pixels stay as stored.
+TEST(TesuvoctlDecode, PhotographsComeOutUpright) {
+    QTemporaryDir dir;
+    const QString jpeg = TESUVO_SOURCE_DIR "/samples/02-rotated-exif-orientation-6.jpg";
+    const QString out = dir.filePath("out.png");
+    ToolRun run = runToolFully({"decode", jpeg, "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage upright = QImage(out).convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(upright.size(), QSize(240, 320));
+
+    const QString reference = dir.filePath("reference.png");
+    ASSERT_EQ(QProcess::execute("convert", {jpeg, "-auto-orient", reference}), 0);
+    const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(expected.size(), upright.size());
+    // The decoders differ in their DCT and upsampling: close on average, not equal.
+    int64_t difference = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        const uchar* a = upright.constScanLine(y);
+        const uchar* b = expected.constScanLine(y);
+        for (int i = 0; i < expected.width() * 3; ++i)
+            difference += std::abs(int(a[i]) - int(b[i]));
+    }
+    EXPECT_LT(double(difference) / (expected.width() * expected.height() * 3), 6.0);
+
+    run = runToolFully({"info", jpeg}, {}, "[Settings]\nAutoRotate=0\n");
+    const QJsonObject stored = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(stored["width"].toInt(), 320);
+    EXPECT_EQ(stored["height"].toInt(), 240);
+    run = runToolFully({"info", jpeg});
+    const QJsonObject turned = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(turned["width"].toInt(), 240);
+    EXPECT_EQ(turned["height"].toInt(), 320);
+    EXPECT_EQ(turned["sourceWidth"].toInt(), 240);
 }
 
 TEST(TesuvoctlPlugins, ReportsTheShippedPluginsAndDecodesThroughThem) {
