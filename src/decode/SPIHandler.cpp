@@ -51,13 +51,29 @@ bool SPIHandler::isLiveSlot(const SPIHandler* slot) {
 }
 
 void SPIHandler::Reset() {
-    loaded_ = false;
-    movieMark_ = false;
+    setState(SlotState::Empty);
     entry_ = filelist::FileListEntry();
     decoderName_.clear();
     info_ = ImageInfo();
     pixels_.clear();
     textures_.reset();
+}
+
+void SPIHandler::MarkMovieAhead(const filelist::FileListEntry& entry) {
+    Reset();
+    entry_ = entry;
+    setState(SlotState::MovieAhead);
+}
+
+void SPIHandler::setTextures(std::shared_ptr<SlotTextures> textures) {
+    textures_ = std::move(textures);
+    if (textures_) {
+        if (state_ == SlotState::Decoded || state_ == SlotState::Released)
+            setState(SlotState::Textured);
+        return;
+    }
+    if (state_ == SlotState::Textured)
+        setState(pixels_.empty() ? SlotState::Released : SlotState::Decoded);
 }
 
 void SPIHandler::setImage(ImageInfo info, PixelStore pixels, const QByteArray& decoderName) {
@@ -77,21 +93,26 @@ uint64_t SPIHandler::loadCount() {
 
 bool SPIHandler::Load(const DecodeSource& source, bool forThumbnail) {
     ++loadCalls;
+    bool held = false;
     try {
-        return dispatch(source, forThumbnail);
+        held = dispatch(source, forThumbnail);
     } catch (const std::exception&) {
         // A decoder that throws (an allocation, say) ends this load with failure.
         info_ = ImageInfo();
         pixels_.clear();
-        loaded_ = false;
-        return false;
     }
+    if (!held)
+        setState(SlotState::Failed);
+    else if (state_ != SlotState::Movie)
+        setState(SlotState::Decoded);
+    return held;
 }
 
 // The decoder dispatch: which decoder is tried first, which next, and what ends the search.
 bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
     // 1. Remember the mode; start empty.
     Reset();
+    setState(SlotState::Decoding);
     forThumbnail_ = forThumbnail;
     entry_ = source.entry;
     const DecoderTables& tables = DecoderTables::process();
@@ -105,17 +126,15 @@ bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
     const bool movieCandidate = !source.inMemory && !(forThumbnail && ext == u"gif");
     if (movieCandidate && tables.enablePlayMovie && IsMovieEntry(source.entryToRead(), true)) {
         const DecoderHooks& hooks = DecoderHooks::process();
-        if (forThumbnail) {
-            loaded_ = hooks.makeMovieThumbnail && hooks.makeMovieThumbnail(*this, source);
-            return loaded_;
-        }
-        loaded_ = true;
+        if (forThumbnail)
+            return hooks.makeMovieThumbnail && hooks.makeMovieThumbnail(*this, source);
+        setState(SlotState::Movie);
         return hooks.openMovie && hooks.openMovie(*this, source) >= 0;
     }
 
     // 4, 5. JPEG first to the built-in decoder when it is preferred.
     const bool isJpeg = equalsAnyCase(ext, "jpg") || equalsAnyCase(ext, "jpeg");
-    if (settings.respectLibjpeg && isJpeg && LoadJpeg(source)) return loaded_ = true;
+    if (settings.respectLibjpeg && isJpeg && LoadJpeg(source)) return true;
 
     // 6, 7. The vexlor plug-in first for its formats when preferred; never for JPEG.
     const bool gdiCandidate = !isJpeg && tables.gdiPlugin.extensions.contains(ext);
@@ -133,7 +152,7 @@ bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
     }
 
     // 9. JPEG to the built-in decoder last when the plug-ins are preferred.
-    if (!settings.respectLibjpeg && isJpeg && LoadJpeg(source)) return loaded_ = true;
+    if (!settings.respectLibjpeg && isJpeg && LoadJpeg(source)) return true;
 
     // 10. The vexlor plug-in last when it was not preferred.
     if (!gdiFirst && gdiCandidate && tryPlugin(source, tables.gdiPlugin, true)) return true;
@@ -153,7 +172,6 @@ bool SPIHandler::tryPlugin(const DecodeSource& source, const DecoderRecord& plug
         ScaleToThumbnail(DecodeSettings::process().thumbnailEdge);
     else
         ReduceToThreshold(DecodeSettings::process().imageSizeThreshold);
-    loaded_ = true;
     return true;
 }
 

@@ -275,6 +275,18 @@ void FileListUtil::Resort(int ordering) {
     rebuildIndexes();
 }
 
+std::unique_ptr<FileListUtil> FileListUtil::CopyEntries() const {
+    auto copy = std::make_unique<FileListUtil>();
+    copy->entries_ = entries_;
+    copy->container_ = container_;
+    copy->viewable_ = viewable_;
+    copy->hidden_ = hidden_;
+    copy->archives_ = archives_;
+    copy->positions_ = positions_;
+    copy->slots_.resize(entries_.size());
+    return copy;
+}
+
 void FileListUtil::Add(const FileListEntry& entry) {
     entries_.push_back(entry);
 }
