@@ -5,7 +5,7 @@
 #   2. the sanitizer build (address and undefined behaviour): unit tests and a short run of each
 #      fuzz target;
 #   3. the thread sanitizer build: unit tests and the window tests that start threads (label
-#      "threads"); tests/tsan.supp names only the libraries built without instrumentation;
+#      "gui-threads"); tests/tsan.supp names only the libraries built without instrumentation;
 #   4. the Release build a packager makes, so that no warning of the optimiser's returns.
 # Exits non-zero when anything fails.
 set -euo pipefail
