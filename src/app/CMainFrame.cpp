@@ -91,7 +91,7 @@ void CMainFrame::toggleFullScreen() {
     }
     // The picture is fitted again to the new window size.
     const int mode = view_->settings().number(NumberSetting::FitAlways);
-    if (mode != display::kFitPreserved)
+    if (mode != platform::choice::FitAlways::KeepPrevious)
         QTimer::singleShot(0, view_, [view = view_, mode] {
             view->ApplyFit(mode, view->settings().number(NumberSetting::PreserveDirWithFitAlways));
         });

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace tesuvo::display {
 
@@ -84,24 +83,12 @@ CTesuvoView::~CTesuvoView() {
     doneCurrent();
 }
 
-bool CTesuvoView::isViewKey(const char* section, const char* key, unsigned writtenAt) {
-    if (std::strcmp(section, "Settings") == 0)
-        return SettingsSnapshot::isViewExitKey(section, key, writtenAt) ||
-               std::strcmp(key, "SortWhenOpenTFL") == 0 ||
-               std::strcmp(key, "DisplayImageCount") == 0 || std::strcmp(key, "TexSize") == 0 ||
-               std::strcmp(key, "TwinImageFitCenterIsBoundary") == 0 ||
-               std::strcmp(key, "IsEnabledNullLoupeCursor") == 0 ||
-               std::strcmp(key, "ShowOneImageWhenWgtH") == 0;
-    return std::strcmp(section, "Effect") == 0 || std::strcmp(section, "ImageInfoWindow") == 0 ||
-           std::strcmp(key, "TextureFilter") == 0;
-}
-
 int CTesuvoView::tileEdgeForTexSize(int exponent) {
     return 1 << std::clamp(exponent, 6, 12);
 }
 
 void CTesuvoView::OnInitialUpdate() {
-    settings_.load(store_, &CTesuvoView::isViewKey);
+    settings_.load(store_, &SettingsSnapshot::isViewKey);
     loupe_.sizeX = settings_.number(NumberSetting::LoopeSizeX);
     loupe_.sizeY = settings_.number(NumberSetting::LoopeSizeY);
     loupe_.rate = platform::parseDecimalPrefix(settings_.string(StringSetting::LoopeRate));

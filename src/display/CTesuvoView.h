@@ -49,8 +49,6 @@ public:
     QColor backgroundColor() const;
     uint32_t backgroundArgb() const;
 
-    // The keys the view reads at its first update.
-    static bool isViewKey(const char* section, const char* key, unsigned writtenAt);
     // TexSize as the tile edge: 2^(exponent clamped to 6..12).
     static int tileEdgeForTexSize(int exponent);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filelist/FileListEntry.h"
+#include "platform/SettingsStore.h"
 
 #include <functional>
 #include <span>
@@ -9,22 +10,23 @@
 namespace tesuvo::filelist {
 
 // What a list is ordered by (SortAlgorithm). Values above 7 leave the order as it is.
+namespace sort_algorithm = platform::choice::SortAlgorithm;
 enum Ordering : int {
-    kByName = 0,
-    kByNameReversed = 1,
-    kByTime = 2,
-    kByTimeReversed = 3,
-    kBySize = 4,
-    kBySizeReversed = 5,
-    kShuffle = 6,
-    kRotateRandom = 7,
+    kByName = sort_algorithm::ByName,
+    kByNameReversed = sort_algorithm::ByNameReversed,
+    kByTime = sort_algorithm::ByTime,
+    kByTimeReversed = sort_algorithm::ByTimeReversed,
+    kBySize = sort_algorithm::BySize,
+    kBySizeReversed = sort_algorithm::BySizeReversed,
+    kShuffle = sort_algorithm::Shuffle,
+    kRotateRandom = sort_algorithm::RotateRandom,
 };
 
 // How names compare (SortRule).
 enum NameRule : int {
-    kWindowsXpLike = 0,    // sort keys in numeric mode: "img2" before "img10"
-    kWindows2000Like = 1,  // sort keys in plain mode: digits compare one by one
-    kUnicode = 2,          // lower-cased names by UTF-16 code unit
+    kWindowsXpLike = platform::choice::SortRule::WindowsXpLike,  // numeric: "img2" before "img10"
+    kWindows2000Like = platform::choice::SortRule::Windows2000Like,  // digits one by one
+    kUnicode = platform::choice::SortRule::Unicode,  // lower-cased names by UTF-16 code unit
 };
 
 using EntryGroup = std::vector<FileListEntry>;

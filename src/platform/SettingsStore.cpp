@@ -38,6 +38,12 @@ constexpr StringSettingDef kStringTable[] = {
 #undef TESUVO_STRING
 };
 
+constexpr ChoiceDef kChoiceTable[] = {
+#define TESUVO_CHOICE(key, name, value) {NumberSetting::key, #name, value},
+#include "platform/SettingsTable.def"
+#undef TESUVO_CHOICE
+};
+
 static_assert(std::size(kNumberTable) == kNumberSettingCount);
 static_assert(std::size(kStringTable) == kStringSettingCount);
 
@@ -57,6 +63,16 @@ std::span<const NumberSettingDef> numberSettings() {
 std::span<const StringSettingDef> stringSettings() {
     return kStringTable;
 }
+std::span<const ChoiceDef> settingChoices() {
+    return kChoiceTable;
+}
+
+const char* choiceName(NumberSetting id, int value) {
+    for (const ChoiceDef& choice : kChoiceTable)
+        if (choice.id == id && choice.value == value) return choice.name;
+    return nullptr;
+}
+
 const NumberSettingDef& definition(NumberSetting id) {
     return kNumberTable[static_cast<int>(id)];
 }
@@ -138,13 +154,16 @@ void SettingsSnapshot::save(SettingsStore& store, const Filter& filter) const {
             store.write(def.id, strings_[static_cast<size_t>(def.id)]);
 }
 
-bool SettingsSnapshot::isFrameExitKey(const char* section, const char* key, unsigned writtenAt) {
-    if (!(writtenAt & Exit)) return false;
-    return std::strcmp(section, "Window") == 0 || std::strcmp(key, "AutoHideMenu") == 0;
+bool SettingsSnapshot::isFrameExitKey(const char*, const char*, unsigned writtenAt) {
+    return (writtenAt & Exit) && (writtenAt & Frame);
 }
 
-bool SettingsSnapshot::isViewExitKey(const char* section, const char* key, unsigned writtenAt) {
-    return (writtenAt & Exit) && !isFrameExitKey(section, key, writtenAt);
+bool SettingsSnapshot::isViewExitKey(const char*, const char*, unsigned writtenAt) {
+    return (writtenAt & Exit) && !(writtenAt & Frame);
+}
+
+bool SettingsSnapshot::isViewKey(const char* section, const char* key, unsigned writtenAt) {
+    return (writtenAt & View) || isViewExitKey(section, key, writtenAt);
 }
 
 uint32_t combineColor(int alpha, int red, int green, int blue) {

@@ -12,7 +12,7 @@
 
 namespace tesuvo::platform {
 
-// When the program writes a key (bits, several may be joined).
+// When the program writes a key, and who holds it (bits, several may be joined).
 enum WrittenAt : unsigned {
     Never = 0,
     Dialog = 1u << 0,       // the settings dialog, on OK
@@ -20,6 +20,8 @@ enum WrittenAt : unsigned {
     Command = 1u << 2,      // the menu item or command that changes the value
     Framework = 1u << 3,    // the application framework's own bookkeeping
     SearchClose = 1u << 4,  // the incremental search dialog closes
+    Frame = 1u << 8,        // held by the main frame: read when it is created, written at exit
+    View = 1u << 9,         // read by the view at its first update, besides its exit keys
 };
 
 #define TESUVO_FLAG(key, section, fallback, written) key,
@@ -48,6 +50,16 @@ enum class StringSetting {
 #undef TESUVO_NUMBER_MIN
 #undef TESUVO_STRING
 
+// The named values of the keys with a fixed set of values: `choice::FitAlways::Fit` is 1.
+namespace choice {
+#define TESUVO_CHOICE(key, name, value) \
+    namespace key {                     \
+    inline constexpr int name = value;  \
+    }
+#include "platform/SettingsTable.def"
+#undef TESUVO_CHOICE
+}  // namespace choice
+
 inline constexpr int kNumberSettingCount = static_cast<int>(NumberSetting::Count);
 inline constexpr int kStringSettingCount = static_cast<int>(StringSetting::Count);
 
@@ -69,7 +81,17 @@ struct StringSettingDef {
     unsigned writtenAt;
 };
 
+struct ChoiceDef {
+    NumberSetting id;
+    const char* name;
+    int value;
+};
+
 std::span<const NumberSettingDef> numberSettings();
+// Every named value, grouped by key in the order of the table.
+std::span<const ChoiceDef> settingChoices();
+// The name of `value` of `id`; null when the key has no choices or none with that value.
+const char* choiceName(NumberSetting id, int value);
 std::span<const StringSettingDef> stringSettings();
 const NumberSettingDef& definition(NumberSetting id);
 const StringSettingDef& definition(StringSetting id);
@@ -122,9 +144,11 @@ public:
     void load(const SettingsStore& store, const Filter& filter = {});
     void save(SettingsStore& store, const Filter& filter) const;
 
-    // The keys written at exit by the main frame ("Window" and AutoHideMenu) and by the view.
+    // The keys written at exit by the main frame ("Window" and AutoHideMenu) and by the view,
+    // and every key the view reads at its first update.
     static bool isFrameExitKey(const char* section, const char* key, unsigned writtenAt);
     static bool isViewExitKey(const char* section, const char* key, unsigned writtenAt);
+    static bool isViewKey(const char* section, const char* key, unsigned writtenAt);
 
 private:
     std::array<int, kNumberSettingCount> numbers_;

@@ -154,5 +154,50 @@ TEST_F(SettingsStoreTest, ExitWritesAreSplitBetweenFrameAndView) {
     EXPECT_EQ(store.readNumber("Settings", "TexSize", -1), -1);
 }
 
+TEST(SettingsChoices, EveryChoiceKeyDefaultsToOneOfItsNamedValues) {
+    QSet<int> keysWithChoices;
+    for (const ChoiceDef& choice : settingChoices()) keysWithChoices.insert(int(choice.id));
+    ASSERT_FALSE(keysWithChoices.isEmpty());
+    for (int key : keysWithChoices) {
+        const NumberSettingDef& def = definition(NumberSetting(key));
+        EXPECT_NE(choiceName(def.id, def.fallback), nullptr) << def.key;
+        QSet<QString> names;
+        QSet<int> values;
+        for (const ChoiceDef& choice : settingChoices()) {
+            if (choice.id != def.id) continue;
+            EXPECT_FALSE(names.contains(choice.name)) << def.key << " " << choice.name;
+            EXPECT_FALSE(values.contains(choice.value)) << def.key << " " << choice.value;
+            names.insert(choice.name);
+            values.insert(choice.value);
+        }
+    }
+    EXPECT_STREQ(choiceName(NumberSetting::FitAlways, choice::FitAlways::OriginalSize),
+                 "OriginalSize");
+    EXPECT_EQ(choiceName(NumberSetting::FitAlways, 8), nullptr);
+    EXPECT_EQ(choiceName(NumberSetting::GSDpi, 144), nullptr);
+}
+
+TEST(SettingsOwners, ViewReadsItsExitKeysAndTheKeysMarkedForIt) {
+    const auto keySet = [](SettingsSnapshot::Filter filter) {
+        QSet<QString> keys;
+        for (const NumberSettingDef& def : numberSettings())
+            if (filter(def.section, def.key, def.writtenAt)) keys.insert(def.key);
+        for (const StringSettingDef& def : stringSettings())
+            if (filter(def.section, def.key, def.writtenAt)) keys.insert(def.key);
+        return keys;
+    };
+    const QSet<QString> view = keySet(&SettingsSnapshot::isViewKey);
+    const QSet<QString> frame = keySet(&SettingsSnapshot::isFrameExitKey);
+    for (const char* key : {"LoopeSizeX", "SortWhenOpenTFL", "DisplayImageCount", "TexSize",
+                            "TextureFilter", "EnableEffect", "EffectMode", "EffectTime",
+                            "ShowExifGpsInfo", "LastPathName", "IsEnabledNullLoupeCursor"})
+        EXPECT_TRUE(view.contains(key)) << key;
+    for (const char* key : {"Left", "IsFullscreen", "AutoHideMenu", "Only1Instance", "GSDpi",
+                            "MovieEndPolicy", "Regex"})
+        EXPECT_FALSE(view.contains(key)) << key;
+    EXPECT_EQ(frame, (QSet<QString>{"Left", "Top", "Right", "Bottom", "IsFullscreen",
+                                    "IsTopMostWindow", "AutoHideMenu"}));
+}
+
 }  // namespace
 }  // namespace tesuvo::platform
