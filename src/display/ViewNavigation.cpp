@@ -6,10 +6,12 @@
 namespace tesuvo::display {
 
 using platform::NumberSetting;
+namespace ImageCount = platform::choice::DisplayImageCount;
 
 void CTesuvoView::SetTwinMode(bool on) {
-    settings_.setNumber(NumberSetting::DisplayImageCount, on ? 2 : 1);
-    document_.setImagesPerPage(on ? 2 : 1);
+    const int count = on ? ImageCount::Twin : ImageCount::Single;
+    settings_.setNumber(NumberSetting::DisplayImageCount, count);
+    document_.setImagesPerPage(count);
     showPageAgain();
     PrepareFrame();
     ApplyFit(kFit, settings_.number(NumberSetting::PreserveDirWithFitAlways));
@@ -34,7 +36,7 @@ void CTesuvoView::ReloadFileList() {
 void CTesuvoView::SetOneImageWhenWide(bool on) {
     store_.write(NumberSetting::ShowOneImageWhenWgtH, on);
     document_.setOneImageWhenWide(on);
-    if (document_.imagesPerPage() == 2) showPageAgain();
+    if (document_.imagesPerPage() == ImageCount::Twin) showPageAgain();
 }
 
 void CTesuvoView::showPageAgain() {

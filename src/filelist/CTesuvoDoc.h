@@ -105,7 +105,10 @@ public:
     // Decodes a slot's entry again (its pixels were given to textures that are gone).
     bool RedecodeSlot(int ringIndex);
     int imagesPerPage() const { return imagesPerPage_; }
-    void setImagesPerPage(int count) { imagesPerPage_ = count == 2 ? 2 : 1; }
+    void setImagesPerPage(int count) {
+        using namespace platform::choice::DisplayImageCount;
+        imagesPerPage_ = count == Twin ? Twin : Single;
+    }
 
     // A library being edited with unsaved changes, and saving it.
     bool isLibraryModified() const { return false; }

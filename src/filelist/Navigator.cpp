@@ -11,16 +11,10 @@
 namespace tesuvo::filelist {
 
 using platform::NumberSetting;
+namespace EndPolicy = platform::choice::DefaultReachListEndPolicy;
+namespace SlideshowEnd = platform::choice::AutoSlideShowEndListPolicy;
 
 namespace {
-
-// DefaultReachListEndPolicy.
-constexpr int kEndNextFolder = 0;
-constexpr int kEndRepeat = 1;
-constexpr int kEndNothing = 2;
-constexpr int kEndAsk = 3;
-// AutoSlideShowEndListPolicy.
-constexpr int kSlideshowEndsAtListEnd = 1;
 
 // Marks the current list as being rebuilt for the length of a move, so idle workers leave it
 // alone. Made and destroyed with the load lock held.
@@ -158,7 +152,7 @@ bool Navigator::SlideshowStep() {
             next = list->Step(1, next);
     }
     if (next == 0 &&
-        settings_.number(NumberSetting::AutoSlideShowEndListPolicy) == kSlideshowEndsAtListEnd)
+        settings_.number(NumberSetting::AutoSlideShowEndListPolicy) == SlideshowEnd::EndSlideshow)
         return false;
     MoveImage(true, next, false, StepKind::Slideshow);
     return true;
@@ -168,8 +162,9 @@ Navigator::EndRule Navigator::endRule(const FileListUtil& list, bool forward, in
                                       StepKind kind) const {
     if (kind == StepKind::Folder) return EndRule::ConfirmFolder;
     int policy = settings_.number(NumberSetting::DefaultReachListEndPolicy);
-    if (settings_.flag(NumberSetting::NoMoveDirWhenMark) && list.anyMarked()) policy = kEndNothing;
-    if (kind == StepKind::Slideshow) policy = kEndRepeat;
+    if (settings_.flag(NumberSetting::NoMoveDirWhenMark) && list.anyMarked())
+        policy = EndPolicy::Stay;
+    if (kind == StepKind::Slideshow) policy = EndPolicy::Repeat;
     if (reference < 0) return EndRule::GoOn;
     // The move wraps when the walk from the reference image comes back to a position not beyond
     // it: within a page for a page step, anywhere for the slideshow.
@@ -185,11 +180,11 @@ Navigator::EndRule Navigator::endRule(const FileListUtil& list, bool forward, in
     }
     if (!wrapped) return EndRule::GoOn;
     switch (policy) {
-        case kEndNothing:
+        case EndPolicy::Stay:
             return EndRule::Stop;
-        case kEndNextFolder:
+        case EndPolicy::NextFolder:
             return EndRule::ConfirmFolder;
-        case kEndAsk:
+        case EndPolicy::Ask:
             return EndRule::AskFolder;
         default:
             return EndRule::GoOn;  // repeat: the caller's cursor has wrapped already

@@ -21,6 +21,8 @@ namespace {
 
 using platform::NumberSetting;
 using Choice = FolderAnswer::Choice;
+namespace EndPolicy = platform::choice::DefaultReachListEndPolicy;
+namespace SlideshowEndPolicy = platform::choice::AutoSlideShowEndListPolicy;
 
 // Answers the folder question as told, searching for real; records what it was asked.
 class FakeUi : public NavigatorUi {
@@ -76,7 +78,7 @@ protected:
     void SetUp() override {
         useFreshListSettings();
         document_.SetDisplayReady();
-        settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, 2);
+        settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, EndPolicy::Stay);
     }
     void TearDown() override { EXPECT_EQ(ui_.busyDepth, 0) << "the wait cursor was left on"; }
 
@@ -165,7 +167,7 @@ TEST_P(EndOfList, FollowsThePolicy) {
     EXPECT_EQ(shown(), QStringList{c.shown});
     EXPECT_EQ(ui_.asked, c.asked);
     if (c.asked) {
-        EXPECT_EQ(ui_.confirmed, c.policy == 0);
+        EXPECT_EQ(ui_.confirmed, c.policy == EndPolicy::NextFolder);
         EXPECT_TRUE(ui_.locksFreeWhileAsking);
     }
     EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.messages.join("; ").toStdString();
@@ -176,20 +178,26 @@ TEST_P(EndOfList, FollowsThePolicy) {
 INSTANTIATE_TEST_SUITE_P(
     Policies, EndOfList,
     ::testing::Values(
-        EndCase{"NextFolderGoesWithoutAsking", 0, false, false, Choice::Cancel, true, "n.jpg", 1},
-        EndCase{"RepeatWrapsToTheFirstViewable", 1, false, false, Choice::Cancel, true, "a.jpg", 0},
-        EndCase{"NothingToDoStays", 2, false, false, Choice::Cancel, false, "b.jpg", 0},
-        EndCase{"AskedGo", 3, false, false, Choice::Go, true, "n.jpg", 1},
-        EndCase{"AskedRepeatWraps", 3, false, false, Choice::Repeat, true, "a.jpg", 1},
-        EndCase{"AskedCancelStaysAndCountsAsDone", 3, false, false, Choice::Cancel, true, "b.jpg",
-                1},
-        EndCase{"AMarkStopsTheRepeat", 1, true, true, Choice::Cancel, false, "b.jpg", 0},
-        EndCase{"AMarkStopsTheNextFolder", 0, true, true, Choice::Cancel, false, "b.jpg", 0},
-        EndCase{"AMarkIsIgnoredWhenNotAsked", 1, false, true, Choice::Cancel, true, "a.jpg", 0}),
+        EndCase{"NextFolderGoesWithoutAsking", EndPolicy::NextFolder, false, false, Choice::Cancel,
+                true, "n.jpg", 1},
+        EndCase{"RepeatWrapsToTheFirstViewable", EndPolicy::Repeat, false, false, Choice::Cancel,
+                true, "a.jpg", 0},
+        EndCase{"NothingToDoStays", EndPolicy::Stay, false, false, Choice::Cancel, false, "b.jpg",
+                0},
+        EndCase{"AskedGo", EndPolicy::Ask, false, false, Choice::Go, true, "n.jpg", 1},
+        EndCase{"AskedRepeatWraps", EndPolicy::Ask, false, false, Choice::Repeat, true, "a.jpg", 1},
+        EndCase{"AskedCancelStaysAndCountsAsDone", EndPolicy::Ask, false, false, Choice::Cancel,
+                true, "b.jpg", 1},
+        EndCase{"AMarkStopsTheRepeat", EndPolicy::Repeat, true, true, Choice::Cancel, false,
+                "b.jpg", 0},
+        EndCase{"AMarkStopsTheNextFolder", EndPolicy::NextFolder, true, true, Choice::Cancel, false,
+                "b.jpg", 0},
+        EndCase{"AMarkIsIgnoredWhenNotAsked", EndPolicy::Repeat, false, true, Choice::Cancel, true,
+                "a.jpg", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavigatorTest, NextFolderEntersASubfolderFirst) {
-    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, 0);
+    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, EndPolicy::NextFolder);
     const QString root = pictures("tree/root", {"r.jpg"});
     pictures("tree/root/sub", {"s.jpg"});
     pictures("tree/zz-sibling", {"z.jpg"});
@@ -222,7 +230,7 @@ TEST_F(NavigatorTest, AFolderOfBrokenFilesLeavesTheOldPageWithOneMessage) {
 }
 
 TEST_F(NavigatorTest, AnAnswerAboutAPageNoLongerShownIsDropped) {
-    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, 3);
+    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, EndPolicy::Ask);
     ui_.choice = Choice::Repeat;
     open(pictures("first", {"a.jpg"}));
     const QString other = pictures("other", {"o1.jpg", "o2.jpg"});
@@ -234,7 +242,7 @@ TEST_F(NavigatorTest, AnAnswerAboutAPageNoLongerShownIsDropped) {
 }
 
 TEST_F(NavigatorTest, APageMoveWithNothingOnScreenMovesNothing) {
-    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, 1);
+    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, EndPolicy::Repeat);
     QDir().mkpath(path("nothing/here"));
     open(path("nothing/here"));
     EXPECT_FALSE(navigator_.MovePage(true, StepKind::Image));
@@ -304,7 +312,8 @@ class SlideshowEnd : public NavigatorTest, public ::testing::WithParamInterface<
 TEST_P(SlideshowEnd, AtTheEndOfTheList) {
     const SlideshowCase& c = GetParam();
     settings_.setNumber(NumberSetting::AutoSlideShowEndListPolicy, c.endPolicy);
-    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, 2);  // the slideshow repeats
+    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy,
+                        EndPolicy::Stay);  // the slideshow repeats anyway
     pictures("show", {"a.jpg", "b.jpg"});
     broken("show/c.txt");  // not a picture: the step passes over it
     open(path("show"));
@@ -315,10 +324,12 @@ TEST_P(SlideshowEnd, AtTheEndOfTheList) {
     EXPECT_EQ(ui_.asked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Policies, SlideshowEnd,
-                         ::testing::Values(SlideshowCase{"GoesOnFromTheStart", 0, true, "a.jpg"},
-                                           SlideshowCase{"EndsWhenItWraps", 1, false, "b.jpg"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Policies, SlideshowEnd,
+    ::testing::Values(
+        SlideshowCase{"GoesOnFromTheStart", SlideshowEndPolicy::RepeatList, true, "a.jpg"},
+        SlideshowCase{"EndsWhenItWraps", SlideshowEndPolicy::EndSlideshow, false, "b.jpg"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NavigatorTest, ParentFolderPutsTheCursorOnTheFolderLeft) {
     const QString child = pictures("up/child", {"c.jpg"});
