@@ -2,6 +2,7 @@
 
 #include "decode/DecodeSourcePrep.h"
 #include "decode/SusieHost.h"
+#include "platform/LockLifetime.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
@@ -15,7 +16,12 @@ CTesuvoDoc::CTesuvoDoc() {
     slotPositions_.fill(-1);
 }
 
-CTesuvoDoc::~CTesuvoDoc() = default;
+CTesuvoDoc::~CTesuvoDoc() {
+    list_.reset();
+    for (auto& slot : slots_) slot.reset();
+    platform::endLock(loadLock_);
+    platform::endLock(listLock_);
+}
 
 decode::ExtensionSet CTesuvoDoc::archiveExtensions() {
     decode::ExtensionSet set;

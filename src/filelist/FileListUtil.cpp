@@ -1,6 +1,7 @@
 #include "filelist/FileListUtil.h"
 
 #include "decode/ZipArchive.h"
+#include "platform/LockLifetime.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
@@ -142,8 +143,11 @@ ScannedGroups ScanFolder(const QString& folder, const decode::ExtensionSet& filt
 FileListUtil::FileListUtil() = default;
 
 FileListUtil::~FileListUtil() {
-    const std::lock_guard lock(GlobalListLock());
-    slots_.clear();
+    {
+        const std::lock_guard lock(GlobalListLock());
+        slots_.clear();
+    }
+    platform::endLock(slotsMutex_);
 }
 
 bool FileListUtil::CreateFromFolder(const QString& folder, const decode::ExtensionSet& filter,
