@@ -31,7 +31,11 @@ echo "== unit and fuzz tests under the sanitizers"
 echo "== thread sanitizer build"
 "$root/scripts/build.sh" thread
 echo "== unit tests and the window tests that start threads under the thread sanitizer"
-(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L 'unit|threads') || status=1
+# Tests that start external programs through QProcess from inside the test process cannot run
+# there (the sanitizer's runtime stops at the clone Qt spawns with); the other builds run them.
+spawning='^(SingleInstanceTest\.LockOfADeadProcessIsTakenOver|ShippedPlugins\.|DispatchTest\.(JpegDecodedByAPluginStillHasItsExif|ThumbnailsSkipIgnoredExtensionsAndGifMovies)|JpegTest\.|Formats/VexlorDecodeTest\.|VexlorTest\.|Tesuvoctl)'
+(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L 'unit|threads' -E "$spawning") ||
+  status=1
 
 echo "== release build"
 "$root/scripts/build.sh" release || status=1
