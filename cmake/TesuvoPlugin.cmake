@@ -20,7 +20,7 @@ function(tesuvo_plugin name)
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN" SKIP_BUILD_RPATH OFF)
   target_link_options(${name} PRIVATE -Wl,--version-script=${script})
-  if(NOT TESUVO_SANITIZE AND NOT TESUVO_FUZZ)
+  if(NOT TESUVO_SANITIZE AND NOT TESUVO_TSAN AND NOT TESUVO_FUZZ)
     # Sanitizer runtimes live in the executable, so only a plain build can insist on this.
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree. Usage: scripts/build.sh [normal|sanitize|release]
+# Configures and builds one build tree. Usage: scripts/build.sh [normal|sanitize|thread|release]
+#                             [target...]
 #   normal    build/          the program, plug-ins, tools, every test (gcc)
 #   sanitize  build-asan/     the same under -fsanitize=address,undefined, plus the fuzz targets (clang)
+#   thread    build-tsan/     the same under -fsanitize=thread, window tests included (clang)
 #   release   build-release/  what a packager builds: the Release type (gcc)
+# Targets after the kind build only those (and what they need); none builds everything.
 # Every kind here turns warnings into errors; a plain CMake build does not.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,14 +25,23 @@ case "$kind" in
       -DTESUVO_WERROR=ON -DTESUVO_SANITIZE=ON -DTESUVO_FUZZ=ON -DTESUVO_GUI_TESTS=OFF \
       "${launcher[@]}" >/dev/null
     ;;
+  thread)
+    dir="$root/build-tsan"
+    CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTESUVO_WERROR=ON -DTESUVO_TSAN=ON -DTESUVO_FUZZ=OFF \
+      "${launcher[@]}" >/dev/null
+    ;;
   release)
     dir="$root/build-release"
     cmake -G Ninja -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTESUVO_WERROR=ON \
       "${launcher[@]}" >/dev/null
     ;;
   *)
-    echo "usage: $0 [normal|sanitize|release]" >&2
+    echo "usage: $0 [normal|sanitize|thread|release] [target...]" >&2
     exit 2
     ;;
 esac
-cmake --build "$dir"
+shift || true
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build "$dir" "${targets[@]}"

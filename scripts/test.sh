@@ -4,7 +4,9 @@
 #   1. the normal build: unit tests and the window tests (each in its own Xvfb server);
 #   2. the sanitizer build (address and undefined behaviour): unit tests and a short run of each
 #      fuzz target;
-#   3. the Release build a packager makes, so that no warning of the optimiser's returns.
+#   3. the thread sanitizer build: unit tests and the window tests that start threads (label
+#      "gui-threads"); tests/tsan.supp names only the libraries built without instrumentation;
+#   4. the Release build a packager makes, so that no warning of the optimiser's returns.
 # Exits non-zero when anything fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,6 +27,15 @@ echo "== sanitizer build"
 "$root/scripts/build.sh" sanitize
 echo "== unit and fuzz tests under the sanitizers"
 (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L 'unit|fuzz') || status=1
+
+echo "== thread sanitizer build"
+"$root/scripts/build.sh" thread
+echo "== unit tests and the window tests that start threads under the thread sanitizer"
+# Tests that start external programs through QProcess from inside the test process cannot run
+# there (the sanitizer's runtime stops at the clone Qt spawns with); the other builds run them.
+spawning='^(SingleInstanceTest\.LockOfADeadProcessIsTakenOver|ShippedPlugins\.|DispatchTest\.(JpegDecodedByAPluginStillHasItsExif|ThumbnailsSkipIgnoredExtensionsAndGifMovies)|JpegTest\.|Formats/VexlorDecodeTest\.|VexlorTest\.|Tesuvoctl)'
+(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L 'unit|threads' -E "$spawning") ||
+  status=1
 
 echo "== release build"
 "$root/scripts/build.sh" release || status=1

@@ -36,6 +36,8 @@ public:
     void onViewCommand(int id, int operand);
 
     const commands::KeySettings& keySettings() const { return keySettings_; }
+    // Sets the caption from the page on screen and its place in the list.
+    void updateTitle();
 
 signals:
     // A command of the application object (open, exit, about, manual, web pages).
@@ -46,7 +48,6 @@ protected:
 
 private:
     void buildMenu();
-    void updateTitle();
     void openFolderDialog();
     void updateTwinMenu();
     void toggleFullScreen();

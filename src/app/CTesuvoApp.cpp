@@ -241,17 +241,23 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
         if (frame_) frame_->view().ShowDocumentImages(std::exchange(openedSinceShown_, false));
     };
     document_.onError = [this](const QString& message) {
+        const SleepThreadUtil holdIdleWork;
         QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"), message);
+    };
+    // The folder of a single opened image has been listed (on the list worker's thread): the
+    // caption shows the image's place in the list from now on.
+    document_.onListed = [frame = frame_.get()] {
+        QMetaObject::invokeMethod(frame, &CMainFrame::updateTitle, Qt::QueuedConnection);
     };
     // From the pre-load worker: the GUI thread makes the textures of the next page.
     document_.onPreloaded = [view = &frame_->view()] {
         QMetaObject::invokeMethod(view, &display::CTesuvoView::PrepareAhead, Qt::QueuedConnection);
     };
 
+    // The document tells the user about a failed open (onError); the program then ends.
     if (!document_.OpenPath(path)) {
         const QString message = path + platform::loadString(146);
         std::fprintf(stderr, "tesuvo: %s\n", message.toUtf8().constData());
-        QMessageBox::warning(nullptr, QStringLiteral("Tesuvo"), message);
         exitCode_ = 1;
         frame_.reset();
         return false;
@@ -306,9 +312,7 @@ void CTesuvoApp::openFileDialog() {
     const QString folder = QFileInfo(current).isDir() ? current : QFileInfo(current).absolutePath();
     const QString chosen = QFileDialog::getOpenFileName(frame_.get(), QString(), folder);
     if (chosen.isEmpty()) return;
-    if (!document_.OpenPath(chosen))
-        QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"),
-                             chosen + platform::loadString(146));
+    document_.OpenPath(chosen);  // a failure is told by the document (onError)
 }
 
 void CTesuvoApp::exitWithLibraryPrompt() {

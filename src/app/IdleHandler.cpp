@@ -3,6 +3,9 @@
 #include "app/SleepThreadUtil.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace tesuvo::app {
 
@@ -22,15 +25,43 @@ void WorkerThread::join() {
     if (thread_.joinable()) thread_.join();
 }
 
+namespace {
+
+// The worker's word that it holds its locks, and the launcher's wait for it.
+class StartSignal {
+public:
+    void give() {
+        {
+            const std::lock_guard lock(mutex_);
+            started_ = true;
+        }
+        changed_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return started_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool started_ = false;
+};
+
+}  // namespace
+
 void WorkerThread::launch(Body body, const std::function<void()>& releaseHeldLock) {
     // The previous run of this worker has given up its locks (the caller could take them), so it
     // is at its end: joining it is short.
     join();
-    started_ = false;
     everStarted_ = true;
-    thread_ = std::thread([this, body = std::move(body)] { body([this] { started_ = true; }); });
+    auto signal = std::make_shared<StartSignal>();
+    thread_ = std::thread([signal, body = std::move(body)] {
+        body([&signal] { signal->give(); });
+        signal->give();
+    });
     if (releaseHeldLock) releaseHeldLock();
-    while (!started_) sleepOneMillisecond();
+    signal->wait();
 }
 
 void IdleHandler::joinWorkers() {

@@ -39,10 +39,11 @@ public:
     virtual void menuAutoHideCheck() = 0;
 };
 
-// One background worker thread. launch() follows the start protocol every worker shares: clear
-// the started flag, start the thread, release the lock the caller was holding, then wait (1 ms
-// polls) until the worker has taken its own locks and set the flag. The GUI thread never waits
-// for the work itself.
+// One background worker thread. launch() follows the start protocol every worker shares: start
+// the thread, release the lock the caller was holding, then wait (on a condition variable) until
+// the worker has taken its own locks and said so. A body that ends without saying so counts as
+// started when it returns, so the caller never waits for ever. The GUI thread never waits for the
+// work itself.
 class WorkerThread {
 public:
     using Body = std::function<void(const IdleWorkSource::Started& started)>;
@@ -59,7 +60,6 @@ public:
 
 private:
     std::thread thread_;
-    std::atomic<bool> started_{false};
     bool everStarted_ = false;
 };
 

@@ -73,8 +73,7 @@ bool SPIHandler::isLiveSlot(const SPIHandler* slot) {
 }
 
 void SPIHandler::Reset() {
-    loaded_ = false;
-    movieMark_ = false;
+    setState(SlotState::Empty);
     entry_ = filelist::FileListEntry();
     decoderName_.clear();
     info_ = ImageInfo();
@@ -86,6 +85,23 @@ void SPIHandler::Reset() {
 void SPIHandler::addAttempt(const QString& decoder, DecodeAttempt::Outcome outcome,
                             const QString& reason) {
     attempts_.push_back({decoder, outcome, reason});
+}
+
+void SPIHandler::MarkMovieAhead(const filelist::FileListEntry& entry) {
+    Reset();
+    entry_ = entry;
+    setState(SlotState::MovieAhead);
+}
+
+void SPIHandler::setTextures(std::shared_ptr<SlotTextures> textures) {
+    textures_ = std::move(textures);
+    if (textures_) {
+        if (state_ == SlotState::Decoded || state_ == SlotState::Released)
+            setState(SlotState::Textured);
+        return;
+    }
+    if (state_ == SlotState::Textured)
+        setState(pixels_.empty() ? SlotState::Released : SlotState::Decoded);
 }
 
 void SPIHandler::setImage(ImageInfo info, PixelStore pixels, const QByteArray& decoderName) {
@@ -105,31 +121,34 @@ uint64_t SPIHandler::loadCount() {
 
 bool SPIHandler::Load(const DecodeSource& source, bool forThumbnail) {
     ++loadCalls;
-    bool decoded = false;
+    bool held = false;
     try {
-        decoded = dispatch(source, forThumbnail);
+        held = dispatch(source, forThumbnail);
     } catch (const std::bad_alloc&) {
         // A decoder that throws (an allocation, say) ends this load with failure.
         info_ = ImageInfo();
         pixels_.clear();
-        loaded_ = false;
         addAttempt(QStringLiteral("dispatch"), Outcome::Unreadable,
                    QStringLiteral("an allocation was refused"));
     } catch (const std::exception& error) {
         info_ = ImageInfo();
         pixels_.clear();
-        loaded_ = false;
         addAttempt(QStringLiteral("dispatch"), Outcome::Unreadable,
                    QString::fromLocal8Bit(error.what()));
     }
     traceAttempts(source, attempts_);
-    return decoded;
+    if (!held)
+        setState(SlotState::Failed);
+    else if (state_ != SlotState::Movie)
+        setState(SlotState::Decoded);
+    return held;
 }
 
 // The decoder dispatch: which decoder is tried first, which next, and what ends the search.
 bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
     // 1. Remember the mode; start empty.
     Reset();
+    setState(SlotState::Decoding);
     forThumbnail_ = forThumbnail;
     entry_ = source.entry;
     const DecoderTables& tables = DecoderTables::process();
@@ -149,15 +168,15 @@ bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
         const DecoderHooks& hooks = DecoderHooks::process();
         const QString movie = QStringLiteral("movie");
         if (forThumbnail) {
-            loaded_ = hooks.makeMovieThumbnail && hooks.makeMovieThumbnail(*this, source);
-            if (loaded_)
+            const bool made = hooks.makeMovieThumbnail && hooks.makeMovieThumbnail(*this, source);
+            if (made)
                 addAttempt(movie, Outcome::Decoded);
             else
                 addAttempt(movie, Outcome::Unreadable,
                            QStringLiteral("no thumbnail could be made of the movie"));
-            return loaded_;
+            return made;
         }
-        loaded_ = true;
+        setState(SlotState::Movie);
         const int opened = hooks.openMovie ? hooks.openMovie(*this, source) : -1;
         if (opened >= 0)
             addAttempt(movie, Outcome::Decoded);
@@ -169,7 +188,7 @@ bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
 
     // 4, 5. JPEG first to the built-in decoder when it is preferred.
     const bool isJpeg = equalsAnyCase(ext, "jpg") || equalsAnyCase(ext, "jpeg");
-    if (settings.respectLibjpeg && isJpeg && LoadJpeg(source)) return loaded_ = true;
+    if (settings.respectLibjpeg && isJpeg && LoadJpeg(source)) return true;
 
     // 6, 7. The vexlor plug-in first for its formats when preferred; never for JPEG.
     const bool gdiCandidate = !isJpeg && tables.gdiPlugin.extensions.contains(ext);
@@ -190,7 +209,7 @@ bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
     }
 
     // 9. JPEG to the built-in decoder last when the plug-ins are preferred.
-    if (!settings.respectLibjpeg && isJpeg && LoadJpeg(source)) return loaded_ = true;
+    if (!settings.respectLibjpeg && isJpeg && LoadJpeg(source)) return true;
 
     // 10. The vexlor plug-in last when it was not preferred.
     if (!gdiFirst && gdiCandidate && tryPlugin(source, tables.gdiPlugin, true)) return true;
@@ -224,7 +243,6 @@ bool SPIHandler::tryPlugin(const DecodeSource& source, const DecoderRecord& plug
         ScaleToThumbnail(DecodeSettings::process().thumbnailEdge);
     else
         ReduceToThreshold(DecodeSettings::process().imageSizeThreshold);
-    loaded_ = true;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "decode/DecodeAttempt.h"
 #include "decode/ImageInfo.h"
+#include "decode/SlotState.h"
 #include "filelist/FileListEntry.h"
 
 #include <QByteArray>
@@ -78,10 +79,11 @@ public:
     // Frees the image and forgets the entry.
     void Reset();
 
-    bool loaded() const { return loaded_; }
+    SlotState state() const { return state_; }
+    bool loaded() const { return holdsImage(state_); }
     const filelist::FileListEntry& entry() const { return entry_; }
-    bool movieMark() const { return movieMark_; }
-    void setMovieMark(bool mark) { movieMark_ = mark; }
+    // A movie met ahead of the page: the slot remembers its entry without opening it.
+    void MarkMovieAhead(const filelist::FileListEntry& entry);
     bool forThumbnail() const { return forThumbnail_; }
     // The description of the decoder that produced the image ("" when none).
     const QByteArray& decoderName() const { return decoderName_; }
@@ -91,9 +93,10 @@ public:
     PixelStore& pixels() { return pixels_; }
     const PixelStore& pixels() const { return pixels_; }
 
-    // The textures of the image; null until the display makes them.
+    // The textures of the image; null until the display makes them. Setting them makes the slot
+    // Textured; letting them go leaves it Decoded, or Released when its pixels went to them.
     const std::shared_ptr<SlotTextures>& textures() const { return textures_; }
-    void setTextures(std::shared_ptr<SlotTextures> textures) { textures_ = std::move(textures); }
+    void setTextures(std::shared_ptr<SlotTextures> textures);
 
     // The built-in JPEG decoder on the source, with the reduction limits of the settings.
     bool LoadJpeg(const DecodeSource& source);
@@ -121,9 +124,10 @@ private:
                     const QString& reason = {});
     // A JPEG with an EXIF orientation of 2 to 8 becomes upright pixels (AutoRotate).
     void turnUpright();
+    // The only place the state changes.
+    void setState(SlotState state) { state_ = state; }
 
-    bool loaded_ = false;
-    bool movieMark_ = false;
+    SlotState state_ = SlotState::Empty;
     bool forThumbnail_ = false;
     filelist::FileListEntry entry_;
     QByteArray decoderName_;

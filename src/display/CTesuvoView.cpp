@@ -4,6 +4,7 @@
 #include "display/ImageTextures.h"
 #include "display/SceneRenderer.h"
 #include "display/TexturePool.h"
+#include "display/ViewNavigatorUi.h"
 #include "display/gpu/DeviceLog.h"
 #include "filelist/FileListUtil.h"
 #include "platform/IdleSuspension.h"
@@ -48,7 +49,11 @@ void showFatal(const QString& message) {
 
 CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore& store,
                          QWidget* parent)
-    : QOpenGLWidget(parent), document_(document), store_(store) {
+    : QOpenGLWidget(parent),
+      document_(document),
+      store_(store),
+      navigatorUi_(makeNavigatorUi(*this)),
+      navigator_(std::make_unique<filelist::Navigator>(document_, settings_, *navigatorUi_)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumSize(64, 64);
@@ -258,10 +263,7 @@ void CTesuvoView::ShowDocumentImages(bool newPath) {
     }
     if (newPath || settings_.number(NumberSetting::FitAlways) != FitAlways::KeepPrevious)
         refitPending_ = true;
-    if (newPath) {
-        const int first = document_.firstShownPosition();
-        cursor_ = first;
-    }
+    if (newPath) navigator_->setCursor(document_.firstShownPosition());
     update();
     emit pageChanged();
 }
@@ -276,10 +278,12 @@ bool CTesuvoView::prepareItem(DisplayItem& item) {
         return false;
     }
     decode::SPIHandler& slot = document_.slot(item.slot);
-    if (!slot.loaded()) return false;
+    // Pixels that went to textures now gone are decoded again.
+    if (slot.state() == decode::SlotState::Released && !document_.RedecodeSlot(item.slot))
+        return false;
     auto textures = std::dynamic_pointer_cast<ImageTextures>(slot.textures());
-    if (!textures && slot.pixels().empty() && !document_.RedecodeSlot(item.slot)) return false;
     if (!textures) {
+        if (!decode::awaitsTextures(slot.state())) return false;
         TextureOptions options;
         options.tileWidth = options.tileHeight =
             tileEdgeForTexSize(settings_.number(NumberSetting::TexSize));
@@ -321,6 +325,8 @@ void CTesuvoView::PrepareFrame() {
 
 void CTesuvoView::PrepareAhead() {
     if (!device_) return;
+    // The render lock before the load lock, as in a frame.
+    const std::lock_guard render(renderLock_);
     std::unique_lock load(document_.loadLock(), std::try_to_lock);
     if (!load.owns_lock()) {
         QTimer::singleShot(20, this, &CTesuvoView::PrepareAhead);
@@ -328,7 +334,6 @@ void CTesuvoView::PrepareAhead() {
     }
     const std::vector<int> ahead = document_.slotsAhead();
     if (ahead.empty()) return;
-    const std::lock_guard render(renderLock_);
     makeCurrent();
     TextureOptions options;
     options.tileWidth = options.tileHeight =

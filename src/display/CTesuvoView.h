@@ -10,7 +10,7 @@
 #include "display/ViewInputQueue.h"
 #include "display/gpu/Device.h"
 #include "filelist/CTesuvoDoc.h"
-#include "filelist/FolderSearch.h"
+#include "filelist/Navigator.h"
 #include "platform/SettingsStore.h"
 
 #include <QColor>
@@ -69,26 +69,27 @@ public:
     void Invalidate() { update(); }
     void RedrawNow() { repaint(); }
 
-    // ---- moving through the list (GUI thread) ----
-    enum class StepKind { Image, Folder, Slideshow };
-    // The next or previous page, or folder (Space, Backspace, Ctrl+Space, Ctrl+Backspace).
-    bool MovePage(bool forward, StepKind kind, bool mouseTrigger = false);
-    // Shows the page from `cursor` after applying the end-of-list rule (unless ignoreEnd).
-    bool MoveImage(bool forward, int cursor, bool ignoreEnd, StepKind kind);
-    // Twin pages: shifts the pair by one image.
-    bool MoveOneImage(bool forward);
-    // Opens the folder holding the current folder, archive or library.
-    void GotoParent();
-    // Opens the entry under the file-list cursor: a folder, archive or library as a new path
-    // (not with filesOnly), an image as the page.
-    void OpenAtCursor(bool mouseTrigger, bool filesOnly);
+    // ---- moving through the list (GUI thread): the navigator's moves ----
+    using StepKind = filelist::StepKind;
+    filelist::Navigator& navigator() { return *navigator_; }
+    bool MovePage(bool forward, StepKind kind, bool mouseTrigger = false) {
+        return navigator_->MovePage(forward, kind, mouseTrigger);
+    }
+    bool MoveImage(bool forward, int cursor, bool ignoreEnd, StepKind kind) {
+        return navigator_->MoveImage(forward, cursor, ignoreEnd, kind);
+    }
+    bool MoveOneImage(bool forward) { return navigator_->MoveOneImage(forward); }
+    void GotoParent() { navigator_->GotoParent(); }
+    void OpenAtCursor(bool mouseTrigger, bool filesOnly) {
+        navigator_->OpenAtCursor(mouseTrigger, filesOnly);
+    }
     // Twin mode on or off (DisplayImageCount): the page is shown again from its first image and
     // fitted.
     void SetTwinMode(bool on);
     // ShowOneImageWhenWgtH, written at once.
     void SetOneImageWhenWide(bool on);
     // Moves the file-list cursor by a number of entries, within the list.
-    void MoveFileListCursor(int delta);
+    void MoveFileListCursor(int delta) { navigator_->MoveCursor(delta); }
     // Orders the list again (once, or as the default ordering); the page stays.
     void SortFileList(int ordering, bool makeDefault);
     // Lists the container again; the cursor follows its entry.
@@ -108,8 +109,8 @@ public:
     filelist::CTesuvoDoc& document() { return document_; }
 
     // The file-list cursor: a list position, or -1.
-    int fileListCursor() const { return cursor_; }
-    void setFileListCursor(int position) { cursor_ = position; }
+    int fileListCursor() const { return navigator_->cursor(); }
+    void setFileListCursor(int position) { navigator_->setCursor(position); }
 
     // View operations of the commands and menus. `animate` runs the 500 ms view change.
     void ApplyFit(int mode, bool preserve, bool animate = false);
@@ -209,10 +210,6 @@ private:
     static constexpr int kLoupeDrag = 0;
     int leftDragMode(Qt::KeyboardModifiers modifiers) const;
     bool effectsEnabled() const;
-    enum class FolderChoice { Go, Repeat, Cancel };
-    FolderChoice askForNextFolder(bool forward, bool confirmAtOnce,
-                                  filelist::FolderSearchResult& found);
-    bool switchToFound(bool forward, bool folderCommand, filelist::FolderSearchResult found);
     // Fills the page again from its first image (the page size rules changed).
     void showPageAgain();
 
@@ -247,7 +244,9 @@ private:
     Loupe loupe_;
     QPoint loupeCursor_;
 
-    int cursor_ = -1;
+    // The moves through the list, and what they ask of this view (dialogs, the new page).
+    std::unique_ptr<filelist::NavigatorUi> navigatorUi_;
+    std::unique_ptr<filelist::Navigator> navigator_;
 
     const commands::KeySettings* keySettings_ = nullptr;
     std::unique_ptr<commands::CommandTarget> commandTarget_;

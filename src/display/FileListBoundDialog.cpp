@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace tesuvo::display {
@@ -26,7 +25,10 @@ QString textOr(int id, const char* fallback) {
 FileListBoundDialog::FileListBoundDialog(const filelist::FileListUtil& current, bool forward,
                                          bool confirmAtOnce,
                                          filelist::FolderSearchServices services, QWidget* parent)
-    : QDialog(parent), forward_(forward), confirmAtOnce_(confirmAtOnce) {
+    : QDialog(parent),
+      forward_(forward),
+      confirmAtOnce_(confirmAtOnce),
+      job_(current, forward, std::move(services)) {
     setObjectName(QStringLiteral("FileListBoundDialog"));
     setWindowTitle(QStringLiteral("Confirm"));
     auto* layout = new QVBoxLayout(this);
@@ -54,25 +56,18 @@ FileListBoundDialog::FileListBoundDialog(const filelist::FileListUtil& current, 
     connect(repeat, &QPushButton::clicked, this, &FileListBoundDialog::onRepeat);
     connect(cancel, &QPushButton::clicked, this, &FileListBoundDialog::reject);
 
-    // The search starts with the dialog, below normal priority.
-    filelist::FolderSearch::setStatusText(kSearching);
-    searching_ = true;
-    worker_ = QThread::create([this, &current, services = std::move(services)] {
-        filelist::FolderSearch search(services);
-        found_ = search.FindNextFolder(current, forward_, true);
-        searching_ = false;
+    // The search starts with the dialog; its end reaches the dialog as a queued call (dropped
+    // when the dialog is gone, and the dialog waits for the worker before it goes).
+    job_.start([this] {
+        QMetaObject::invokeMethod(this, &FileListBoundDialog::onSearchEnded, Qt::QueuedConnection);
     });
-    worker_->start(QThread::LowPriority);
 
     statusTimer_.setInterval(100);
     connect(&statusTimer_, &QTimer::timeout, this, &FileListBoundDialog::onTick);
-    waitTimer_.setInterval(100);
-    connect(&waitTimer_, &QTimer::timeout, this, &FileListBoundDialog::onGo);
 }
 
 FileListBoundDialog::~FileListBoundDialog() {
     stopSearch();
-    delete worker_;
 }
 
 FileListBoundDialog::Result FileListBoundDialog::run() {
@@ -82,29 +77,40 @@ FileListBoundDialog::Result FileListBoundDialog::run() {
     return result_;
 }
 
+QString FileListBoundDialog::statusText() const {
+    return status_->text();
+}
+
 void FileListBoundDialog::onTick() {
-    const QString text = filelist::FolderSearch::statusText();
+    const QString text = job_.statusText();
+    if (text.isEmpty()) return;  // the worker has not begun
     status_->setText(text);
     if (!text.startsWith(kSearching)) statusTimer_.stop();
 }
 
 void FileListBoundDialog::onGo() {
-    if (searching_) {
+    if (answered_) return;
+    goPressed_ = true;
+    if (!job_.finished()) {
         goButton_->setText(kSearching);
         goButton_->setEnabled(false);
-        if (!waitTimer_.isActive()) waitTimer_.start();
-        return;
+        return;  // onSearchEnded goes on
     }
-    waitTimer_.stop();
-    worker_->wait();
+    answered_ = true;
     onTick();
+    found_ = job_.takeResult();
     if (found_.found && found_.list) return finishWith(Result::Go);
+    found_ = {};
     const QString message = forward_
                                 ? textOr(139, "Cannot find any images in following directories.")
                                 : textOr(140, "Cannot find any images in previous directories.");
     QMessageBox::information(this, QStringLiteral("Tesuvo"), message);
-    found_ = {};
     finishWith(Result::Cancel);
+}
+
+void FileListBoundDialog::onSearchEnded() {
+    onTick();
+    if (goPressed_ && isVisible()) onGo();
 }
 
 void FileListBoundDialog::onRepeat() {
@@ -123,7 +129,6 @@ void FileListBoundDialog::reject() {
 
 void FileListBoundDialog::finishWith(Result result) {
     statusTimer_.stop();
-    waitTimer_.stop();
     result_ = result;
     if (result == Result::Go)
         QDialog::accept();
@@ -133,12 +138,7 @@ void FileListBoundDialog::finishWith(Result result) {
 
 void FileListBoundDialog::stopSearch() {
     statusTimer_.stop();
-    waitTimer_.stop();
-    if (!worker_) return;
-    if (worker_->isRunning()) {
-        filelist::FolderSearch::requestCancel();
-        worker_->wait();
-    }
+    job_.cancel();
 }
 
 }  // namespace tesuvo::display

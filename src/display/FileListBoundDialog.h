@@ -1,23 +1,25 @@
 #pragma once
 
-#include "filelist/FolderSearch.h"
+#include "filelist/FolderSearchJob.h"
 
 #include <QDialog>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 
 class QLabel;
 class QPushButton;
-class QThread;
 
 namespace tesuvo::display {
 
 // "Goto next folder?": asked at the end of a list. The folder search runs in a worker from the
 // moment the dialog opens; the label shows its progress every 100 ms. "Goto next folder" waits
-// for the search and closes with the folder found (or tells that there is none); "Repeat current
-// folder" and "Cancel" stop the search. Opened to confirm at once, it presses "Goto" itself.
+// for the search (the worker's end arrives as a queued call, nothing polls) and closes with the
+// folder found (or tells that there is none); "Repeat current folder" and "Cancel" stop the
+// search and wait for its worker. Opened to confirm at once, it presses "Goto" itself.
+//
+// `current` is the list searched; it must stay unchanged while the dialog lives (the navigator
+// passes a copy of the document's list).
 class FileListBoundDialog : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
     Result run();
     // What the search found (after Go).
     filelist::FolderSearchResult takeFound() { return std::move(found_); }
+    // The search's status text as the label shows it.
+    QString statusText() const;
 
 protected:
     void reject() override;
@@ -38,18 +42,19 @@ protected:
 private:
     void onTick();
     void onGo();
+    void onSearchEnded();
     void onRepeat();
     void finishWith(Result result);
     void stopSearch();
 
     bool forward_;
     bool confirmAtOnce_;
+    bool goPressed_ = false;
+    bool answered_ = false;  // Go has been answered (the message box may still be up)
     Result result_ = Result::Cancel;
     filelist::FolderSearchResult found_;
-    std::atomic<bool> searching_{false};
-    QThread* worker_ = nullptr;
+    filelist::FolderSearchJob job_;
     QTimer statusTimer_;
-    QTimer waitTimer_;
     QLabel* status_ = nullptr;
     QPushButton* goButton_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "decode/DecodeSourcePrep.h"
 #include "decode/SusieHost.h"
+#include "platform/LockLifetime.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
@@ -15,7 +16,12 @@ CTesuvoDoc::CTesuvoDoc() {
     slotPositions_.fill(-1);
 }
 
-CTesuvoDoc::~CTesuvoDoc() = default;
+CTesuvoDoc::~CTesuvoDoc() {
+    list_.reset();
+    for (auto& slot : slots_) slot.reset();
+    platform::endLock(loadLock_);
+    platform::endLock(listLock_);
+}
 
 decode::ExtensionSet CTesuvoDoc::archiveExtensions() {
     decode::ExtensionSet set;
@@ -38,14 +44,15 @@ void CTesuvoDoc::SetDisplayReady() {
 }
 
 bool CTesuvoDoc::OpenPath(const QString& path, bool show) {
+    // Every failure is told here, once; callers only look at the result.
     try {
-        return openPathUnguarded(path, show);
+        if (openPathUnguarded(path, show)) return true;
     } catch (const std::exception& error) {
         platform::trace("open-error",
                         path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
-        if (onError) onError(path + platform::loadString(146));
-        return false;
     }
+    if (onError) onError(path + platform::loadString(146));
+    return false;
 }
 
 void CTesuvoDoc::resetRing() {
@@ -84,6 +91,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
     }
 
     std::unique_ptr<FileListUtil> old = std::move(list_);
+    ++listGeneration_;
     const QString ext = FileListEntry::extensionOf(info.fileName());
     const decode::ExtensionSet archives = archiveExtensions();
 
@@ -113,6 +121,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
             if (FileListSettings::process().sortWhenOpenTfl)
                 library->Resort(FileListSettings::process().sortAlgorithm);
             list_ = std::move(library);
+            ++listGeneration_;
             if (list_->count() > 0) ShowFrom(true, 0, false);
         }
     } else {
@@ -142,6 +151,7 @@ bool CTesuvoDoc::CreateFolderList(const QString& folder) {
     list->CreateFromFolder(folder, {}, archiveExtensions());  // throws FileListError
     const std::lock_guard listGuard(listLock_);
     list_ = std::move(list);
+    ++listGeneration_;
     return true;
 }
 
@@ -150,12 +160,14 @@ bool CTesuvoDoc::CreateArchiveList(const QString& path) {
     list->CreateFromArchive(path, {}, archiveExtensions());
     const std::lock_guard listGuard(listLock_);
     list_ = std::move(list);
+    ++listGeneration_;
     return true;
 }
 
 void CTesuvoDoc::BuildListOfCurrentImage() {
     const FileListEntry entry = slots_[static_cast<size_t>(current_)]->entry();
     list_.reset();
+    ++listGeneration_;
     if (entry.folder.isEmpty()) return;
     try {
         CreateFolderList(entry.folder);
@@ -165,12 +177,13 @@ void CTesuvoDoc::BuildListOfCurrentImage() {
     }
     refindSlotPositions();
     platform::trace("listed", entry.folder);
+    if (onListed) onListed();
 }
 
 void CTesuvoDoc::refindSlotPositions() {
     for (int i = 0; i < kSlotCount; ++i) {
         const decode::SPIHandler& slot = *slots_[static_cast<size_t>(i)];
-        const bool held = slot.loaded() || slot.movieMark();
+        const bool held = slot.loaded() || slot.state() == decode::SlotState::MovieAhead;
         slotPositions_[static_cast<size_t>(i)] = held && list_ ? list_->IndexOf(slot.entry()) : -1;
     }
 }
@@ -229,6 +242,7 @@ void CTesuvoDoc::SortList(int ordering, bool makeDefault, int& cursor) {
         const bool haveEntry = cursor >= 0 && cursor < list_->count();
         if (haveEntry) remembered = list_->at(cursor);
         list_->Resort(ordering);
+        ++listGeneration_;
         cursor = haveEntry ? list_->IndexOf(remembered) : -1;
         refindSlotPositions();
     }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,7 +36,8 @@ public:
     // a library is read; any other file is decoded into the first slot (one image per page) or
     // listed with its folder at once (two images per page). With `show` clear only the list is
     // made. Before the display is ready the path is remembered and opened by SetDisplayReady.
-    // An error raised on the way is reported as the path followed by string 146.
+    // A failure (a missing path, an error raised while listing) is reported once, through onError,
+    // as the path followed by string 146; callers only look at the result.
     bool OpenPath(const QString& path, bool show = true);
     void SetDisplayReady();
     bool isDisplayReady() const { return displayReady_; }
@@ -87,6 +89,9 @@ public:
     std::recursive_mutex& loadLock() { return loadLock_; }
     std::recursive_mutex& listLock() { return listLock_; }
     FileListUtil* list() { return list_.get(); }
+    // Changes whenever the current list is replaced or ordered again, so that a step that let go
+    // of the locks can tell whether the list it looked at is still the one shown.
+    uint64_t listGeneration() const { return listGeneration_; }
 
     decode::SPIHandler& slot(int ringIndex) { return *slots_[static_cast<size_t>(ringIndex)]; }
     int slotPosition(int ringIndex) const { return slotPositions_[static_cast<size_t>(ringIndex)]; }
@@ -100,7 +105,10 @@ public:
     // Decodes a slot's entry again (its pixels were given to textures that are gone).
     bool RedecodeSlot(int ringIndex);
     int imagesPerPage() const { return imagesPerPage_; }
-    void setImagesPerPage(int count) { imagesPerPage_ = count == 2 ? 2 : 1; }
+    void setImagesPerPage(int count) {
+        using namespace platform::choice::DisplayImageCount;
+        imagesPerPage_ = count == Twin ? Twin : Single;
+    }
 
     // A library being edited with unsaved changes, and saving it.
     bool isLibraryModified() const { return false; }
@@ -119,6 +127,10 @@ public:
     std::function<void(const QString&)> onError;
     // Called on the pre-load worker's thread when it has decoded slots ahead of the page.
     std::function<void()> onPreloaded;
+    // Called when the folder of a single opened image has been listed (on the list worker's
+    // thread, or on the GUI thread when a move needed the list at once): the caption's place in
+    // the list can be shown now.
+    std::function<void()> onListed;
 
     // The ring indexes after the page that hold decoded pixels not yet made into textures.
     std::vector<int> slotsAhead();
@@ -135,6 +147,7 @@ private:
     std::recursive_mutex loadLock_;
     std::recursive_mutex listLock_;
     std::unique_ptr<FileListUtil> list_;
+    std::atomic<uint64_t> listGeneration_{0};
     FileListEntry container_;
     QString openedPath_;
     std::array<std::unique_ptr<decode::SPIHandler>, kSlotCount> slots_;

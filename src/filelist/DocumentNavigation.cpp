@@ -17,7 +17,8 @@ bool isWide(const decode::SPIHandler& slot) {
 }
 
 bool holdsMovie(const decode::SPIHandler& slot) {
-    return slot.movieMark() || decode::IsMovieEntry(slot.entry(), false);
+    return slot.state() == decode::SlotState::Movie ||
+           slot.state() == decode::SlotState::MovieAhead;
 }
 
 }  // namespace
@@ -132,6 +133,7 @@ bool CTesuvoDoc::SwitchToList(bool forward, std::unique_ptr<FileListUtil> list, 
     bool shown = false;
     try {
         list_ = std::move(list);
+        ++listGeneration_;
         container_ = list_->container();
         shown = ShowFrom(forward, position, false);
     } catch (const std::exception&) {
@@ -145,6 +147,7 @@ bool CTesuvoDoc::SwitchToList(bool forward, std::unique_ptr<FileListUtil> list, 
         return true;
     }
     list_ = std::move(oldList);
+    ++listGeneration_;
     container_ = oldContainer;
     slots_.swap(oldSlots);
     slotPositions_ = oldPositions;
@@ -160,8 +163,7 @@ std::vector<int> CTesuvoDoc::slotsAhead() {
     for (int k = 0; k < pageSize_; ++k) {
         const int ring = ringAt(next_ + k);
         const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
-        if (slotPositions_[static_cast<size_t>(ring)] >= 0 && slot.loaded() &&
-            !slot.pixels().empty() && !slot.textures())
+        if (slotPositions_[static_cast<size_t>(ring)] >= 0 && decode::awaitsTextures(slot.state()))
             ahead.push_back(ring);
     }
     return ahead;
@@ -192,8 +194,7 @@ void CTesuvoDoc::PreloadAhead() {
             continue;
         if (decode::IsMovieEntry(entry, false)) {
             // Movies are opened when shown, not ahead of time.
-            slot.Reset();
-            slot.setMovieMark(true);
+            slot.MarkMovieAhead(entry);
             slotPositions_[static_cast<size_t>(ring)] = at;
             continue;
         }

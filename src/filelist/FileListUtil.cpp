@@ -1,6 +1,7 @@
 #include "filelist/FileListUtil.h"
 
 #include "decode/ZipArchive.h"
+#include "platform/LockLifetime.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
@@ -145,8 +146,11 @@ ScannedGroups ScanFolder(const QString& folder, const decode::ExtensionSet& filt
 FileListUtil::FileListUtil() = default;
 
 FileListUtil::~FileListUtil() {
-    const std::lock_guard lock(GlobalListLock());
-    slots_.clear();
+    {
+        const std::lock_guard lock(GlobalListLock());
+        slots_.clear();
+    }
+    platform::endLock(slotsMutex_);
 }
 
 bool FileListUtil::CreateFromFolder(const QString& folder, const decode::ExtensionSet& filter,
@@ -276,6 +280,18 @@ void FileListUtil::Resort(int ordering) {
         for (FileListEntry& entry : *group) entries_.push_back(std::move(entry));
     hidden_ = std::move(groups.hidden);
     rebuildIndexes();
+}
+
+std::unique_ptr<FileListUtil> FileListUtil::CopyEntries() const {
+    auto copy = std::make_unique<FileListUtil>();
+    copy->entries_ = entries_;
+    copy->container_ = container_;
+    copy->viewable_ = viewable_;
+    copy->hidden_ = hidden_;
+    copy->archives_ = archives_;
+    copy->positions_ = positions_;
+    copy->slots_.resize(entries_.size());
+    return copy;
 }
 
 void FileListUtil::Add(const FileListEntry& entry) {

@@ -70,6 +70,10 @@ public:
     bool CreateFromArchive(const QString& archivePath, const decode::ExtensionSet& filter,
                            const decode::ExtensionSet& archives);
 
+    // A copy of the entries, the container and the indexes, without image slots: what a reader
+    // on another thread may walk while this list changes or goes.
+    std::unique_ptr<FileListUtil> CopyEntries() const;
+
     // Orders the current entries again: folders, libraries, archives, files.
     void Resort(int ordering);
 

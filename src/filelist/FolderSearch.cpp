@@ -6,16 +6,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 
 namespace tesuvo::filelist {
 
 namespace {
-
-std::atomic<bool> cancelFlag{false};
-std::mutex statusMutex;
-QString status;  // guarded by statusMutex
 
 const QString kSearching = QStringLiteral("Searching...");
 
@@ -29,21 +23,14 @@ bool isArchive(const FileListEntry& entry, const decode::ExtensionSet& archives)
 
 }  // namespace
 
-void FolderSearch::requestCancel() {
-    cancelFlag = true;
-}
-bool FolderSearch::cancelRequested() {
-    return cancelFlag;
-}
-
-QString FolderSearch::statusText() {
-    const std::lock_guard lock(statusMutex);
-    return status;
+QString FolderSearch::statusText() const {
+    const std::lock_guard lock(statusMutex_);
+    return status_;
 }
 
 void FolderSearch::setStatusText(const QString& text) {
-    const std::lock_guard lock(statusMutex);
-    status = text;
+    const std::lock_guard lock(statusMutex_);
+    status_ = text;
 }
 
 std::vector<int> FolderSearch::rankOrder(const FileListUtil& list,
@@ -61,7 +48,6 @@ std::vector<int> FolderSearch::rankOrder(const FileListUtil& list,
 
 FolderSearchResult FolderSearch::FindNextFolder(const FileListUtil& current, bool forward,
                                                 bool ascend) {
-    cancelFlag = false;
     visited_.clear();
     const FileListEntry& container = current.container();
     if (container.isFolder()) firstVisit(container.fullPath());
@@ -123,7 +109,7 @@ bool FolderSearch::searchList(const FileListUtil& list, bool forward, int start,
     const std::vector<int> order = rankOrder(list, services_.archives);
     const int step = forward ? 1 : -1;
     for (int i = start; i >= 0 && i < int(order.size()); i += step) {
-        if (cancelFlag) return false;
+        if (cancel_) return false;
         const FileListEntry& entry = list.at(order[size_t(i)]);
         if (entry.isFolder() || isLibrary(entry) || isArchive(entry, services_.archives)) {
             if (searchEntry(entry, forward, result)) return true;
@@ -135,7 +121,7 @@ bool FolderSearch::searchList(const FileListUtil& list, bool forward, int start,
             return true;
         }
     }
-    return ascend && !cancelFlag && ascendFrom(list, forward, result);
+    return ascend && !cancel_ && ascendFrom(list, forward, result);
 }
 
 bool FolderSearch::ascendFrom(const FileListUtil& list, bool forward, FolderSearchResult& result) {

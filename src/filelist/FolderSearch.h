@@ -6,8 +6,10 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace tesuvo::filelist {
 
@@ -30,19 +32,22 @@ struct FolderSearchResult {
 // before its subfolders), and, past the end, goes up to the parent folder and on from the folder
 // it left. A folder reached twice (through a link cycle) is searched once.
 //
-// The cancel flag and the status text are process-wide: the dialog sets the one and shows the
-// other. The current list is only read; the caller keeps it unchanged while the search runs.
+// Each search has its own cancel flag and status text, both safe to use from any thread while
+// the search runs on another. A cancel asked for before the search starts stops it at once. The
+// current list is only read; the caller keeps it unchanged while the search runs (the dialog
+// searches a copy of it).
 class FolderSearch {
 public:
     explicit FolderSearch(FolderSearchServices services) : services_(std::move(services)) {}
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
 
     FolderSearchResult FindNextFolder(const FileListUtil& current, bool forward, bool ascend);
 
-    static void requestCancel();
-    static bool cancelRequested();
+    void requestCancel() { cancel_ = true; }
+    bool cancelRequested() const { return cancel_; }
     // "Searching..." and the container being searched, or where the image was found.
-    static QString statusText();
-    static void setStatusText(const QString& text);
+    QString statusText() const;
 
     // The search order of a list: positions of libraries and files, then folders, then archives,
     // each group in list order.
@@ -56,9 +61,13 @@ private:
     bool ascendFrom(const FileListUtil& list, bool forward, FolderSearchResult& result);
     std::unique_ptr<FileListUtil> listOf(const FileListEntry& entry);
     bool firstVisit(const QString& path);
+    void setStatusText(const QString& text);
 
     FolderSearchServices services_;
     QSet<QString> visited_;  // real paths of the folders listed so far
+    std::atomic<bool> cancel_{false};
+    mutable std::mutex statusMutex_;
+    QString status_;  // guarded by statusMutex_
 };
 
 }  // namespace tesuvo::filelist

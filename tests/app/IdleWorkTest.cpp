@@ -203,14 +203,21 @@ TEST(DocumentIdleWork, SingleImageIsListedByTheListWorker) {
     EXPECT_EQ(document.list(), nullptr);
     EXPECT_EQ(document.slotPosition(document.currentSlot()), -1);
 
+    std::atomic<int> listed{0};
+    document.onListed = [&] { ++listed; };
+    EXPECT_TRUE(document.DocumentTitle(false).startsWith("b.jpg ["));
+
     DocumentIdleWork work(document);
     IdleHandler handler(work);
     EXPECT_TRUE(handler.onIdle(0, false));
     handler.joinWorkers();
     ASSERT_NE(document.list(), nullptr);
     EXPECT_EQ(document.list()->count(), 3);
-    // The slot now knows where its entry stands in the new list.
+    // The slot now knows where its entry stands in the new list, and the caption can say so.
     EXPECT_EQ(document.slotPosition(document.currentSlot()), 1);
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(document.DocumentTitle(false).startsWith("b.jpg (2/2) ["))
+        << document.DocumentTitle(false).toStdString();
 }
 
 }  // namespace

@@ -99,6 +99,27 @@ TEST_F(ViewerWindowTest, CaptionNamesThePageAndTheNextPageIsPreloadedAtIdleTime)
     ASSERT_TRUE(viewer.waitForExit());
 }
 
+TEST_F(ViewerWindowTest, CaptionOfASingleImageShowsItsPlaceOnceTheFolderIsListed) {
+    // The image is shown before its folder is listed; the list worker lists it at idle time, and
+    // the caption follows without any move.
+    const QString folder = home() + "/single";
+    QDir().mkpath(folder);
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
+        ASSERT_TRUE(QFile::copy(kSamples + "01-landscape-with-exif.jpg", folder + "/" + name));
+    ViewerProcess viewer(options({folder + "/1.jpg"}));
+    ASSERT_TRUE(viewer.waitForTrace("listed"));
+    const QStringList windows = viewer.visibleWindows(true);
+    ASSERT_EQ(windows.size(), 1);
+    QString caption;
+    for (int i = 0; i < 100 && !caption.contains("(1/3)"); ++i) {
+        caption = ViewerProcess::run("xdotool", {"getwindowname", windows.front()}).trimmed();
+        QThread::msleep(50);
+    }
+    EXPECT_TRUE(caption.startsWith("1.jpg (1/3) [")) << caption.toStdString();
+    viewer.terminate();
+    ASSERT_TRUE(viewer.waitForExit());
+}
+
 TEST_F(ViewerWindowTest, TerminationSignalClosesLikeTheExitCommand) {
     ViewerProcess viewer(options({kSamples + "subfolder"}));
     ASSERT_TRUE(viewer.waitForTrace("first-frame"));

@@ -1,13 +1,20 @@
-// Moving through lists with the real view and document: pages, the end-of-list rules, folders,
-// twin pages, pre-loading and the "Goto next folder?" dialog.
+// The view still moves pages with the real document and window: the page drawn after a move, the
+// real "Goto next folder?" dialog (its buttons, its event loop drawing while the move waits), the
+// message for a folder that cannot be shown, and pre-made textures of a pre-loaded page. The rules
+// of moving themselves are tested without a display (tests/filelist/NavigatorTest.cpp).
 #include "ViewerHarness.h"
 #include "decode/SPIHandler.h"
 #include "display/FileListBoundDialog.h"
 #include "display/ImageTextures.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
+#include <thread>
 
 namespace tesuvo::display {
 namespace {
@@ -33,15 +40,16 @@ void writeBroken(const QString& path) {
     file.write("not a picture at all");
 }
 
-// Presses a button of the next modal dialog as soon as it shows.
-void pressInNextDialog(const char* button) {
+// Presses a button of the next modal dialog as soon as it shows, after `look` has seen it.
+void pressInNextDialog(const char* button, std::function<void(QWidget*)> look = {}) {
     auto* poll = new QTimer;
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, button] {
+    QObject::connect(poll, &QTimer::timeout, [poll, button, look] {
         QWidget* dialog = QApplication::activeModalWidget();
         if (!dialog) return;
         poll->stop();
         poll->deleteLater();
+        if (look) look(dialog);
         if (auto* target = dialog->findChild<QPushButton*>(button)) target->click();
     });
     poll->start();
@@ -63,74 +71,29 @@ TEST(Navigation, NextAndPreviousWalkTheFolder) {
     EXPECT_EQ(rgb(viewer.frame().pixel(80, 60)), kRed);
 }
 
-struct EndCase {
-    const char* name;
-    QByteArray settings;
-    bool mark;
-    bool moved;
-    const char* shown;
-};
-
-class EndOfList : public ::testing::TestWithParam<EndCase> {};
-
-TEST_P(EndOfList, FollowsThePolicy) {
-    const EndCase& c = GetParam();
-    const QString folder = writePictures(QString("end-%1").arg(c.name), {"a.png", "b.png"});
-    QDir().mkpath(folder + "/not-an-image-folder");
-    Viewer viewer(c.settings, QSize(160, 120));
-    viewer.open(folder);
-    ASSERT_TRUE(viewer.view().MovePage(true, Step::Image));
-    if (c.mark) {
-        filelist::FileListUtil* list = viewer.document().list();
-        const_cast<filelist::FileListEntry&>(list->at(list->count() - 1)).mark = 1;
-    }
-    EXPECT_EQ(viewer.view().MovePage(true, Step::Image), c.moved);
-    EXPECT_EQ(viewer.shownNames(), QStringList{c.shown});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Policies, EndOfList,
-    ::testing::Values(
-        EndCase{"RepeatWrapsToTheFirstViewable", "DefaultReachListEndPolicy=1\n", false, true,
-                "a.png"},
-        EndCase{"NothingToDoStays", "DefaultReachListEndPolicy=2\n", false, false, "b.png"},
-        EndCase{"AMarkStopsTheRepeat", "DefaultReachListEndPolicy=1\nNoMoveDirWhenMark=1\n", true,
-                false, "b.png"},
-        EndCase{"AMarkIsIgnoredWhenNotAsked", "DefaultReachListEndPolicy=1\nNoMoveDirWhenMark=0\n",
-                true, true, "a.png"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Navigation, NextFolderEntersASubfolderFirst) {
-    const QString root = writePictures("tree/root", {"r.png"});
-    writePictures("tree/root/sub", {"s.png"});
-    writePictures("tree/zz-sibling", {"z.png"});
-    Viewer viewer("DefaultReachListEndPolicy=0\n", QSize(160, 120));
-    viewer.open(root);
-    EXPECT_TRUE(viewer.view().MovePage(true, Step::Image));
-    EXPECT_EQ(viewer.shownNames(), QStringList{"s.png"});
-    EXPECT_TRUE(viewer.document().containerPath().endsWith("tree/root/sub/"));
-    EXPECT_TRUE(viewer.view().MovePage(true, Step::Folder));
-    EXPECT_EQ(viewer.shownNames(), QStringList{"z.png"});
-}
-
-TEST(Navigation, PreviousFolderLandsOnTheFirstImageOfTheFolderFound) {
-    writePictures("back/A", {"a1.png", "a2.png", "a3.png"});
-    const QString b = writePictures("back/B", {"b.png"});
-    Viewer viewer("", QSize(160, 120));
-    viewer.open(b);
-    EXPECT_TRUE(viewer.view().MovePage(false, Step::Folder));
-    EXPECT_EQ(viewer.shownNames(), QStringList{"a1.png"});
-}
-
-TEST(Navigation, TheDialogsRepeatButtonWrapsToTheStart) {
+TEST(Navigation, TheDialogsRepeatButtonWrapsToTheStartAndTheViewDrawsMeanwhile) {
     const QString folder = writePictures("ask", {"a.png", "b.png"});
     writePictures("ask-zz", {"other.png"});
     Viewer viewer("DefaultReachListEndPolicy=3\n", QSize(160, 120));
     viewer.open(folder);
     ASSERT_TRUE(viewer.view().MovePage(true, Step::Image));
-    pressInNextDialog("repeat");
+    bool loadLockFree = false;
+    uint64_t framesBefore = 0, framesDuring = 0;
+    pressInNextDialog("repeat", [&](QWidget*) {
+        // No document lock is held while the dialog runs: a worker could take the load lock, and
+        // the view draws a frame (render lock, then load lock) without waiting.
+        std::thread([&] {
+            std::unique_lock load(viewer.document().loadLock(), std::try_to_lock);
+            loadLockFree = load.owns_lock();
+        }).join();
+        framesBefore = viewer.view().frameCounter();
+        viewer.view().grabFramebuffer();
+        framesDuring = viewer.view().frameCounter();
+    });
     EXPECT_TRUE(viewer.view().MovePage(true, Step::Image));
     EXPECT_EQ(viewer.shownNames(), QStringList{"a.png"});
+    EXPECT_TRUE(loadLockFree);
+    EXPECT_GT(framesDuring, framesBefore);
 }
 
 TEST(Navigation, CancellingTheDialogChangesNothing) {
@@ -138,10 +101,13 @@ TEST(Navigation, CancellingTheDialogChangesNothing) {
     for (int i = 0; i < 2000; ++i) QDir().mkpath(home() + QString("/cancel/here/empty%1").arg(i));
     Viewer viewer("DefaultReachListEndPolicy=3\n", QSize(160, 120));
     viewer.open(folder);
-    pressInNextDialog("cancel");
+    QString status;
+    pressInNextDialog("cancel", [&](QWidget* dialog) {
+        if (auto* label = dialog->findChild<QLabel*>("status")) status = label->text();
+    });
     EXPECT_TRUE(viewer.view().MovePage(true, Step::Image));  // cancel reports success
     EXPECT_EQ(viewer.shownNames(), QStringList{"a.png"});
-    EXPECT_FALSE(filelist::FolderSearch::statusText().isEmpty());
+    EXPECT_TRUE(status.startsWith("Searching...")) << status.toStdString();
 }
 
 TEST(Navigation, AFolderOfBrokenFilesLeavesTheOldPage) {
@@ -151,60 +117,22 @@ TEST(Navigation, AFolderOfBrokenFilesLeavesTheOldPage) {
     writeBroken(home() + "/broken/zz-bad/bad2.png");
     Viewer viewer("DefaultReachListEndPolicy=0\n", QSize(160, 120));
     viewer.open(good);
-    QTimer::singleShot(200, [] {
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    int boxes = 0;
+    auto* closer = new QTimer;
+    closer->setInterval(50);
+    QObject::connect(closer, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->close();
+        }
     });
+    closer->start();
     viewer.view().MovePage(true, Step::Folder);
+    closer->stop();
+    delete closer;
+    EXPECT_EQ(boxes, 1);
     EXPECT_EQ(viewer.shownNames(), QStringList{"fine.png"});
     EXPECT_EQ(rgb(viewer.frame().pixel(80, 60)), kRed);
-}
-
-TEST(Navigation, APageMoveWithNothingOnScreenMovesNothing) {
-    QDir().mkpath(home() + "/nothing/here");
-    Viewer viewer("DefaultReachListEndPolicy=1\n", QSize(160, 120));
-    viewer.open(home() + "/nothing/here");
-    EXPECT_FALSE(viewer.view().MovePage(true, Step::Image));
-    EXPECT_TRUE(viewer.shownNames().isEmpty());
-}
-
-struct TwinCase {
-    const char* name;
-    QByteArray settings;
-    QSize second;  // size of the second picture
-    int moves;     // page moves before looking
-    QStringList shown;
-};
-
-class TwinPages : public ::testing::TestWithParam<TwinCase> {};
-
-TEST_P(TwinPages, ShrinkToOneImageWhenTheyMust) {
-    const TwinCase& c = GetParam();
-    const QString folder = writePictures(QString("twin-%1").arg(c.name), {"a.png", "c.png"});
-    writePictures(QString("twin-%1").arg(c.name), {"b.png"}, c.second);
-    Viewer viewer("DefaultReachListEndPolicy=2\n" + c.settings, QSize(200, 120), 2);
-    viewer.open(folder);
-    for (int i = 0; i < c.moves; ++i) viewer.view().MovePage(true, Step::Image);
-    EXPECT_EQ(viewer.shownNames(), c.shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, TwinPages,
-    ::testing::Values(
-        TwinCase{"TwoAtTheStart", "", {48, 64}, 0, {"a.png", "b.png"}},
-        TwinCase{"OneAtTheEndOfTheList", "", {48, 64}, 1, {"c.png"}},
-        TwinCase{"OneWhenTheSecondIsWide", "ShowOneImageWhenWgtH=1\n", {64, 48}, 0, {"a.png"}},
-        TwinCase{
-            "WideIsFineWhenNotAsked", "ShowOneImageWhenWgtH=0\n", {64, 48}, 0, {"a.png", "b.png"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Navigation, OneImageMovesShiftThePair) {
-    const QString folder = writePictures("shift", {"a.png", "b.png", "c.png"}, {48, 64});
-    Viewer viewer("", QSize(200, 120), 2);
-    viewer.open(folder);
-    EXPECT_TRUE(viewer.view().MoveOneImage(true));
-    EXPECT_EQ(viewer.shownNames(), (QStringList{"b.png", "c.png"}));
-    EXPECT_TRUE(viewer.view().MoveOneImage(false));
-    EXPECT_EQ(viewer.shownNames(), (QStringList{"a.png", "b.png"}));
 }
 
 TEST(Navigation, APreloadedPageIsShownWithoutDecodingAgain) {
@@ -222,6 +150,7 @@ TEST(Navigation, APreloadedPageIsShownWithoutDecodingAgain) {
     viewer.view().PrepareAhead();
     const auto premade = viewer.document().slot(ahead.front()).textures();
     ASSERT_NE(premade, nullptr);
+    EXPECT_EQ(viewer.document().slot(ahead.front()).state(), decode::SlotState::Textured);
     EXPECT_TRUE(viewer.document().slotsAhead().empty());
 
     const uint64_t loads = decode::SPIHandler::loadCount();
@@ -231,24 +160,6 @@ TEST(Navigation, APreloadedPageIsShownWithoutDecodingAgain) {
     EXPECT_EQ(decode::SPIHandler::loadCount(), loads);
     EXPECT_EQ(static_cast<decode::SlotTextures*>(viewer.view().items().front().textures.get()),
               premade.get());
-}
-
-TEST(Navigation, ParentFolderPutsTheCursorOnTheFolderLeft) {
-    const QString child = writePictures("up/child", {"c.png"});
-    writePictures("up", {"p.png"});
-    Viewer viewer("", QSize(160, 120));
-    viewer.open(child);
-    viewer.view().GotoParent();
-    EXPECT_TRUE(viewer.document().containerPath().endsWith("/up/"));
-    const filelist::FileListUtil* list = viewer.document().list();
-    ASSERT_NE(list, nullptr);
-    ASSERT_GE(viewer.view().fileListCursor(), 0);
-    EXPECT_EQ(list->at(viewer.view().fileListCursor()).name, "child");
-    // Opening the entry under the cursor goes back in.
-    viewer.view().OpenAtCursor(false, true);  // files only: a folder is left alone
-    EXPECT_TRUE(viewer.document().containerPath().endsWith("/up/"));
-    viewer.view().OpenAtCursor(false, false);
-    EXPECT_EQ(viewer.shownNames(), QStringList{"c.png"});
 }
 
 }  // namespace

@@ -103,6 +103,23 @@ TEST_F(DocumentTest, MissingPathFailsAndKeepsTheCurrentList) {
     ASSERT_NE(document_.list(), nullptr);
     EXPECT_FALSE(document_.list()->isBuilding());
     EXPECT_EQ(document_.list()->count(), 3);
+    // The document tells the user once; callers only look at the result.
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_.front().startsWith(dir_.filePath("gone.jpg")))
+        << errors_.front().toStdString();
+}
+
+TEST_F(DocumentTest, EveryReplacedListHasANewGeneration) {
+    const uint64_t before = document_.listGeneration();
+    ASSERT_TRUE(document_.OpenPath(folder()));
+    const uint64_t opened = document_.listGeneration();
+    EXPECT_NE(opened, before);
+    int cursor = -1;
+    document_.SortList(kByName, false, cursor);
+    EXPECT_NE(document_.listGeneration(), opened);
+    const uint64_t sorted = document_.listGeneration();
+    EXPECT_FALSE(document_.OpenPath(dir_.filePath("gone.jpg")));
+    EXPECT_EQ(document_.listGeneration(), sorted);  // a failed open keeps the list
 }
 
 TEST_F(DocumentTest, SingleImageIsListedAtOnceOnlyInTwinMode) {

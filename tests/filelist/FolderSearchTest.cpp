@@ -1,6 +1,7 @@
 // The search for the next folder with images, over trees the tests make.
 #include "../support/ZipWriter.h"
 #include "filelist/FolderSearch.h"
+#include "filelist/FolderSearchJob.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -118,21 +120,59 @@ TEST_F(FolderSearchTest, NothingFoundWithoutAscending) {
     EXPECT_EQ(result.list, nullptr);
 }
 
-TEST_F(FolderSearchTest, CancellingStopsTheSearch) {
+TEST_F(FolderSearchTest, CancellingStopsThatSearchOnly) {
     touch("root/current.jpg");
     for (int i = 0; i < 3000; ++i) ASSERT_TRUE(QDir().mkpath(path(QString("root/empty%1").arg(i))));
     touch("root/zzzz/found-only-without-cancel.jpg");
-    FolderSearch search(services());
     const auto list = listOf("root");
+    FolderSearch cancelled(services());
+    FolderSearch other(services());
     FolderSearchResult result;
-    std::thread worker([&] { result = search.FindNextFolder(*list, true, false); });
+    std::thread worker([&] { result = cancelled.FindNextFolder(*list, true, false); });
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    FolderSearch::requestCancel();
+    cancelled.requestCancel();
     worker.join();
     EXPECT_FALSE(result.found);
-    // Without the flag the same search finds the image.
-    EXPECT_EQ(found(search.FindNextFolder(*list, true, false)),
+    // A cancel asked for before the search begins stops it too: it is not cleared at the start.
+    EXPECT_FALSE(cancelled.FindNextFolder(*list, true, false).found);
+    // Another search has its own flag and finds the image.
+    EXPECT_EQ(found(other.FindNextFolder(*list, true, false)),
               "root/zzzz:found-only-without-cancel.jpg");
+    // Where it found it, in its own status text.
+    EXPECT_TRUE(other.statusText().endsWith("root/zzzz/")) << other.statusText().toStdString();
+}
+
+TEST_F(FolderSearchTest, AJobHandsOverItsResultOnceAndAnnouncesItsEnd) {
+    touch("root/current.jpg");
+    touch("root/sub/in-sub.jpg");
+    const auto list = listOf("root");
+    FolderSearchJob job(*list, true, services());
+    std::atomic<int> announced{0};
+    job.start([&] { ++announced; });
+    const FolderSearchResult result = job.takeResult();  // waits for the end
+    EXPECT_TRUE(job.finished());
+    EXPECT_EQ(found(result), "root/sub:in-sub.jpg");
+    job.cancel();  // nothing left to stop: only waits for the worker, which announced its end
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(job.takeResult().found);  // taken already
+}
+
+TEST_F(FolderSearchTest, CancellingAJobWaitsForItsWorker) {
+    touch("root/current.jpg");
+    touch("root/zzzz/late.jpg");
+    const auto list = listOf("root");
+    std::atomic<bool> ended{false};
+    {
+        FolderSearchJob job(*list, true, services());
+        job.start([&] { ended = true; });
+        job.cancel();
+        EXPECT_TRUE(ended);  // the worker has ended when cancel returns
+        EXPECT_TRUE(job.finished());
+    }
+    // A job never started ends at once, with nothing found.
+    FolderSearchJob idle(*list, true, services());
+    idle.cancel();
+    EXPECT_FALSE(idle.takeResult().found);
 }
 
 }  // namespace

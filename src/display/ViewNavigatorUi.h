@@ -1,0 +1,15 @@
+#pragma once
+
+#include "filelist/Navigator.h"
+
+#include <memory>
+
+namespace tesuvo::display {
+
+class CTesuvoView;
+
+// What the navigator asks of the view: the "Goto next folder?" dialog, messages over the main
+// window, the new page's display items and caption, the wait cursor and redraws.
+std::unique_ptr<filelist::NavigatorUi> makeNavigatorUi(CTesuvoView& view);
+
+}  // namespace tesuvo::display

@@ -1,0 +1,322 @@
+#include "filelist/Navigator.h"
+
+#include "platform/StringTable.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+namespace tesuvo::filelist {
+
+using platform::NumberSetting;
+namespace EndPolicy = platform::choice::DefaultReachListEndPolicy;
+namespace SlideshowEnd = platform::choice::AutoSlideShowEndListPolicy;
+
+namespace {
+
+// Marks the current list as being rebuilt for the length of a move, so idle workers leave it
+// alone. Made and destroyed with the load lock held.
+class BuildingMark {
+public:
+    explicit BuildingMark(CTesuvoDoc& document)
+        : document_(document),
+          list_(document.list()),
+          generation_(document.listGeneration()),
+          was_(list_ && list_->isBuilding()) {
+        if (list_) list_->setBuilding(true);
+    }
+    ~BuildingMark() {
+        // A move that switched lists has destroyed the old one.
+        if (list_ && document_.listGeneration() == generation_) list_->setBuilding(was_);
+    }
+    BuildingMark(const BuildingMark&) = delete;
+    BuildingMark& operator=(const BuildingMark&) = delete;
+
+private:
+    CTesuvoDoc& document_;
+    FileListUtil* list_;
+    uint64_t generation_;
+    bool was_;
+};
+
+// Lets go of a held lock for a scope and takes it again at its end.
+class Unlocked {
+public:
+    explicit Unlocked(std::unique_lock<std::recursive_mutex>& lock) : lock_(lock) {
+        lock_.unlock();
+    }
+    ~Unlocked() { lock_.lock(); }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+private:
+    std::unique_lock<std::recursive_mutex>& lock_;
+};
+
+class Busy {
+public:
+    explicit Busy(NavigatorUi& ui) : ui_(ui) { ui_.setBusy(true); }
+    ~Busy() { ui_.setBusy(false); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    NavigatorUi& ui_;
+};
+
+// What the page and list looked like when the user was asked; the answer applies only to them.
+struct PageStamp {
+    uint64_t generation;
+    int first, last;
+    bool operator==(const PageStamp&) const = default;
+};
+
+PageStamp stampOf(const CTesuvoDoc& document) {
+    return {document.listGeneration(), document.firstShownPosition(), document.lastShownPosition()};
+}
+
+bool isContainerEntry(const FileListEntry& entry) {
+    if (entry.isFolder()) return true;
+    if (entry.isArchiveMember()) return false;
+    decode::ExtensionSet archives;
+    decode::CollectArchiveExtensions(archives);
+    return isLibraryExtension(entry.ext) || opensAsArchive(entry, archives);
+}
+
+}  // namespace
+
+// The result of the locked part of a move, acted on once the locks are gone.
+struct Navigator::Outcome {
+    bool moved = false;
+    bool newPage = false;
+    QString message;
+};
+
+Navigator::Navigator(CTesuvoDoc& document, const platform::SettingsSnapshot& settings,
+                     NavigatorUi& ui)
+    : document_(document), settings_(settings), ui_(ui) {}
+
+bool Navigator::finish(const Outcome& outcome) {
+    if (!outcome.message.isEmpty()) ui_.showMessage(outcome.message);
+    if (outcome.newPage) ui_.pageChanged();
+    return outcome.moved;
+}
+
+bool Navigator::MovePage(bool forward, StepKind kind, bool /*mouseTrigger*/) {
+    const int remembered = cursor_;
+    {
+        const std::lock_guard load(document_.loadLock());
+        {
+            const std::lock_guard list(document_.listLock());
+            if (!document_.list() && document_.currentSlotHasImage())
+                document_.BuildListOfCurrentImage();
+        }
+        const FileListUtil* list = document_.list();
+        if (!list) return false;
+        const int first = document_.firstShownPosition(), last = document_.lastShownPosition();
+        if (first >= 0 && last >= 0 && list->count() > 0)
+            cursor_ = forward ? list->Step(1, last) : list->Step(-1, first);
+        else if (kind == StepKind::Image)
+            return false;
+    }
+    const bool moved = MoveImage(forward, cursor_, false, kind);
+    if (!moved) cursor_ = remembered;
+    if (cursor_ == -1) cursor_ = 0;
+    return moved;
+}
+
+bool Navigator::MoveOneImage(bool forward) {
+    {
+        const std::lock_guard load(document_.loadLock());
+        const FileListUtil* list = document_.list();
+        const int first = document_.firstShownPosition(), last = document_.lastShownPosition();
+        if (!list || first < 0 || last < 0) return false;
+        const bool single = document_.pageSize() == 1;
+        cursor_ = forward ? (single ? list->Step(1, last) : last)
+                          : (single ? list->Step(-1, first) : first);
+    }
+    return MoveImage(forward, cursor_, false, StepKind::Image);
+}
+
+bool Navigator::SlideshowStep() {
+    int next = -1;
+    {
+        const std::lock_guard load(document_.loadLock());
+        const FileListUtil* list = document_.list();
+        const int last = document_.lastShownPosition();
+        if (!list || list->count() == 0 || last < 0 || last >= list->count()) return true;
+        next = list->Step(1, last);
+        while (next != 0 && !FileListSettings::process().decodable(list->at(next)))
+            next = list->Step(1, next);
+    }
+    if (next == 0 &&
+        settings_.number(NumberSetting::AutoSlideShowEndListPolicy) == SlideshowEnd::EndSlideshow)
+        return false;
+    MoveImage(true, next, false, StepKind::Slideshow);
+    return true;
+}
+
+Navigator::EndRule Navigator::endRule(const FileListUtil& list, bool forward, int reference,
+                                      StepKind kind) const {
+    if (kind == StepKind::Folder) return EndRule::ConfirmFolder;
+    int policy = settings_.number(NumberSetting::DefaultReachListEndPolicy);
+    if (settings_.flag(NumberSetting::NoMoveDirWhenMark) && list.anyMarked())
+        policy = EndPolicy::Stay;
+    if (kind == StepKind::Slideshow) policy = EndPolicy::Repeat;
+    if (reference < 0) return EndRule::GoOn;
+    // The move wraps when the walk from the reference image comes back to a position not beyond
+    // it: within a page for a page step, anywhere for the slideshow.
+    const int steps = kind == StepKind::Image ? std::max(1, document_.pageSize()) : INT_MAX;
+    bool wrapped = false;
+    for (int i = 0, at = reference; i < steps; ++i) {
+        const int stepped = list.StepViewable(forward, at);
+        if (stepped < 0 || (forward ? stepped <= at : stepped >= at)) {
+            wrapped = true;
+            break;
+        }
+        at = stepped;
+    }
+    if (!wrapped) return EndRule::GoOn;
+    switch (policy) {
+        case EndPolicy::Stay:
+            return EndRule::Stop;
+        case EndPolicy::NextFolder:
+            return EndRule::ConfirmFolder;
+        case EndPolicy::Ask:
+            return EndRule::AskFolder;
+        default:
+            return EndRule::GoOn;  // repeat: the caller's cursor has wrapped already
+    }
+}
+
+bool Navigator::MoveImage(bool forward, int cursor, bool ignoreEnd, StepKind kind) {
+    return finish(moveLocked(forward, cursor, ignoreEnd, kind));
+}
+
+Navigator::Outcome Navigator::moveLocked(bool forward, int cursor, bool ignoreEnd, StepKind kind) {
+    std::unique_lock load(document_.loadLock());
+    const FileListUtil* list = document_.list();
+    if (!list) return {};
+    const BuildingMark building(document_);
+    if (!ignoreEnd) {
+        const int reference =
+            forward ? document_.firstShownPosition() : document_.lastShownPosition();
+        const EndRule rule = endRule(*list, forward, reference, kind);
+        if (rule == EndRule::Stop) return {};
+        if (rule == EndRule::AskFolder || rule == EndRule::ConfirmFolder) {
+            // No dialog runs with a document lock held: its event loop draws, and a frame takes
+            // the render lock before the load lock. The search reads a copy of the list.
+            const PageStamp asked = stampOf(document_);
+            const std::unique_ptr<FileListUtil> copy = list->CopyEntries();
+            FolderAnswer answer;
+            {
+                const Unlocked unlocked(load);
+                answer = ui_.askNextFolder(*copy, forward, rule == EndRule::ConfirmFolder);
+            }
+            // Another list or page came meanwhile (a path handed over by a second start, say):
+            // the answer was about a page no longer shown.
+            if (!(stampOf(document_) == asked)) return {};
+            switch (answer.choice) {
+                case FolderAnswer::Choice::Go:
+                    return switchToFound(forward, kind == StepKind::Folder,
+                                         std::move(answer.found));
+                case FolderAnswer::Choice::Cancel:
+                    return {true, false, {}};
+                case FolderAnswer::Choice::Repeat:
+                    break;
+            }
+        }
+    }
+    if (cursor < 0) return {};
+    return showFrom(forward, cursor, ignoreEnd);
+}
+
+Navigator::Outcome Navigator::switchToFound(bool forward, bool folderCommand,
+                                            FolderSearchResult found) {
+    if (!found.list || found.position < 0 || found.position >= found.list->count()) return {};
+    int position = found.position;
+    if (!forward && folderCommand) {
+        // The previous folder by command starts at its first image.
+        const std::vector<int>& viewable = found.list->viewableIndexes();
+        if (!viewable.empty()) position = viewable.front();
+        forward = true;
+    }
+    const QString path = found.list->at(position).displayPath();
+    if (!document_.SwitchToList(forward, std::move(found.list), position))
+        return {false, false, path + platform::loadString(146)};
+    cursor_ = document_.firstShownPosition();
+    return {true, true, {}};
+}
+
+Navigator::Outcome Navigator::showFrom(bool forward, int cursor, bool ignoreEnd) {
+    bool shown = false;
+    try {
+        const Busy busy(ui_);
+        shown = document_.ShowFrom(forward, cursor, ignoreEnd);
+    } catch (const std::exception&) {
+        return {false, false, document_.containerPath() + platform::loadString(146)};
+    }
+    if (!shown) return {};  // the old page stays
+    cursor_ = document_.firstShownPosition();
+    return {true, true, {}};
+}
+
+void Navigator::GotoParent() {
+    FileListEntry left;
+    {
+        const std::lock_guard load(document_.loadLock());
+        const FileListUtil* list = document_.list();
+        left = list ? list->container() : document_.container();
+    }
+    QString path = left.fullPath();
+    while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+    if (path.isEmpty() || path == u"/") return;
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent == path) return;
+    {
+        const Busy busy(ui_);
+        if (!document_.OpenPath(parent)) return;
+    }
+    {
+        const std::lock_guard load(document_.loadLock());
+        if (const FileListUtil* opened = document_.list()) cursor_ = opened->IndexOf(left);
+    }
+    ui_.redraw();
+}
+
+void Navigator::OpenAtCursor(bool /*mouseTrigger*/, bool filesOnly) {
+    FileListEntry entry;
+    {
+        const std::lock_guard load(document_.loadLock());
+        const FileListUtil* list = document_.list();
+        if (!list || cursor_ < 0 || cursor_ >= list->count()) return;
+        entry = list->at(cursor_);
+    }
+    if (isContainerEntry(entry)) {
+        if (filesOnly) return;
+        {
+            const Busy busy(ui_);
+            document_.OpenPath(entry.fullPath());
+        }
+        ui_.redraw();
+        return;
+    }
+    // Shown without a slide transition, whatever the transition settings.
+    MoveImage(true, cursor_, true, StepKind::Image);
+    ui_.redraw();
+}
+
+void Navigator::MoveCursor(int delta) {
+    {
+        const std::lock_guard list(document_.listLock());
+        const FileListUtil* current = document_.list();
+        if (!current || current->count() == 0) return;
+        const int from = cursor_ < 0 ? 0 : cursor_;
+        cursor_ = std::clamp(from + delta, 0, current->count() - 1);
+    }
+    ui_.redraw();
+}
+
+}  // namespace tesuvo::filelist

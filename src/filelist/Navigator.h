@@ -1,0 +1,97 @@
+#pragma once
+
+#include "filelist/CTesuvoDoc.h"
+#include "filelist/FolderSearch.h"
+#include "platform/SettingsStore.h"
+
+#include <QString>
+
+namespace tesuvo::filelist {
+
+// What a move is: a page (or one image) of the list, a folder, or the slideshow's next page.
+enum class StepKind { Image, Folder, Slideshow };
+
+// The user's answer to "Goto next folder?", with what the search found when it is Go.
+struct FolderAnswer {
+    enum class Choice { Go, Repeat, Cancel };
+    Choice choice = Choice::Cancel;
+    FolderSearchResult found;
+};
+
+// What moving through a list needs from the user interface. The navigator calls every one of
+// these without any lock of the document held, so a dialog's event loop may draw freely.
+class NavigatorUi {
+public:
+    virtual ~NavigatorUi() = default;
+
+    // "Goto next folder?": searches for the next (or previous) folder with images, starting from
+    // `current` (a copy of the document's list, alive for the call). With confirmAtOnce the
+    // answer is Go as soon as the search has found a folder; when it finds none the user is told
+    // and the answer is Cancel.
+    virtual FolderAnswer askNextFolder(const FileListUtil& current, bool forward,
+                                       bool confirmAtOnce) = 0;
+    // A message for the user (a path that could not be shown).
+    virtual void showMessage(const QString& text) = 0;
+    // Another page is on screen: display items anew, the caption follows.
+    virtual void pageChanged() = 0;
+    // A long step begins or ends (the wait cursor).
+    virtual void setBusy(bool busy) = 0;
+    // Something visible changed (the file-list cursor, a new path).
+    virtual void redraw() = 0;
+};
+
+// Moving the document's page through its list: the next or previous page or folder, one image
+// in twin mode, the slideshow step, the parent folder and the entry under the file-list cursor,
+// with the end-of-list rule (DefaultReachListEndPolicy, NoMoveDirWhenMark,
+// AutoSlideShowEndListPolicy). It owns the file-list cursor.
+//
+// Threads: the GUI thread, with no document lock held by the caller. A move takes the load lock
+// while it reads the list and changes the page; it lets go of it before it asks the user anything,
+// and after the answer takes it again and goes on only when the list and the page are still those
+// it asked about.
+class Navigator {
+public:
+    Navigator(CTesuvoDoc& document, const platform::SettingsSnapshot& settings, NavigatorUi& ui);
+
+    // The next or previous page, or folder. False when nothing moved.
+    bool MovePage(bool forward, StepKind kind, bool mouseTrigger = false);
+    // Shows the page from `cursor` (a list position the caller chose) after applying the
+    // end-of-list rule (unless ignoreEnd).
+    bool MoveImage(bool forward, int cursor, bool ignoreEnd, StepKind kind);
+    // Twin pages: shifts the pair by one image.
+    bool MoveOneImage(bool forward);
+    // The slideshow's next page. False when the slideshow ends here (the list wrapped and
+    // AutoSlideShowEndListPolicy says to stop).
+    bool SlideshowStep();
+    // Opens the folder holding the current folder, archive or library; the cursor goes to the
+    // container left.
+    void GotoParent();
+    // Opens the entry under the file-list cursor: a folder, archive or library as a new path
+    // (not with filesOnly), an image as the page.
+    void OpenAtCursor(bool mouseTrigger, bool filesOnly);
+    // Moves the file-list cursor by a number of entries, within the list.
+    void MoveCursor(int delta);
+
+    // The file-list cursor: a list position, or -1.
+    int cursor() const { return cursor_; }
+    void setCursor(int position) { cursor_ = position; }
+
+private:
+    enum class EndRule { GoOn, Stop, AskFolder, ConfirmFolder };
+    struct Outcome;
+
+    EndRule endRule(const FileListUtil& list, bool forward, int reference, StepKind kind) const;
+    // The part of a move that runs under the load lock (and lets go of it while asking).
+    Outcome moveLocked(bool forward, int cursor, bool ignoreEnd, StepKind kind);
+    Outcome switchToFound(bool forward, bool folderCommand, FolderSearchResult found);
+    Outcome showFrom(bool forward, int cursor, bool ignoreEnd);
+    // Tells the user and the view what the locked part did; its answer is the move's result.
+    bool finish(const Outcome& outcome);
+
+    CTesuvoDoc& document_;
+    const platform::SettingsSnapshot& settings_;
+    NavigatorUi& ui_;
+    int cursor_ = -1;
+};
+
+}  // namespace tesuvo::filelist

@@ -1,0 +1,364 @@
+// Moving through lists without a display: pages, the end-of-list rules, folders, twin pages, the
+// slideshow step, the parent folder and the file-list cursor, with a user interface that answers
+// "Goto next folder?" as each case says.
+#include "decode/JpegCodec.h"
+#include "filelist/FolderSearchJob.h"
+#include "filelist/Navigator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "FreshListSettings.h"
+
+namespace tesuvo::filelist {
+namespace {
+
+using platform::NumberSetting;
+using Choice = FolderAnswer::Choice;
+namespace EndPolicy = platform::choice::DefaultReachListEndPolicy;
+namespace SlideshowEndPolicy = platform::choice::AutoSlideShowEndListPolicy;
+
+// Answers the folder question as told, searching for real; records what it was asked.
+class FakeUi : public NavigatorUi {
+public:
+    explicit FakeUi(CTesuvoDoc& document) : document_(document) {}
+
+    FolderAnswer askNextFolder(const FileListUtil& current, bool forward,
+                               bool confirmAtOnce) override {
+        ++asked;
+        confirmed = confirmAtOnce;
+        // Another thread can take the document's locks: none is held while the user is asked.
+        std::thread([this] {
+            std::unique_lock load(document_.loadLock(), std::try_to_lock);
+            std::unique_lock list(document_.listLock(), std::try_to_lock);
+            locksFreeWhileAsking = load.owns_lock() && list.owns_lock();
+        }).join();
+        if (whileAsking) whileAsking();
+        FolderAnswer answer;
+        answer.choice = confirmAtOnce ? Choice::Go : choice;
+        if (answer.choice != Choice::Go) return answer;
+        FolderSearchServices services;
+        decode::CollectArchiveExtensions(services.archives);
+        FolderSearchJob job(current, forward, std::move(services));
+        job.start();
+        answer.found = job.takeResult();
+        if (!answer.found.found) {
+            messages << "nothing found";
+            answer.choice = Choice::Cancel;
+        }
+        return answer;
+    }
+    void showMessage(const QString& text) override { messages << text; }
+    void pageChanged() override { ++pages; }
+    void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
+    void redraw() override { ++redraws; }
+
+    Choice choice = Choice::Repeat;
+    std::function<void()> whileAsking;
+    int asked = 0;
+    bool confirmed = false;
+    bool locksFreeWhileAsking = false;
+    QStringList messages;
+    int pages = 0;
+    int busyDepth = 0;
+    int redraws = 0;
+
+private:
+    CTesuvoDoc& document_;
+};
+
+class NavigatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useFreshListSettings();
+        document_.SetDisplayReady();
+        settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, EndPolicy::Stay);
+    }
+    void TearDown() override { EXPECT_EQ(ui_.busyDepth, 0) << "the wait cursor was left on"; }
+
+    QString path(const QString& relative) const { return dir_.path() + "/" + relative; }
+    // Portrait pictures unless told otherwise; JPEG, so the built-in decoder reads them.
+    QString pictures(const QString& folder, const QStringList& names, int width = 48,
+                     int height = 64) const {
+        QDir().mkpath(path(folder));
+        const int stride = (width * 3 + 3) & ~3;
+        const std::vector<uint8_t> rows(size_t(stride * height), 0x80);
+        QByteArray jpeg;
+        EXPECT_EQ(decode::EncodeJpeg(width, height, rows.data(), 90, false, jpeg), 0);
+        for (const QString& name : names) {
+            QFile file(path(folder + "/" + name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(jpeg);
+        }
+        return path(folder);
+    }
+    void broken(const QString& relative) const {
+        QDir().mkpath(QFileInfo(path(relative)).absolutePath());
+        QFile file(path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture at all");
+    }
+    void open(const QString& folder) {
+        ASSERT_TRUE(document_.OpenPath(folder));
+        navigator_.setCursor(document_.firstShownPosition());
+    }
+    QStringList shown() {
+        QStringList names;
+        for (int ring : document_.displayedSlots()) names << document_.slot(ring).entry().name;
+        return names;
+    }
+    QString containerName() const {
+        return QDir(dir_.path()).relativeFilePath(document_.containerPath());
+    }
+
+    QTemporaryDir dir_;
+    CTesuvoDoc document_;
+    platform::SettingsSnapshot settings_;
+    FakeUi ui_{document_};
+    Navigator navigator_{document_, settings_, ui_};
+};
+
+TEST_F(NavigatorTest, NextAndPreviousWalkTheFolder) {
+    open(pictures("walk", {"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(shown(), QStringList{"a.jpg"});
+    EXPECT_TRUE(navigator_.MovePage(true, StepKind::Image));
+    EXPECT_TRUE(navigator_.MovePage(true, StepKind::Image));
+    EXPECT_EQ(shown(), QStringList{"c.jpg"});
+    EXPECT_TRUE(navigator_.MovePage(false, StepKind::Image));
+    EXPECT_EQ(shown(), QStringList{"b.jpg"});
+    EXPECT_EQ(navigator_.cursor(), 1);
+    EXPECT_EQ(ui_.pages, 3);
+    EXPECT_TRUE(ui_.messages.isEmpty());
+}
+
+struct EndCase {
+    const char* name;
+    int policy;
+    bool noMoveDirWhenMark;
+    bool mark;
+    Choice answer;  // to "Goto next folder?"
+    bool moved;
+    const char* shown;
+    int asked;
+};
+
+class EndOfList : public NavigatorTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndOfList, FollowsThePolicy) {
+    const EndCase& c = GetParam();
+    open(pictures("here", {"a.jpg", "b.jpg"}));
+    pictures("zz-next", {"n.jpg"});
+    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, c.policy);
+    settings_.setFlag(NumberSetting::NoMoveDirWhenMark, c.noMoveDirWhenMark);
+    ui_.choice = c.answer;
+    ASSERT_TRUE(navigator_.MovePage(true, StepKind::Image));
+    ASSERT_EQ(ui_.asked, 0);  // not at the end yet
+    if (c.mark) {
+        FileListUtil* list = document_.list();
+        const_cast<FileListEntry&>(list->at(list->count() - 1)).mark = 1;
+    }
+    EXPECT_EQ(navigator_.MovePage(true, StepKind::Image), c.moved);
+    EXPECT_EQ(shown(), QStringList{c.shown});
+    EXPECT_EQ(ui_.asked, c.asked);
+    if (c.asked) {
+        EXPECT_EQ(ui_.confirmed, c.policy == EndPolicy::NextFolder);
+        EXPECT_TRUE(ui_.locksFreeWhileAsking);
+    }
+    EXPECT_TRUE(ui_.messages.isEmpty()) << ui_.messages.join("; ").toStdString();
+    // The move leaves the building mark as it found it.
+    EXPECT_FALSE(document_.list()->isBuilding());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, EndOfList,
+    ::testing::Values(
+        EndCase{"NextFolderGoesWithoutAsking", EndPolicy::NextFolder, false, false, Choice::Cancel,
+                true, "n.jpg", 1},
+        EndCase{"RepeatWrapsToTheFirstViewable", EndPolicy::Repeat, false, false, Choice::Cancel,
+                true, "a.jpg", 0},
+        EndCase{"NothingToDoStays", EndPolicy::Stay, false, false, Choice::Cancel, false, "b.jpg",
+                0},
+        EndCase{"AskedGo", EndPolicy::Ask, false, false, Choice::Go, true, "n.jpg", 1},
+        EndCase{"AskedRepeatWraps", EndPolicy::Ask, false, false, Choice::Repeat, true, "a.jpg", 1},
+        EndCase{"AskedCancelStaysAndCountsAsDone", EndPolicy::Ask, false, false, Choice::Cancel,
+                true, "b.jpg", 1},
+        EndCase{"AMarkStopsTheRepeat", EndPolicy::Repeat, true, true, Choice::Cancel, false,
+                "b.jpg", 0},
+        EndCase{"AMarkStopsTheNextFolder", EndPolicy::NextFolder, true, true, Choice::Cancel, false,
+                "b.jpg", 0},
+        EndCase{"AMarkIsIgnoredWhenNotAsked", EndPolicy::Repeat, false, true, Choice::Cancel, true,
+                "a.jpg", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavigatorTest, NextFolderEntersASubfolderFirst) {
+    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, EndPolicy::NextFolder);
+    const QString root = pictures("tree/root", {"r.jpg"});
+    pictures("tree/root/sub", {"s.jpg"});
+    pictures("tree/zz-sibling", {"z.jpg"});
+    open(root);
+    EXPECT_TRUE(navigator_.MovePage(true, StepKind::Image));
+    EXPECT_EQ(shown(), QStringList{"s.jpg"});
+    EXPECT_EQ(containerName(), "tree/root/sub");
+    EXPECT_TRUE(navigator_.MovePage(true, StepKind::Folder));
+    EXPECT_EQ(shown(), QStringList{"z.jpg"});
+    EXPECT_EQ(navigator_.cursor(), 0);
+}
+
+TEST_F(NavigatorTest, PreviousFolderLandsOnTheFirstImageOfTheFolderFound) {
+    pictures("back/A", {"a1.jpg", "a2.jpg", "a3.jpg"});
+    open(pictures("back/B", {"b.jpg"}));
+    EXPECT_TRUE(navigator_.MovePage(false, StepKind::Folder));
+    EXPECT_EQ(shown(), QStringList{"a1.jpg"});
+    EXPECT_TRUE(ui_.confirmed);  // the folder command does not ask
+}
+
+TEST_F(NavigatorTest, AFolderOfBrokenFilesLeavesTheOldPageWithOneMessage) {
+    open(pictures("broken/good", {"fine.jpg"}));
+    broken("broken/zz-bad/bad1.jpg");
+    broken("broken/zz-bad/bad2.jpg");
+    EXPECT_FALSE(navigator_.MovePage(true, StepKind::Folder));
+    EXPECT_EQ(shown(), QStringList{"fine.jpg"});
+    ASSERT_EQ(ui_.messages.size(), 1);
+    EXPECT_TRUE(ui_.messages.front().contains("zz-bad")) << ui_.messages.front().toStdString();
+    EXPECT_EQ(ui_.pages, 0);
+}
+
+TEST_F(NavigatorTest, AnAnswerAboutAPageNoLongerShownIsDropped) {
+    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, EndPolicy::Ask);
+    ui_.choice = Choice::Repeat;
+    open(pictures("first", {"a.jpg"}));
+    const QString other = pictures("other", {"o1.jpg", "o2.jpg"});
+    // While the user looks at the dialog another path arrives (a second start hands it over).
+    ui_.whileAsking = [&] { ASSERT_TRUE(document_.OpenPath(other)); };
+    EXPECT_FALSE(navigator_.MovePage(true, StepKind::Image));
+    EXPECT_EQ(ui_.asked, 1);
+    EXPECT_EQ(shown(), QStringList{"o1.jpg"});  // not wrapped in the list that has gone
+}
+
+TEST_F(NavigatorTest, APageMoveWithNothingOnScreenMovesNothing) {
+    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy, EndPolicy::Repeat);
+    QDir().mkpath(path("nothing/here"));
+    open(path("nothing/here"));
+    EXPECT_FALSE(navigator_.MovePage(true, StepKind::Image));
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_EQ(ui_.pages, 0);
+}
+
+TEST_F(NavigatorTest, ASingleOpenedImageIsListedByTheFirstMove) {
+    pictures("single", {"a.jpg", "b.jpg", "c.jpg"});
+    ASSERT_TRUE(document_.OpenPath(path("single/b.jpg")));
+    ASSERT_EQ(document_.list(), nullptr);
+    EXPECT_TRUE(navigator_.MovePage(true, StepKind::Image));
+    EXPECT_EQ(shown(), QStringList{"c.jpg"});
+    EXPECT_EQ(navigator_.cursor(), 2);
+}
+
+struct TwinCase {
+    const char* name;
+    bool oneWhenWide;
+    bool secondWide;
+    int moves;  // page moves before looking
+    QStringList shown;
+};
+
+class TwinPages : public NavigatorTest, public ::testing::WithParamInterface<TwinCase> {};
+
+TEST_P(TwinPages, ShrinkToOneImageWhenTheyMust) {
+    const TwinCase& c = GetParam();
+    const QString folder = pictures("twin", {"a.jpg", "c.jpg"});
+    if (c.secondWide)
+        pictures("twin", {"b.jpg"}, 64, 48);
+    else
+        pictures("twin", {"b.jpg"});
+    document_.setImagesPerPage(2);
+    document_.setOneImageWhenWide(c.oneWhenWide);
+    open(folder);
+    for (int i = 0; i < c.moves; ++i) navigator_.MovePage(true, StepKind::Image);
+    EXPECT_EQ(shown(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TwinPages,
+    ::testing::Values(TwinCase{"TwoAtTheStart", false, false, 0, {"a.jpg", "b.jpg"}},
+                      TwinCase{"OneAtTheEndOfTheList", false, false, 1, {"c.jpg"}},
+                      TwinCase{"OneWhenTheSecondIsWide", true, true, 0, {"a.jpg"}},
+                      TwinCase{"WideIsFineWhenNotAsked", false, true, 0, {"a.jpg", "b.jpg"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavigatorTest, OneImageMovesShiftThePair) {
+    document_.setImagesPerPage(2);
+    open(pictures("shift", {"a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_TRUE(navigator_.MoveOneImage(true));
+    EXPECT_EQ(shown(), (QStringList{"b.jpg", "c.jpg"}));
+    EXPECT_TRUE(navigator_.MoveOneImage(false));
+    EXPECT_EQ(shown(), (QStringList{"a.jpg", "b.jpg"}));
+}
+
+struct SlideshowCase {
+    const char* name;
+    int endPolicy;  // AutoSlideShowEndListPolicy
+    bool goesOn;
+    const char* shown;
+};
+
+class SlideshowEnd : public NavigatorTest, public ::testing::WithParamInterface<SlideshowCase> {};
+
+TEST_P(SlideshowEnd, AtTheEndOfTheList) {
+    const SlideshowCase& c = GetParam();
+    settings_.setNumber(NumberSetting::AutoSlideShowEndListPolicy, c.endPolicy);
+    settings_.setNumber(NumberSetting::DefaultReachListEndPolicy,
+                        EndPolicy::Stay);  // the slideshow repeats anyway
+    pictures("show", {"a.jpg", "b.jpg"});
+    broken("show/c.txt");  // not a picture: the step passes over it
+    open(path("show"));
+    EXPECT_TRUE(navigator_.SlideshowStep());
+    EXPECT_EQ(shown(), QStringList{"b.jpg"});
+    EXPECT_EQ(navigator_.SlideshowStep(), c.goesOn);
+    EXPECT_EQ(shown(), QStringList{c.shown});
+    EXPECT_EQ(ui_.asked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, SlideshowEnd,
+    ::testing::Values(
+        SlideshowCase{"GoesOnFromTheStart", SlideshowEndPolicy::RepeatList, true, "a.jpg"},
+        SlideshowCase{"EndsWhenItWraps", SlideshowEndPolicy::EndSlideshow, false, "b.jpg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NavigatorTest, ParentFolderPutsTheCursorOnTheFolderLeft) {
+    const QString child = pictures("up/child", {"c.jpg"});
+    pictures("up", {"p.jpg"});
+    open(child);
+    navigator_.GotoParent();
+    EXPECT_EQ(containerName(), "up");
+    const FileListUtil* list = document_.list();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(navigator_.cursor(), 0);
+    EXPECT_EQ(list->at(navigator_.cursor()).name, "child");
+    // Opening the entry under the cursor goes back in; files only leaves a folder alone.
+    navigator_.OpenAtCursor(false, true);
+    EXPECT_EQ(containerName(), "up");
+    navigator_.OpenAtCursor(false, false);
+    EXPECT_EQ(shown(), QStringList{"c.jpg"});
+}
+
+TEST_F(NavigatorTest, OpenAtCursorShowsAnImageWhateverTheEndRule) {
+    open(pictures("cursor", {"a.jpg", "b.jpg", "c.jpg"}));
+    navigator_.MoveCursor(5);  // clamped to the last entry
+    EXPECT_EQ(navigator_.cursor(), 2);
+    navigator_.OpenAtCursor(false, true);
+    EXPECT_EQ(shown(), QStringList{"c.jpg"});
+    navigator_.MoveCursor(-1);
+    navigator_.OpenAtCursor(false, false);
+    EXPECT_EQ(shown(), QStringList{"b.jpg"});
+    EXPECT_GE(ui_.redraws, 2);
+}
+
+}  // namespace
+}  // namespace tesuvo::filelist
