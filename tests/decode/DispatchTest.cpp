@@ -171,8 +171,8 @@ TEST_F(DispatchTest, EveryDecoderTriedLeavesItsAttempt) {
     writeFile(dir_.filePath("words.jpg"), "just words");
     for (const char* name : {"pic.png", "pic.xyz", "clip.asf"}) writeFile(dir_.filePath(name), "x");
     // "other" says the file is not its kind; "vexlor" fails without a word.
-    DecoderHooks::process().loadWithPlugin = [this](SPIHandler& slot, const DecodeSource&,
-                                                    const DecoderRecord& plugin, bool) {
+    DecoderHooks::process().loadWithPlugin = [](SPIHandler& slot, const DecodeSource&,
+                                                const DecoderRecord& plugin, bool) {
         if (plugin.description == "other")
             slot.reportFailure(DecodeAttempt::Outcome::NotMine, "IsSupported refused it");
         return false;
