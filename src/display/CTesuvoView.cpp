@@ -1,5 +1,6 @@
 #include "display/CTesuvoView.h"
 
+#include "commands/Triggers.h"
 #include "decode/DecodeSourcePrep.h"
 #include "display/ImageTextures.h"
 #include "display/SceneRenderer.h"
@@ -69,7 +70,7 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
             update();
         }
         // A screen saver runs its start-up bindings once the picture is open.
-        if (screenSaver_) ExecuteKeyCommands(157);
+        if (screenSaver_) ExecuteKeyCommands(commands::kScreenSaverStartup);
     });
     tick_.setTimerType(Qt::PreciseTimer);
     tick_.setInterval(16);
