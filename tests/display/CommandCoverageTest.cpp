@@ -46,8 +46,9 @@ TEST(CommandCoverage, EveryCommandIsRunOrWaitsForANamedFeature) {
         }
     }
     for (const auto& [feature, ids] : waiting) {
-        std::string line = "waiting for " + feature + ":";
-        for (int id : ids) line += " " + std::to_string(id);
+        std::string line = "waiting for ";
+        line.append(feature).append(":");
+        for (int id : ids) line.append(" ").append(std::to_string(id));
         std::printf("%s\n", line.c_str());
     }
 }
