@@ -38,6 +38,15 @@ bool runTool(const QString& program, const QStringList& arguments, QByteArray* o
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+tesuvo::decode::DecodeSource fileSourceIn(const QString& folder, const QString& name) {
+    tesuvo::filelist::FileListEntry entry;
+    entry.folder = folder + "/";
+    entry.setName(name);
+    tesuvo::decode::DecodeSource source;
+    source.entry = entry;
+    return source;
+}
+
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

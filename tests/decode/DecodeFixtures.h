@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decode/SPIHandler.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,9 @@ QByteArray writePatternJpeg(const QString& path, int width, int height, int qual
 
 // Runs a tool (ImageMagick, exiftool, djpeg) and returns whether it exited with 0.
 bool runTool(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
+
+// What a decoder reads for the file `name` of `folder` (a path without the closing "/").
+tesuvo::decode::DecodeSource fileSourceIn(const QString& folder, const QString& name);
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);

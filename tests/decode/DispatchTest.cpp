@@ -68,12 +68,7 @@ protected:
     }
 
     DecodeSource fileSource(const QString& name) {
-        filelist::FileListEntry entry;
-        entry.folder = dir_.path() + "/";
-        entry.setName(name);
-        DecodeSource source;
-        source.entry = entry;
-        return source;
+        return decode_fixtures::fileSourceIn(dir_.path(), name);
     }
 
     QTemporaryDir dir_;

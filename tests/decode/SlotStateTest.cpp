@@ -26,12 +26,7 @@ protected:
     void TearDown() override { DecoderHooks::process() = DecoderHooks(); }
 
     DecodeSource source(const QString& name) const {
-        filelist::FileListEntry entry;
-        entry.folder = dir_.path() + "/";
-        entry.setName(name);
-        DecodeSource result;
-        result.entry = entry;
-        return result;
+        return decode_fixtures::fileSourceIn(dir_.path(), name);
     }
 
     QTemporaryDir dir_;
