@@ -93,45 +93,32 @@ inline constexpr OperandSpec kReverseOperand{TextId::TextReverse, TextId::TextRe
 
 // The catalogue in the order the settings dialog lists it.
 inline constexpr CatalogueEntry kCatalogue[] = {
+// One row of the catalogue; the entry kinds below fill it in.
+#define TESUVO_CATALOGUE_ROW(Kind, Symbol, Literal, Text, Waits, Count, First, Second) \
+    {CommandId::Symbol, EntryKind::Kind, Literal,        TextId::Text,                 \
+     Feature::Waits,    Count,           {First, Second}},
 #define TESUVO_CONTROL(Id, Symbol, Literal) \
-    {CommandId::Symbol, EntryKind::Control, Literal, TextId::None, Feature::Ready, 0, {}},
+    TESUVO_CATALOGUE_ROW(Control, Symbol, Literal, None, Ready, 0, OperandSpec{}, OperandSpec{})
 #define TESUVO_HEADING(Id, Symbol, Text) \
-    {CommandId::Symbol, EntryKind::Heading, nullptr, TextId::Text, Feature::Ready, 0, {}},
+    TESUVO_CATALOGUE_ROW(Heading, Symbol, nullptr, Text, Ready, 0, OperandSpec{}, OperandSpec{})
 #define TESUVO_COMMAND(Id, Symbol, Text, Waits) \
-    {CommandId::Symbol, EntryKind::Command, nullptr, TextId::Text, Feature::Waits, 0, {}},
+    TESUVO_CATALOGUE_ROW(Command, Symbol, nullptr, Text, Waits, 0, OperandSpec{}, OperandSpec{})
 #define TESUVO_COMMAND_1(Id, Symbol, Text, Waits, Caption, Help, Default) \
-    {CommandId::Symbol,                                                   \
-     EntryKind::Command,                                                  \
-     nullptr,                                                             \
-     TextId::Text,                                                        \
-     Feature::Waits,                                                      \
-     1,                                                                   \
-     {OperandSpec{TextId::Caption, TextId::Help, Default}, OperandSpec{}}},
+    TESUVO_CATALOGUE_ROW(Command, Symbol, nullptr, Text, Waits, 1,        \
+                         (OperandSpec{TextId::Caption, TextId::Help, Default}), OperandSpec{})
 #define TESUVO_COMMAND_2(Id, Symbol, Text, Waits, C1, H1, D1, C2, H2, D2) \
-    {CommandId::Symbol,                                                   \
-     EntryKind::Command,                                                  \
-     nullptr,                                                             \
-     TextId::Text,                                                        \
-     Feature::Waits,                                                      \
-     2,                                                                   \
-     {OperandSpec{TextId::C1, TextId::H1, D1}, OperandSpec{TextId::C2, TextId::H2, D2}}},
+    TESUVO_CATALOGUE_ROW(Command, Symbol, nullptr, Text, Waits, 2,        \
+                         (OperandSpec{TextId::C1, TextId::H1, D1}),       \
+                         (OperandSpec{TextId::C2, TextId::H2, D2}))
 #define TESUVO_COMMAND_TEXT(Id, Symbol, Text, Waits, C1, H1, D1, C2, H2) \
-    {CommandId::Symbol,                                                  \
-     EntryKind::Command,                                                 \
-     nullptr,                                                            \
-     TextId::Text,                                                       \
-     Feature::Waits,                                                     \
-     2,                                                                  \
-     {OperandSpec{TextId::C1, TextId::H1, D1}, OperandSpec{TextId::C2, TextId::H2, 0, true}}},
-#define TESUVO_CONDITION(Id, Symbol, Text, Waits) \
-    {CommandId::Symbol,                           \
-     EntryKind::Condition,                        \
-     nullptr,                                     \
-     TextId::Text,                                \
-     Feature::Waits,                              \
-     1,                                           \
-     {table_detail::kReverseOperand, OperandSpec{}}},
+    TESUVO_CATALOGUE_ROW(Command, Symbol, nullptr, Text, Waits, 2,       \
+                         (OperandSpec{TextId::C1, TextId::H1, D1}),      \
+                         (OperandSpec{TextId::C2, TextId::H2, 0, true}))
+#define TESUVO_CONDITION(Id, Symbol, Text, Waits)                    \
+    TESUVO_CATALOGUE_ROW(Condition, Symbol, nullptr, Text, Waits, 1, \
+                         table_detail::kReverseOperand, OperandSpec{})
 #include "commands/CommandTable.def"
+#undef TESUVO_CATALOGUE_ROW
 };
 
 // The catalogue entry of an identifier, or nullptr.

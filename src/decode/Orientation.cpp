@@ -3,6 +3,7 @@
 #include "decode/ImageScaling.h"
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace tesuvo::decode {
@@ -10,54 +11,49 @@ namespace tesuvo::decode {
 namespace {
 
 // Where the output pixel (x, y) of the upright picture comes from in the stored one (both counted
-// from the top left; the stored picture is width x height).
+// from the top left; the stored picture is width x height): sx = ax*x + bx*y + cx and
+// sy = ay*x + by*y + cy, so walking an output row is one constant step through the source.
 struct SourceMap {
-    int orientation, width, height;
+    int ax, bx, cx, ay, by, cy;
 
-    void at(int x, int y, int& sx, int& sy) const {
+    static SourceMap of(int orientation, int width, int height) {
+        const int right = width - 1, bottom = height - 1;
         switch (orientation) {
             case 2:
-                sx = width - 1 - x, sy = y;
-                return;
+                return {-1, 0, right, 0, 1, 0};
             case 3:
-                sx = width - 1 - x, sy = height - 1 - y;
-                return;
+                return {-1, 0, right, 0, -1, bottom};
             case 4:
-                sx = x, sy = height - 1 - y;
-                return;
+                return {1, 0, 0, 0, -1, bottom};
             case 5:
-                sx = y, sy = x;
-                return;
+                return {0, 1, 0, 1, 0, 0};
             case 6:
-                sx = y, sy = height - 1 - x;
-                return;
+                return {0, 1, 0, -1, 0, bottom};
             case 7:
-                sx = width - 1 - y, sy = height - 1 - x;
-                return;
+                return {0, -1, right, -1, 0, bottom};
             case 8:
-                sx = width - 1 - y, sy = x;
-                return;
+                return {0, -1, right, 1, 0, 0};
             default:
-                sx = x, sy = y;
-                return;
+                return {1, 0, 0, 0, 1, 0};
         }
     }
 };
 
 template <int Bytes>
-void remap(const uint8_t* source, int64_t sourceStride, uint8_t* target, int64_t targetStride,
-           int targetWidth, int targetHeight, const SourceMap& map, bool topDown) {
-    const int sourceHeight = map.height;
+void remap(const uint8_t* source, int64_t sourceStride, int sourceHeight, uint8_t* target,
+           int64_t targetStride, int targetWidth, int targetHeight, const SourceMap& map,
+           bool topDown) {
+    // Rows are stored top-down or bottom-up; a step of one source row moves by rowStep bytes.
+    const int64_t rowStep = topDown ? sourceStride : -sourceStride;
+    const uint8_t* firstRow = topDown ? source : source + sourceStride * (sourceHeight - 1);
+    const int64_t step = int64_t(map.ax) * Bytes + map.ay * rowStep;
+    const int64_t used = int64_t(targetWidth) * Bytes;
     for (int y = 0; y < targetHeight; ++y) {
         uint8_t* row = target + targetStride * (topDown ? y : targetHeight - 1 - y);
-        for (int x = 0; x < targetWidth; ++x) {
-            int sx = 0, sy = 0;
-            map.at(x, y, sx, sy);
-            const uint8_t* pixel = source + sourceStride * (topDown ? sy : sourceHeight - 1 - sy) +
-                                   int64_t(sx) * Bytes;
+        const uint8_t* pixel = firstRow + int64_t(map.by * y + map.cy) * rowStep +
+                               int64_t(map.bx * y + map.cx) * Bytes;
+        for (int x = 0; x < targetWidth; ++x, pixel += step)
             std::memcpy(row + int64_t(x) * Bytes, pixel, Bytes);
-        }
-        const int64_t used = int64_t(targetWidth) * Bytes;
         std::memset(row + used, 0, size_t(targetStride - used));
     }
 }
@@ -88,21 +84,17 @@ void applyOrientation(int orientation, ImageInfo& info, PixelStore& pixels) {
     const int64_t sourceStride = bitmapStride(width, bitsPerPixel);
     const int64_t targetStride = bitmapStride(targetWidth, bitsPerPixel);
     PixelBuffer turned(size_t(targetStride * targetHeight));
-    const SourceMap map{orientation, width, height};
-    switch (bitsPerPixel) {
-        case 8:
-            remap<1>(source, sourceStride, turned.data(), targetStride, targetWidth, targetHeight,
-                     map, pixels.topDown);
-            break;
-        case 24:
-            remap<3>(source, sourceStride, turned.data(), targetStride, targetWidth, targetHeight,
-                     map, pixels.topDown);
-            break;
-        default:
-            remap<4>(source, sourceStride, turned.data(), targetStride, targetWidth, targetHeight,
-                     map, pixels.topDown);
-            break;
-    }
+    const SourceMap map = SourceMap::of(orientation, width, height);
+    const auto remapAs = [&](auto bytes) {
+        remap<decltype(bytes)::value>(source, sourceStride, height, turned.data(), targetStride,
+                                      targetWidth, targetHeight, map, pixels.topDown);
+    };
+    if (bitsPerPixel == 8)
+        remapAs(std::integral_constant<int, 1>{});
+    else if (bitsPerPixel == 24)
+        remapAs(std::integral_constant<int, 3>{});
+    else
+        remapAs(std::integral_constant<int, 4>{});
 
     PixelStore store;
     store.storage = PixelStore::Owned;
