@@ -229,6 +229,7 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     }
 
     frame_ = std::make_unique<CMainFrame>(document_, store_);
+    platform::trace("startup", QStringLiteral("frame"));
     connect(frame_.get(), &CMainFrame::applicationCommand, this, &CTesuvoApp::onCommand);
     frame_->view().OnInitialUpdate();
     frame_->view().setScreenSaverMode(asScreenSaver);

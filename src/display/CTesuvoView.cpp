@@ -59,6 +59,11 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
     setMouseTracking(true);
     setMinimumSize(64, 64);
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+        // The start-up breakdown ends when a picture first reaches the screen.
+        if (!firstPictureSeen_ && pictureDrawn_) {
+            firstPictureSeen_ = true;
+            platform::trace("first-picture");
+        }
         if (firstFrameSeen_) return;
         firstFrameSeen_ = true;
         platform::trace("first-frame");
@@ -143,6 +148,7 @@ void CTesuvoView::initializeGL() {
             doneCurrent();
         },
         Qt::DirectConnection);
+    platform::trace("gl-context");
     InitDirect3D();
 }
 
@@ -176,8 +182,9 @@ bool CTesuvoView::CreateD3DDevice() {
         std::fprintf(stderr, "tesuvo: %s\n", error.constData());
         return false;
     }
-    initTextObjects();
     platform::trace("device-created", QString::fromLatin1(device_->caps().renderer));
+    initTextObjects();
+    platform::trace("text-ready");
     return true;
 }
 
@@ -424,6 +431,8 @@ void CTesuvoView::RenderFrame() {
 
     device_->setStage(0, gpu::StageState{});
     ++frameCounter_;
+    pictureDrawn_ = pictureDrawn_ || std::any_of(items_.begin(), items_.end(),
+                                                 [](const DisplayItem& i) { return i.ready; });
 }
 
 void CTesuvoView::drawBackgroundImage() {

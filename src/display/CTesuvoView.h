@@ -224,6 +224,8 @@ private:
     bool prepareOnly_ = false;
     uint64_t frameCounter_ = 0;
     bool firstFrameSeen_ = false;
+    bool pictureDrawn_ = false;      // a frame has drawn a ready picture
+    bool firstPictureSeen_ = false;  // ... and it has been swapped to the screen
     TextObject mainText_, infoText_;
     bool rebuildMainText_ = false, rebuildInfoText_ = false;
 
