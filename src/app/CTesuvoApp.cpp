@@ -8,6 +8,7 @@
 #include "decode/SusieHost.h"
 #include "filelist/ListConfiguration.h"
 #include "platform/Random.h"
+#include "platform/StartupWarmup.h"
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
 
@@ -73,6 +74,9 @@ bool CTesuvoApp::InitInstance() {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     platform::trace("startup", QStringLiteral("begin"));
+    // Started once the application has loaded its platform plug-in: libraries load one at a time
+    // in a process, and the driver would otherwise hold that plug-in up.
+    warmup_ = std::make_unique<platform::StartupWarmup>();
 
     // Language catalogue, accepted only for this exact product version.
     if (language_.install(paths_.programDir(), QString::fromLatin1(version::kText)) ==
@@ -241,14 +245,28 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     document_.onShown = [this] {
         if (frame_) frame_->view().ShowDocumentImages(std::exchange(openedSinceShown_, false));
     };
+    // Once the window is up the box is shown from the event loop: a failure can be met while the
+    // view sets up its GL device, where a modal box must not run. Before that (the first path
+    // cannot be opened and the program ends) it is shown at once.
     document_.onError = [this](const QString& message) {
-        const SleepThreadUtil holdIdleWork;
-        QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"), message);
+        const auto tell = [this, message] {
+            const SleepThreadUtil holdIdleWork;
+            QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"), message);
+        };
+        if (frame_ && frame_->isVisible())
+            QMetaObject::invokeMethod(this, tell, Qt::QueuedConnection);
+        else
+            tell();
     };
     // The folder of a single opened image has been listed (on the list worker's thread): the
     // caption shows the image's place in the list from now on.
     document_.onListed = [frame = frame_.get()] {
         QMetaObject::invokeMethod(frame, &CMainFrame::updateTitle, Qt::QueuedConnection);
+    };
+    // From the full-decode worker: the view makes textures of the full picture.
+    document_.onFullDecoded = [view = &frame_->view()](int ring) {
+        QMetaObject::invokeMethod(
+            view, [view, ring] { view->OnFullDecoded(ring); }, Qt::QueuedConnection);
     };
     // From the pre-load worker: the GUI thread makes the textures of the next page.
     document_.onPreloaded = [view = &frame_->view()] {

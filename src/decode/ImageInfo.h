@@ -15,10 +15,19 @@ struct ImageInfo {
     int32_t left = 0, top = 0;                  // offset reported by a plug-in (0 for JPEG)
     int32_t width = 0, height = 0;              // the pixels held now, after any reduction
     int32_t sourceWidth = 0, sourceHeight = 0;  // the picture in the file
+    // A picture decoded smaller for the view than a full decode gives: the full decode's size
+    // (0 when the pixels held are the full decode). The view places and sizes the picture by it
+    // and tells it to the user; the pixels stretch over it.
+    int32_t fullWidth = 0, fullHeight = 0;
     uint16_t xDensity = 0, yDensity = 0;
     uint16_t colorDepth = 0;   // bits per pixel the decoder reported for the file
     QStringList commentLines;  // text reported with the picture (plug-ins)
     ExifInfo exif;
+
+    bool decodedForView() const { return fullWidth > 0 && fullHeight > 0; }
+    // The picture's size as the user knows it: the full decode's.
+    int32_t shownWidth() const { return decodedForView() ? fullWidth : width; }
+    int32_t shownHeight() const { return decodedForView() ? fullHeight : height; }
 };
 
 // Large pixel buffers come in 2 MiB pages where the system allows it: a full-size photo then

@@ -117,6 +117,7 @@ struct DecodeJob {
     JpegPixels* pixels = nullptr;
     bool headerOnly = false;
     int maxWidth = 0, maxHeight = 0;
+    ViewBound view;
     QByteArray app1;
     std::vector<uint8_t> cmykRow;
     std::vector<JSAMPROW> rowPointers;
@@ -173,10 +174,17 @@ int decode(DecodeJob& job) {
         return 0;
     }
 
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = static_cast<unsigned>(
+    // The threshold's reduction makes the full picture; the view's may go further.
+    const int thresholdScale =
         jpegScaleDenominator(static_cast<int>(cinfo.image_width),
-                             static_cast<int>(cinfo.image_height), job.maxWidth, job.maxHeight));
+                             static_cast<int>(cinfo.image_height), job.maxWidth, job.maxHeight);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = static_cast<unsigned>(thresholdScale);
+    jpeg_calc_output_dimensions(&cinfo);
+    const JDIMENSION fullWidth = cinfo.output_width, fullHeight = cinfo.output_height;
+    const int viewScale =
+        job.view.reductionFor(int(fullWidth), int(fullHeight), 8 / thresholdScale);
+    cinfo.scale_denom = static_cast<unsigned>(thresholdScale * viewScale);
     cinfo.dct_method = JDCT_IFAST;
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -202,6 +210,8 @@ int decode(DecodeJob& job) {
     info.height = static_cast<int32_t>(cinfo.output_height);
     info.sourceWidth = static_cast<int32_t>(cinfo.image_width);
     info.sourceHeight = static_cast<int32_t>(cinfo.image_height);
+    info.fullWidth = viewScale > 1 ? static_cast<int32_t>(fullWidth) : 0;
+    info.fullHeight = viewScale > 1 ? static_cast<int32_t>(fullHeight) : 0;
     info.colorDepth = static_cast<uint16_t>(8 * cinfo.num_components);
     info.xDensity = cinfo.X_density;
     info.yDensity = cinfo.Y_density;
@@ -289,7 +299,7 @@ int jpegScaleDenominator(int width, int height, int maxWidth, int maxHeight) {
 }
 
 int DecodeJpegFile(const QString& path, ImageInfo& info, JpegPixels* pixels, bool headerOnly,
-                   int maxWidth, int maxHeight, JpegError* error) {
+                   int maxWidth, int maxHeight, JpegError* error, const ViewBound& view) {
     const FileHandle file(path);
     if (!file.get()) {
         if (error)
@@ -302,18 +312,20 @@ int DecodeJpegFile(const QString& path, ImageInfo& info, JpegPixels* pixels, boo
     job.pixels = pixels;
     job.headerOnly = headerOnly;
     job.maxWidth = maxWidth;
+    job.view = view;
     job.maxHeight = maxHeight;
     return runDecode(job, error);
 }
 
 int DecodeJpegMemory(QByteArrayView data, ImageInfo& info, JpegPixels* pixels, bool headerOnly,
-                     int maxWidth, int maxHeight, JpegError* error) {
+                     int maxWidth, int maxHeight, JpegError* error, const ViewBound& view) {
     DecodeJob job;
     job.memory = data;
     job.info = &info;
     job.pixels = pixels;
     job.headerOnly = headerOnly;
     job.maxWidth = maxWidth;
+    job.view = view;
     job.maxHeight = maxHeight;
     return runDecode(job, error);
 }

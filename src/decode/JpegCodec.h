@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/ImageInfo.h"
+#include "decode/ViewBound.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -36,13 +37,19 @@ struct JpegError {
 // else 1/8. The fast integer DCT is used. CMYK and YCCK pictures are converted to blue-green-red
 // here (inverted CMYK when an Adobe marker says so).
 //
+// With a view bound the picture is decoded further down by DCT scaling, as far as it still covers
+// the view (ViewBound::reductionFor, the total denominator at most 8); info.fullWidth and
+// fullHeight then give the size the decode would have had without it.
+//
 // When `error` is given, a failure says why there.
 //
 // Calls are serialised by one process-wide decoder lock. Any thread.
 int DecodeJpegFile(const QString& path, ImageInfo& info, JpegPixels* pixels, bool headerOnly,
-                   int maxWidth = 0, int maxHeight = 0, JpegError* error = nullptr);
+                   int maxWidth = 0, int maxHeight = 0, JpegError* error = nullptr,
+                   const ViewBound& view = {});
 int DecodeJpegMemory(QByteArrayView data, ImageInfo& info, JpegPixels* pixels, bool headerOnly,
-                     int maxWidth = 0, int maxHeight = 0, JpegError* error = nullptr);
+                     int maxWidth = 0, int maxHeight = 0, JpegError* error = nullptr,
+                     const ViewBound& view = {});
 
 // The DCT scale denominator (1, 2, 4 or 8) chosen for a picture and limits.
 int jpegScaleDenominator(int width, int height, int maxWidth, int maxHeight);

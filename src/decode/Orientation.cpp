@@ -109,6 +109,7 @@ void applyOrientation(int orientation, ImageInfo& info, PixelStore& pixels) {
     info.height = targetHeight;
     if (swap) {
         std::swap(info.sourceWidth, info.sourceHeight);
+        std::swap(info.fullWidth, info.fullHeight);
         std::swap(info.xDensity, info.yDensity);
     }
 }

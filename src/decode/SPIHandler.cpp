@@ -82,6 +82,20 @@ void SPIHandler::Reset() {
     attempts_.clear();
 }
 
+bool SPIHandler::TakeDecodedImage(SPIHandler& from) {
+    if (&from == this || from.state_ != SlotState::Decoded) return false;
+    Reset();
+    forThumbnail_ = from.forThumbnail_;
+    entry_ = std::move(from.entry_);
+    decoderName_ = std::move(from.decoderName_);
+    info_ = std::move(from.info_);
+    pixels_ = std::move(from.pixels_);
+    attempts_ = std::move(from.attempts_);
+    setState(SlotState::Decoded);
+    from.Reset();
+    return true;
+}
+
 void SPIHandler::addAttempt(const QString& decoder, DecodeAttempt::Outcome outcome,
                             const QString& reason) {
     attempts_.push_back({decoder, outcome, reason});
@@ -255,10 +269,11 @@ bool SPIHandler::LoadJpeg(const DecodeSource& source) {
     ImageInfo info;
     JpegPixels decoded;
     JpegError error;
+    const ViewBound view = forThumbnail_ ? ViewBound{} : source.view;
     const int result =
         source.inMemory
-            ? DecodeJpegMemory(source.data, info, &decoded, false, limit, limit, &error)
-            : DecodeJpegFile(source.filePath(), info, &decoded, false, limit, limit, &error);
+            ? DecodeJpegMemory(source.data, info, &decoded, false, limit, limit, &error, view)
+            : DecodeJpegFile(source.filePath(), info, &decoded, false, limit, limit, &error, view);
     if (result != 0) {
         addAttempt(kJpegDecoderName, error.notJpeg ? Outcome::NotMine : Outcome::Unreadable,
                    error.message);

@@ -3,6 +3,7 @@
 #include "decode/DecodeAttempt.h"
 #include "decode/ImageInfo.h"
 #include "decode/SlotState.h"
+#include "decode/ViewBound.h"
 #include "filelist/FileListEntry.h"
 
 #include <QByteArray>
@@ -23,6 +24,9 @@ struct DecodeSource {
     bool useExtracted = false;
     QByteArray data;
     bool inMemory = false;
+    // The view the picture is decoded for; a decoder may decode it smaller to fit (never for a
+    // thumbnail). Empty: in full.
+    ViewBound view;
 
     // The file a decoder reads when the source is not in memory.
     QString filePath() const { return useExtracted ? extractedEntry.fullPath() : entry.fullPath(); }
@@ -78,6 +82,9 @@ public:
     }
     // Frees the image and forgets the entry.
     void Reset();
+    // Takes over the picture another slot decoded (its state Decoded), as if this slot had
+    // loaded it; the other slot is left empty. False, and nothing changes, for any other state.
+    bool TakeDecodedImage(SPIHandler& from);
 
     SlotState state() const { return state_; }
     bool loaded() const { return holdsImage(state_); }

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -68,12 +69,8 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
         firstFrameSeen_ = true;
         platform::trace("first-frame");
         emit firstFramePresented();
-        // A path opened before the display existed is opened now: the window has shown itself
-        // first, and the picture follows in the next frame.
-        if (!document_.isDisplayReady()) {
-            document_.SetDisplayReady();
-            update();
-        }
+        // A device that came up without opening the pending path (none made yet) opens it now.
+        openPendingPath();
         // A screen saver runs its start-up bindings once the picture is open.
         if (screenSaver_) ExecuteKeyCommands(commands::kScreenSaverStartup);
     });
@@ -104,6 +101,13 @@ void CTesuvoView::OnInitialUpdate() {
     loupe_.rate = platform::parseDecimalPrefix(settings_.string(StringSetting::LoopeRate));
     backgroundReload_ = true;
     document_.setImagesPerPage(settings_.number(NumberSetting::DisplayImageCount));
+    // Until the window is shown its size is a promise: the client will be no larger than the
+    // window (or the screen, full screen).
+    const qreal ratio = devicePixelRatioF();
+    const QSize outer = store_.readFlag(NumberSetting::IsFullscreen) && screen() ? screen()->size()
+                                                                                 : window()->size();
+    publishViewBound(int(std::lround(outer.width() * ratio)),
+                     int(std::lround(outer.height() * ratio)));
     document_.setOneImageWhenWide(settings_.number(NumberSetting::ShowOneImageWhenWgtH));
 }
 
@@ -185,7 +189,16 @@ bool CTesuvoView::CreateD3DDevice() {
     platform::trace("device-created", QString::fromLatin1(device_->caps().renderer));
     initTextObjects();
     platform::trace("text-ready");
+    // The path given before the display existed opens now, so the window's first frame already
+    // shows its picture.
+    openPendingPath();
     return true;
+}
+
+void CTesuvoView::openPendingPath() {
+    if (document_.isDisplayReady()) return;
+    document_.SetDisplayReady();
+    update();
 }
 
 void CTesuvoView::releaseDevice() {
@@ -299,8 +312,13 @@ bool CTesuvoView::prepareItem(DisplayItem& item) {
         textures = MakeTextures(slot, *device_, options);
     }
     item.textures = textures;
-    item.imageWidth = textures->width;
-    item.imageHeight = textures->height;
+    item.stale = false;
+    item.pixelWidth = textures->width;
+    item.pixelHeight = textures->height;
+    const decode::ImageInfo& info = slot.info();
+    const bool smaller = info.decodedForView() && info.width == textures->width;
+    item.imageWidth = smaller ? info.shownWidth() : textures->width;
+    item.imageHeight = smaller ? info.shownHeight() : textures->height;
     item.movie = textures->movie;
     std::vector<TileRect> rects;
     rects.reserve(textures->tiles.size());
@@ -313,7 +331,7 @@ bool CTesuvoView::prepareItem(DisplayItem& item) {
 
 void CTesuvoView::prepareItems(std::vector<DisplayItem>& items) {
     for (DisplayItem& item : items)
-        if (item.visible && !item.ready) prepareItem(item);
+        if (item.visible && (!item.ready || item.stale)) prepareItem(item);
 }
 
 // ---- the frame ----
@@ -392,6 +410,7 @@ void CTesuvoView::RenderFrame() {
     if (rebuildMainText_ || rebuildInfoText_) initTextObjects();
 
     const ClientSize client = clientSize();
+    publishViewBound(client.width, client.height);
     device_->beginFrame(defaultFramebufferObject(), client.width, client.height);
     mainText_.setClientWidth(client.width);
     infoText_.setClientWidth(client.width);
@@ -428,11 +447,54 @@ void CTesuvoView::RenderFrame() {
         if (transitionActive_) scene.drawItems(previousItems_);
     }
     drawLoupe();
+    askForFullPictures();
 
     device_->setStage(0, gpu::StageState{});
     ++frameCounter_;
     pictureDrawn_ = pictureDrawn_ || std::any_of(items_.begin(), items_.end(),
                                                  [](const DisplayItem& i) { return i.ready; });
+}
+
+decode::ViewBound::Fit CTesuvoView::boundFit() const {
+    using Fit = decode::ViewBound::Fit;
+    switch (settings_.number(NumberSetting::FitAlways)) {
+        case FitAlways::Fit:
+        case FitAlways::FitLargeOnly:
+        case FitAlways::FitRotatedLeft:
+        case FitAlways::FitRotatedRight:
+            return Fit::Whole;
+        case FitAlways::FitWidth:
+            return Fit::Width;
+        case FitAlways::FitHeight:
+            return Fit::Height;
+        default:
+            // The original size, or the zoom of the picture before: no promise.
+            return Fit::None;
+    }
+}
+
+void CTesuvoView::publishViewBound(int width, int height) {
+    const decode::ViewBound bound{width, height, boundFit()};
+    if (bound == publishedBound_) return;
+    publishedBound_ = bound;
+    document_.setViewBound(bound);
+}
+
+void CTesuvoView::askForFullPictures() {
+    // A picture decoded smaller for the view that is now drawn larger than its pixels (a zoom, a
+    // bigger window, the loupe) is decoded in full; until then the smaller one stays on screen.
+    constexpr double kTolerance = 1.01;
+    for (const DisplayItem& item : items_) {
+        if (!item.ready || item.texelsPerPixel() >= 1.0) continue;
+        if (item.magnification / item.texelsPerPixel() > kTolerance)
+            document_.RequestFullDecode(item.slot);
+    }
+}
+
+void CTesuvoView::OnFullDecoded(int ringIndex) {
+    for (DisplayItem& item : items_)
+        if (item.slot == ringIndex && item.ready) item.stale = true;
+    update();
 }
 
 void CTesuvoView::drawBackgroundImage() {

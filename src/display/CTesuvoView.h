@@ -65,6 +65,9 @@ public:
     // Makes textures for the pre-loaded images after the page while the user looks at this one,
     // so the next page costs only a frame. Tries again later when the document is busy.
     void PrepareAhead();
+    // GUI thread: a slot took the full picture of what was decoded smaller for the view; the
+    // items showing it make new textures at the next frame.
+    void OnFullDecoded(int ringIndex);
     // A frame at the next paint, or now.
     void Invalidate() { update(); }
     void RedrawNow() { repaint(); }
@@ -179,6 +182,14 @@ private:
     // exit code 1.
     void InitDirect3D();
     bool CreateD3DDevice();
+    // The fit the settings promise for the next picture, for decoding it no larger than shown.
+    decode::ViewBound::Fit boundFit() const;
+    // Tells the document the view's size and fit when they changed.
+    void publishViewBound(int width, int height);
+    // Asks the document for the full pictures of items drawn larger than their pixels.
+    void askForFullPictures();
+    // Lets the document open the path it was given before the device existed.
+    void openPendingPath();
     // After a resize: the back buffer follows the client size (at least 1 x 1).
     void ResetDevice();
     void releaseDevice();
@@ -224,8 +235,9 @@ private:
     bool prepareOnly_ = false;
     uint64_t frameCounter_ = 0;
     bool firstFrameSeen_ = false;
-    bool pictureDrawn_ = false;      // a frame has drawn a ready picture
-    bool firstPictureSeen_ = false;  // ... and it has been swapped to the screen
+    bool pictureDrawn_ = false;         // a frame has drawn a ready picture
+    bool firstPictureSeen_ = false;     // ... and it has been swapped to the screen
+    decode::ViewBound publishedBound_;  // what the document was last told
     TextObject mainText_, infoText_;
     bool rebuildMainText_ = false, rebuildInfoText_ = false;
 

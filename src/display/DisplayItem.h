@@ -17,10 +17,12 @@ struct DisplayItem {
     bool ready = false;                       // textures and cells exist
     std::shared_ptr<ImageTextures> textures;  // the tiles of the image (shared with its slot)
     std::vector<Cell> cells;                  // 64-pixel pieces of the image
-    int imageWidth = 0, imageHeight = 0;      // pixels
-    double quadWidth = 0, quadHeight = 0;     // world units
-    int slot = -1;                            // ring index of the document slot holding the image
-    bool movie = false;                       // texture rows arrive top-down
+    int imageWidth = 0, imageHeight = 0;      // pixels of the full picture: placing and zoom
+    int pixelWidth = 0, pixelHeight = 0;      // pixels of the textures: fewer when decoded smaller
+    bool stale = false;  // the slot took a full picture: new textures at the next frame
+    double quadWidth = 0, quadHeight = 0;  // world units
+    int slot = -1;                         // ring index of the document slot holding the image
+    bool movie = false;                    // texture rows arrive top-down
     bool visible = true;
     double magnification = 1;  // screen pixels per image pixel, measured when drawn
     double opacity = 1;
@@ -36,6 +38,11 @@ struct DisplayItem {
     std::vector<gpu::Matrix> perPieceMatrices;
     bool usePerPieceOffsets = false;
     std::vector<std::array<float, 3>> perPieceOffsets;
+
+    // Texture pixels per picture pixel (below 1 for a picture decoded smaller for the view).
+    double texelsPerPixel() const {
+        return imageWidth > 0 && pixelWidth > 0 ? double(pixelWidth) / imageWidth : 1.0;
+    }
 
     // Back to the values of a newly shown image; the image itself (slot, textures) stays.
     void resetPlacement() {

@@ -42,7 +42,7 @@ void SceneRenderer::drawItems(std::vector<DisplayItem>& items, bool halfPixelOff
     const ClientSize viewportSize{viewport.width, viewport.height};
     for (DisplayItem& item : items) {
         if (!item.visible || !item.ready || !item.textures || item.imageWidth <= 0 ||
-            item.imageHeight <= 0)
+            item.imageHeight <= 0 || item.pixelWidth <= 0 || item.pixelHeight <= 0)
             continue;
         const gpu::Matrix world = worldMatrix(item);
         device_.setTransform(gpu::TransformKind::World, world);
@@ -63,8 +63,9 @@ void SceneRenderer::drawItems(std::vector<DisplayItem>& items, bool halfPixelOff
 }
 
 void SceneRenderer::drawTiles(const DisplayItem& item, const gpu::Vector3& shift, uint32_t color) {
-    const float scaleX = float(item.quadWidth) / float(item.imageWidth);
-    const float scaleY = float(item.quadHeight) / float(item.imageHeight);
+    // Tiles are in texture pixels; the quad spans the full picture.
+    const float scaleX = float(item.quadWidth) / float(item.pixelWidth);
+    const float scaleY = float(item.quadHeight) / float(item.pixelHeight);
     const float halfWidth = float(item.quadWidth) / 2, halfHeight = float(item.quadHeight) / 2;
     const ImageTextures& textures = *item.textures;
     if (textures.table && !item.movie) {
@@ -121,8 +122,9 @@ void SceneRenderer::drawTiles(const DisplayItem& item, const gpu::Vector3& shift
 }
 
 void SceneRenderer::drawCells(const DisplayItem& item, const gpu::Vector3& shift, uint32_t color) {
-    const float scaleX = float(item.quadWidth) / float(item.imageWidth);
-    const float scaleY = float(item.quadHeight) / float(item.imageHeight);
+    // Tiles are in texture pixels; the quad spans the full picture.
+    const float scaleX = float(item.quadWidth) / float(item.pixelWidth);
+    const float scaleY = float(item.quadHeight) / float(item.pixelHeight);
     const float halfWidth = float(item.quadWidth) / 2, halfHeight = float(item.quadHeight) / 2;
     const auto& tiles = item.textures->tiles;
     for (size_t i = 0; i < item.cells.size(); ++i) {

@@ -17,6 +17,8 @@ CTesuvoDoc::CTesuvoDoc() {
 }
 
 CTesuvoDoc::~CTesuvoDoc() {
+    fullDecode_.join();
+    early_.reset();
     list_.reset();
     for (auto& slot : slots_) slot.reset();
     platform::endLock(loadLock_);
@@ -87,6 +89,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         if (list_) list_->setBuilding(false);
         pendingPath_ = longPath;
         pendingShow_ = show;
+        startEarlyDecode(info);
         return true;
     }
 
@@ -191,12 +194,65 @@ void CTesuvoDoc::refindSlotPositions() {
 bool CTesuvoDoc::decodeIntoSlot(int ringIndex, const FileListEntry& entry, int position) {
     decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
     slotPositions_[static_cast<size_t>(ringIndex)] = position;
+    // The path opened first may have been decoded while the display was being made.
+    if (const std::unique_ptr<EarlyDecode> early = std::move(early_);
+        early && early->handOver(entry, slot))
+        return true;
     decode::DecodeSource source;
     if (!decode::PrepareDecodeSource(entry, source)) {
         slot.Reset();
         return false;
     }
+    source.view = viewBound();
     return slot.Load(source);
+}
+
+void CTesuvoDoc::startEarlyDecode(const QFileInfo& info) {
+    // Only a single image shown alone opens by decoding it straight away.
+    if (imagesPerPage_ != 1 || !info.isFile()) return;
+    const FileListEntry entry = fileEntryOf(info);
+    if (opensAsArchive(entry, archiveExtensions()) ||
+        isLibraryExtension(FileListEntry::extensionOf(info.fileName())))
+        return;
+    early_ = std::make_unique<EarlyDecode>(entry, viewBound());
+}
+
+void CTesuvoDoc::setViewBound(const decode::ViewBound& bound) {
+    const std::lock_guard guard(boundLock_);
+    viewBound_ = bound;
+}
+
+decode::ViewBound CTesuvoDoc::viewBound() const {
+    const std::lock_guard guard(boundLock_);
+    return viewBound_;
+}
+
+void CTesuvoDoc::RequestFullDecode(int ringIndex) {
+    if (ringIndex < 0 || ringIndex >= kSlotCount || fullDecode_.busy()) return;
+    FileListEntry entry;
+    {
+        const std::lock_guard load(loadLock_);
+        const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
+        if (!slot.loaded() || !slot.info().decodedForView()) return;
+        entry = slot.entry();
+    }
+    fullDecode_.start([this, ringIndex, entry] { decodeSlotInFull(ringIndex, entry); });
+}
+
+void CTesuvoDoc::decodeSlotInFull(int ringIndex, const FileListEntry& entry) {
+    decode::SPIHandler full;
+    decode::DecodeSource source;
+    if (!decode::PrepareDecodeSource(entry, source) || !full.Load(source)) return;
+    {
+        const std::lock_guard load(loadLock_);
+        decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
+        // The slot may have moved on to another picture meanwhile.
+        if (!slot.loaded() || !slot.entry().sameEntry(entry) || !slot.info().decodedForView())
+            return;
+        slot.TakeDecodedImage(full);
+    }
+    platform::trace("full-decoded", entry.displayPath());
+    if (onFullDecoded) onFullDecoded(ringIndex);
 }
 
 std::vector<int> CTesuvoDoc::displayedSlots() {

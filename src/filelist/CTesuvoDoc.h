@@ -1,10 +1,13 @@
 #pragma once
 
 #include "decode/SPIHandler.h"
+#include "filelist/EarlyDecode.h"
 #include "filelist/FileListEntry.h"
 #include "filelist/FileListUtil.h"
+#include "filelist/FullDecode.h"
 #include "platform/SettingsStore.h"
 
+#include <QFileInfo>
 #include <QString>
 
 #include <array>
@@ -21,8 +24,11 @@ namespace tesuvo::filelist {
 // and the ring of six image slots with the list positions of their entries.
 //
 // Threads: the GUI thread opens, sorts and reloads; the list worker builds the list of a single
-// image's folder. Locks, always in this order: loadLock (guards the ring of slots), then listLock
-// (guards the pointer to the current list); list rebuilds also take GlobalListLock.
+// image's folder; a path given before the display exists is decoded early on a thread of its
+// own; a picture decoded smaller for the view is decoded in full on the full-decode worker.
+// Locks, always in this order: loadLock (guards the ring of slots), then listLock (guards the
+// pointer to the current list); list rebuilds also take GlobalListLock. boundLock guards the view
+// bound and is taken alone.
 class CTesuvoDoc {
 public:
     static constexpr int kSlotCount = 6;
@@ -135,11 +141,26 @@ public:
     // The ring indexes after the page that hold decoded pixels not yet made into textures.
     std::vector<int> slotsAhead();
 
+    // What the view will make of the pictures it shows; decodes into the ring use it to decode
+    // no more pixels than the screen shows (decode::ViewBound). Any thread.
+    void setViewBound(const decode::ViewBound& bound);
+    decode::ViewBound viewBound() const;
+    // The view needs more of a slot's picture than was decoded for it: decodes its entry in full
+    // on the full-decode worker and lets the slot take the result if it still holds that entry.
+    // A request while a full decode runs is dropped (the view asks again at a later frame).
+    void RequestFullDecode(int ringIndex);
+    // Called on the full-decode worker's thread when a slot took a full picture.
+    std::function<void(int ringIndex)> onFullDecoded;
+
 private:
     bool openPathUnguarded(const QString& path, bool show);
     void resetRing();
     void refindSlotPositions();
     bool decodeIntoSlot(int ringIndex, const FileListEntry& entry, int position);
+    // Starts decoding a path given before the display exists, when opening it will decode it.
+    void startEarlyDecode(const QFileInfo& info);
+    // The full-decode worker's job.
+    void decodeSlotInFull(int ringIndex, const FileListEntry& entry);
     bool fillSlot(int ring, int& position, bool forward);
     int ringAt(int offset) const { return ((offset % kSlotCount) + kSlotCount) % kSlotCount; }
     static decode::ExtensionSet archiveExtensions();
@@ -162,6 +183,10 @@ private:
     bool displayReady_ = false;
     QString pendingPath_;
     bool pendingShow_ = true;
+    std::unique_ptr<EarlyDecode> early_;  // the pending path's picture, decoding (GUI thread)
+    mutable std::mutex boundLock_;
+    decode::ViewBound viewBound_;  // guarded by boundLock_
+    FullDecode fullDecode_;
     platform::SettingsStore* store_ = nullptr;
 };
 

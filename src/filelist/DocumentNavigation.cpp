@@ -13,7 +13,7 @@ namespace tesuvo::filelist {
 namespace {
 
 bool isWide(const decode::SPIHandler& slot) {
-    return slot.info().width > slot.info().height;
+    return slot.info().shownWidth() > slot.info().shownHeight();
 }
 
 bool holdsMovie(const decode::SPIHandler& slot) {
@@ -236,7 +236,8 @@ QString CTesuvoDoc::DocumentTitle(bool fullPath) {
         }
         const decode::ImageInfo& info = slot.info();
         const int bits = info.colorDepth ? info.colorDepth : int(slot.pixels().bitsPerPixel);
-        part += QStringLiteral(" [%1x%2x%3]").arg(info.width).arg(info.height).arg(bits);
+        part +=
+            QStringLiteral(" [%1x%2x%3]").arg(info.shownWidth()).arg(info.shownHeight()).arg(bits);
         parts << part;
     }
     if (!parts.isEmpty()) return parts.join(QStringLiteral("  |  "));
