@@ -311,6 +311,8 @@ bool CTesuvoView::prepareItem(DisplayItem& item) {
         options.useMipMap = settings_.number(NumberSetting::UseMipMap);
         textures = MakeTextures(slot, *device_, options);
     }
+    // A full picture replacing the one decoded for the view keeps the place and size the fit gave.
+    const bool replacing = item.ready && item.stale;
     item.textures = textures;
     item.stale = false;
     item.pixelWidth = textures->width;
@@ -324,7 +326,7 @@ bool CTesuvoView::prepareItem(DisplayItem& item) {
     rects.reserve(textures->tiles.size());
     for (const ImageTextures::Tile& tile : textures->tiles) rects.push_back(tile.rect);
     item.cells = cellsOf(rects, item.movie);
-    computeQuadSize(item, geometry_.aspectFactor);
+    if (!replacing) computeQuadSize(item, geometry_.aspectFactor);
     item.ready = !textures->tiles.empty();
     return item.ready;
 }

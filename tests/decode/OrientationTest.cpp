@@ -226,5 +226,19 @@ TEST_F(UprightJpegTest, OrientationWrittenByExiftoolIsRead) {
     EXPECT_EQ(colourAt(slot, 1, 1), Blue);
 }
 
+TEST_F(UprightJpegTest, APictureDecodedForTheViewTurnsItsFullSizeToo) {
+    writeFile(dir_.filePath("turned.jpg"), quartersJpeg(6));
+    DecodeSource source;
+    source.entry.folder = dir_.path() + "/";
+    source.entry.setName("turned.jpg");
+    source.view = {16, 8, ViewBound::Fit::Whole};
+    SPIHandler slot;
+    ASSERT_TRUE(slot.Load(source));
+    EXPECT_EQ(slot.info().width, 8);
+    EXPECT_EQ(slot.info().height, 16);
+    EXPECT_EQ(slot.info().shownWidth(), 32);
+    EXPECT_EQ(slot.info().shownHeight(), 64);
+}
+
 }  // namespace
 }  // namespace tesuvo::decode

@@ -276,6 +276,49 @@ TEST(Rotation, NinetyDegreesTurnsThePictureClockwise) {
     EXPECT_EQ(rgb(frame.pixel(130, 120)), kYellow);
 }
 
+// A JPEG much larger than the window is decoded at a quarter for the fit, sized and placed as
+// the full picture; original size then brings the full decode, pixel for pixel.
+TEST(DecodedForTheView, FitsLikeTheFullPictureAndIsDecodedInFullWhenZoomedIn) {
+    constexpr int kWidth = 1040, kHeight = 780;
+    QImage noise;
+    writeNoise("noise.png", kWidth, kHeight, &noise);
+    const QString path = home() + "/large-noise.jpg";
+    ASSERT_TRUE(noise.save(path, nullptr, 100));
+    Viewer viewer("FitAlways=1\n", QSize(300, 195));
+    const QImage source = decodedPixels(path);
+    ASSERT_EQ(source.size(), QSize(kWidth, kHeight));
+
+    QImage frame = viewer.open(path);
+    filelist::CTesuvoDoc& document = viewer.document();
+    const auto current = [&]() -> decode::SPIHandler& {
+        return document.slot(document.currentSlot());
+    };
+    ASSERT_TRUE(current().info().decodedForView());
+    EXPECT_EQ(current().info().width, kWidth / 4);
+    // Fitted to the height: 260 x 195 in the middle, as the full picture would be.
+    EXPECT_EQ(rgb(frame.pixel(19, 97)), kBackground);
+    EXPECT_NE(rgb(frame.pixel(21, 97)), kBackground);
+    EXPECT_NE(rgb(frame.pixel(278, 97)), kBackground);
+    EXPECT_EQ(rgb(frame.pixel(280, 97)), kBackground);
+
+    viewer.view().ApplyFit(platform::choice::FitAlways::OriginalSize, false);
+    viewer.frame();  // drawn four times larger than its pixels: the full decode starts
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::lock_guard load(document.loadLock());
+            return !current().info().decodedForView();
+        },
+        20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.view().items().front().stale; }, 5000));
+    frame = viewer.frame();
+    // The top-right corner of a picture larger than the window is in view.
+    int wrong = 0;
+    for (int y = 0; y < 195; ++y)
+        for (int x = 0; x < 300; ++x)
+            wrong += rgb(frame.pixel(x, y)) != rgb(source.pixel(kWidth - 300 + x, y));
+    EXPECT_EQ(wrong, 0);
+}
+
 struct LoupeCase {
     const char* name;
     int sizeSetting;

@@ -86,6 +86,10 @@ public:
         view_->OnInitialUpdate();
         document_.setImagesPerPage(imagesPerPage);
         document_.onShown = [this] { view_->ShowDocumentImages(true); };
+        document_.onFullDecoded = [view = view_.get()](int ring) {
+            QMetaObject::invokeMethod(
+                view, [view, ring] { view->OnFullDecoded(ring); }, Qt::QueuedConnection);
+        };
         QSignalSpy presented(view_.get(), &CTesuvoView::firstFramePresented);
         view_->resize(size);
         view_->show();

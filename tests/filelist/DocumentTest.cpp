@@ -1,10 +1,14 @@
 #include "../support/ZipWriter.h"
 #include "decode/DecoderTables.h"
+#include "decode/JpegCodec.h"
 #include "filelist/CTesuvoDoc.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,15 @@ protected:
     }
 
     QString folder() const { return dir_.path() + "/"; }
+    // A grey JPEG the built-in decoder reads.
+    void picture(const QString& name, int width, int height) const {
+        const std::vector<uint8_t> rows(size_t(((width * 3 + 3) & ~3) * height), 0x80);
+        QByteArray jpeg;
+        ASSERT_EQ(decode::EncodeJpeg(width, height, rows.data(), 90, false, jpeg), 0);
+        QFile file(dir_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpeg);
+    }
     void touch(const QString& name) const {
         QFile file(dir_.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -95,6 +108,65 @@ TEST_F(DocumentTest, PathsOpenedBeforeTheDisplayIsReadyWait) {
     EXPECT_EQ(opened, QStringList{folder()});
     ASSERT_NE(early.list(), nullptr);
     EXPECT_EQ(early.list()->count(), 3);
+}
+
+TEST_F(DocumentTest, AnImageGivenBeforeTheDisplayIsDecodedOnceMeanwhile) {
+    picture("big.jpg", 1600, 1200);
+    CTesuvoDoc early;
+    early.setViewBound({200, 150, decode::ViewBound::Fit::Whole});
+    const uint64_t loadsBefore = decode::SPIHandler::loadCount();
+    ASSERT_TRUE(early.OpenPath(dir_.filePath("big.jpg")));
+    EXPECT_FALSE(early.currentSlotHasImage());  // nothing is shown before the display
+    early.SetDisplayReady();
+    ASSERT_TRUE(early.currentSlotHasImage());
+    EXPECT_EQ(decode::SPIHandler::loadCount() - loadsBefore, 1u);  // the early decode, taken over
+    const decode::SPIHandler& slot = early.slot(early.currentSlot());
+    EXPECT_EQ(slot.state(), decode::SlotState::Decoded);
+    EXPECT_EQ(slot.info().width, 200);
+    EXPECT_TRUE(early.DocumentTitle(false).contains("[1600x1200x24]"))
+        << early.DocumentTitle(false).toStdString();
+
+    // A file that changed after the early decode began is decoded again when opened.
+    CTesuvoDoc changed;
+    ASSERT_TRUE(changed.OpenPath(dir_.filePath("big.jpg")));
+    picture("big.jpg", 320, 240);
+    changed.SetDisplayReady();
+    ASSERT_TRUE(changed.currentSlotHasImage());
+    EXPECT_EQ(changed.slot(changed.currentSlot()).info().width, 320);
+}
+
+TEST_F(DocumentTest, AFullDecodeReplacesThePictureDecodedForTheView) {
+    picture("big.jpg", 1600, 1200);
+    document_.setViewBound({200, 150, decode::ViewBound::Fit::Whole});
+    ASSERT_TRUE(document_.OpenPath(dir_.filePath("big.jpg")));
+    const int ring = document_.currentSlot();
+    ASSERT_EQ(document_.slot(ring).info().width, 200);
+
+    std::mutex mutex;
+    std::condition_variable done;
+    int told = -1;
+    document_.onFullDecoded = [&](int index) {
+        const std::lock_guard guard(mutex);
+        told = index;
+        done.notify_all();
+    };
+    document_.RequestFullDecode(ring);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(20), [&] { return told >= 0; }));
+    }
+    EXPECT_EQ(told, ring);
+    const std::lock_guard load(document_.loadLock());
+    const decode::SPIHandler& slot = document_.slot(ring);
+    EXPECT_EQ(slot.state(), decode::SlotState::Decoded);
+    EXPECT_FALSE(slot.info().decodedForView());
+    EXPECT_EQ(slot.info().width, 1600);
+    EXPECT_EQ(slot.info().height, 1200);
+
+    // A full picture is not decoded again.
+    told = -1;
+    document_.RequestFullDecode(ring);
+    EXPECT_FALSE(std::exchange(told, -1) >= 0);
 }
 
 TEST_F(DocumentTest, MissingPathFailsAndKeepsTheCurrentList) {
