@@ -1,6 +1,9 @@
 #include "display/gpu/Device.h"
 
 #include "display/gpu/FixedFunctionShader.h"
+#include "display/gpu/ProgramBinaryCache.h"
+#include "platform/Paths.h"
+#include "platform/Trace.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLVersionFunctionsFactory>
@@ -68,25 +71,17 @@ GLenum minificationFilter(Filter min, Filter mip) {
     return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
 }
 
-GLuint compileShader(QOpenGLFunctions_3_3_Core* gl, GLenum kind, const char* source,
-                     QByteArray* error) {
-    const GLuint shader = gl->glCreateShader(kind);
-    gl->glShaderSource(shader, 1, &source, nullptr);
-    gl->glCompileShader(shader);
-    GLint ok = 0;
-    gl->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
-    char log[2048] = {};
-    gl->glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-    if (error) *error = QByteArray("shader: ") + log;
-    gl->glDeleteShader(shader);
-    return 0;
-}
-
 }  // namespace
 
 std::unique_ptr<Device> Device::create(QOpenGLContext* context, QByteArray* error,
                                        bool* unavailable) {
+    return create(context,
+                  platform::Paths::process().cacheDir() + QStringLiteral("TesuvoProgram.bin"),
+                  error, unavailable);
+}
+
+std::unique_ptr<Device> Device::create(QOpenGLContext* context, const QString& programCacheFile,
+                                       QByteArray* error, bool* unavailable) {
     if (unavailable) *unavailable = true;
     if (!context || !context->isValid()) {
         if (error) *error = "no GL context";
@@ -99,7 +94,7 @@ std::unique_ptr<Device> Device::create(QOpenGLContext* context, QByteArray* erro
     }
     if (unavailable) *unavailable = false;
     std::unique_ptr<Device> device(new Device(gl));
-    if (!device->build(error)) return nullptr;
+    if (!device->build(context, programCacheFile, error)) return nullptr;
     return device;
 }
 
@@ -118,34 +113,25 @@ Device::~Device() {
     gl_->glDeleteSamplers(2, samplers_.data());
     gl_->glDeleteBuffers(1, &vertexBuffer_);
     gl_->glDeleteVertexArrays(1, &vertexArray_);
-    gl_->glDeleteProgram(program_);
 }
 
-bool Device::build(QByteArray* error) {
+bool Device::build(QOpenGLContext* context, const QString& programCacheFile, QByteArray* error) {
     readCapabilities();
-    const GLuint vertex = compileShader(gl_, GL_VERTEX_SHADER, kFixedFunctionVertexShader, error);
-    const GLuint fragment =
-        compileShader(gl_, GL_FRAGMENT_SHADER, kFixedFunctionFragmentShader, error);
-    if (!vertex || !fragment) {
-        if (vertex) gl_->glDeleteShader(vertex);
-        if (fragment) gl_->glDeleteShader(fragment);
-        return false;
-    }
-    program_ = gl_->glCreateProgram();
-    gl_->glAttachShader(program_, vertex);
-    gl_->glAttachShader(program_, fragment);
-    gl_->glLinkProgram(program_);
-    gl_->glDeleteShader(vertex);
-    gl_->glDeleteShader(fragment);
-    GLint linked = 0;
-    gl_->glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[2048] = {};
-        gl_->glGetProgramInfoLog(program_, sizeof log - 1, nullptr, log);
-        if (error) *error = QByteArray("program: ") + log;
-        return false;
-    }
-    auto location = [this](const char* name) { return gl_->glGetUniformLocation(program_, name); };
+    const ProgramRequest request{kFixedFunctionVertexShader,
+                                 kFixedFunctionFragmentShader,
+                                 caps_.vendor,
+                                 caps_.renderer,
+                                 caps_.version,
+                                 programCacheFile};
+    ProgramOrigin origin = ProgramOrigin::Compiled;
+    program_ = buildProgram(context, gl_, request, &origin, error);
+    if (!program_) return false;
+    programFromCache_ = origin == ProgramOrigin::Cached;
+    platform::trace("program",
+                    programFromCache_ ? QStringLiteral("cached") : QStringLiteral("compiled"));
+    auto location = [this](const char* name) {
+        return gl_->glGetUniformLocation(program_.get(), name);
+    };
     uniforms_.worldViewProj = location("u_worldViewProj");
     uniforms_.pretransformed = location("u_pretransformed");
     uniforms_.targetSize = location("u_targetSize");
@@ -163,7 +149,7 @@ bool Device::build(QByteArray* error) {
     uniforms_.arrayIndex = location("u_arrayIndex");
     uniforms_.tileSize = location("u_tileSize");
     uniforms_.tileMips = location("u_tileMips");
-    gl_->glUseProgram(program_);
+    gl_->glUseProgram(program_.get());
     gl_->glUniform1i(location("u_texture0"), 0);
     gl_->glUniform1i(location("u_texture1"), 1);
     gl_->glUniform1i(location("u_tileTable"), 2);
@@ -220,7 +206,7 @@ void Device::beginFrame(GLuint framebuffer, int width, int height) {
     targetHeight_ = std::max(1, height);
     drawCalls_ = 0;
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    gl_->glUseProgram(program_);
+    gl_->glUseProgram(program_.get());
     gl_->glBindVertexArray(vertexArray_);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     gl_->glBindSampler(0, samplers_[0]);

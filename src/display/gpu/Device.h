@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/gpu/GlProgram.h"
 #include "display/gpu/Matrix.h"
 #include "display/gpu/RenderStates.h"
 #include "display/gpu/Texture.h"
@@ -42,14 +43,20 @@ struct Capabilities {
 class Device {
 public:
     // Null with a reason when the context lacks OpenGL 3.3 core (`unavailable` set) or the
-    // shader program does not build.
+    // shader program does not build. The linked program is kept in the cache folder
+    // (`TesuvoProgram.bin`), so a later start on the same driver need not compile it.
     static std::unique_ptr<Device> create(QOpenGLContext* context, QByteArray* error,
                                           bool* unavailable = nullptr);
+    // The same with the program's binary kept in `programCacheFile` (empty: compiled every time).
+    static std::unique_ptr<Device> create(QOpenGLContext* context, const QString& programCacheFile,
+                                          QByteArray* error, bool* unavailable = nullptr);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
     const Capabilities& caps() const { return caps_; }
+    // The program came from the cache file rather than the compiler.
+    bool programFromCache() const { return programFromCache_; }
     QOpenGLFunctions_3_3_Core& gl() { return *gl_; }
     // Lets a test take the path a context without automatic mip-maps takes.
     void setAutoMipMaps(bool on) { caps_.autoMipMaps = on; }
@@ -114,7 +121,7 @@ public:
 
 private:
     explicit Device(QOpenGLFunctions_3_3_Core* gl);
-    bool build(QByteArray* error);
+    bool build(QOpenGLContext* context, const QString& programCacheFile, QByteArray* error);
     void readCapabilities();
     void applyStateUniforms();
     std::shared_ptr<TextureArray> newArray(int width, int height, TextureFormat format, int levels,
@@ -134,7 +141,9 @@ private:
 
     QOpenGLFunctions_3_3_Core* gl_;
     Capabilities caps_;
-    GLuint program_ = 0, vertexArray_ = 0, vertexBuffer_ = 0;
+    GlProgram program_;
+    bool programFromCache_ = false;
+    GLuint vertexArray_ = 0, vertexBuffer_ = 0;
     std::array<GLuint, 2> samplers_{};
     std::shared_ptr<TextureGraveyard> graveyard_ = std::make_shared<TextureGraveyard>();
     std::map<ArrayKey, std::vector<std::weak_ptr<TextureArray>>> arrays_;
