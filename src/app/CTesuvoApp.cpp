@@ -138,6 +138,9 @@ bool CTesuvoApp::InitInstance() {
 
     idleHandler_.prefetchSwitch = startup_.prefetchFile;
     idleScheduler_ = std::make_unique<IdleScheduler>([this](int count) { return OnIdle(count); });
+    // The pre-load of the next page waits until this one is on screen.
+    connect(&frame_->view(), &display::CTesuvoView::pagePresented, idleScheduler_.get(),
+            &IdleScheduler::wake);
 
     if (!screenSaverMode_ && openLastImageRequest_) {
         const int id =

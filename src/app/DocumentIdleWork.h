@@ -17,8 +17,11 @@ public:
     bool currentSlotHasImage() override { return document_.currentSlotHasImage(); }
     bool hasFileList() override { return document_.list() != nullptr; }
     bool preloadDone() override { return document_.preloadDone(); }
-    // The slots after the page are the pre-loader's to fill.
-    bool nextSlotIsFree() override { return document_.pageSize() > 0; }
+    // The slots after the page are the pre-loader's to fill, once the page is on screen: the
+    // pre-loader holds the load lock, which the frame that shows the page needs.
+    bool nextSlotIsFree() override {
+        return document_.pageSize() > 0 && !document_.pageAwaitingScreen();
+    }
     bool isListBeingRebuilt() override {
         return document_.list() && document_.list()->isBuilding();
     }

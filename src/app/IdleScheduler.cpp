@@ -38,6 +38,13 @@ bool IdleScheduler::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void IdleScheduler::wake() {
+    count_ = 0;
+    wantsMore_ = true;
+    periodOver_ = false;
+    again_.start(0);
+}
+
 void IdleScheduler::runIdle() {
     if (inHandler_) return;
     inHandler_ = true;

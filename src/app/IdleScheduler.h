@@ -22,6 +22,9 @@ public:
     ~IdleScheduler() override;
 
     int nextCount() const { return count_; }
+    // Starts a new idle period, as an event would: work that waited for something that has
+    // happened without an event of its own (a frame reaching the screen) is looked at again.
+    void wake();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -60,6 +60,11 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
     setMouseTracking(true);
     setMinimumSize(64, 64);
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+        if (pageDrawn_ && document_.pageAwaitingScreen()) {
+            document_.setPageAwaitingScreen(false);
+            platform::trace("page-on-screen");
+            emit pagePresented();
+        }
         // The start-up breakdown ends when a picture first reaches the screen.
         if (!firstPictureSeen_ && pictureDrawn_) {
             firstPictureSeen_ = true;
@@ -285,6 +290,8 @@ void CTesuvoView::ShowDocumentImages(bool newPath) {
     if (newPath || settings_.number(NumberSetting::FitAlways) != FitAlways::KeepPrevious)
         refitPending_ = true;
     if (newPath) navigator_->setCursor(document_.firstShownPosition());
+    pageDrawn_ = false;
+    document_.setPageAwaitingScreen(true);
     update();
     emit pageChanged();
 }
@@ -295,6 +302,7 @@ bool CTesuvoView::prepareItem(DisplayItem& item) {
     // frame tries again shortly.
     std::unique_lock load(document_.loadLock(), std::try_to_lock);
     if (!load.owns_lock()) {
+        frameWaitedForDocument_ = true;
         QTimer::singleShot(10, this, [this] { update(); });
         return false;
     }
@@ -419,9 +427,11 @@ void CTesuvoView::RenderFrame() {
 
     // Preparation: textures for newly loaded images, then the pending fit.
     TexturePool::process().flush();
+    frameWaitedForDocument_ = false;
     prepareItems(items_);
     if (transitionActive_) prepareItems(previousItems_);
     if (prepareOnly_) return;
+    pageDrawn_ = !frameWaitedForDocument_;
     geometry_.zoom = std::max(geometry_.zoom, 1e-6);
     if (refitPending_ && !items_.empty() &&
         std::all_of(items_.begin(), items_.end(), [](const DisplayItem& i) { return i.ready; })) {

@@ -157,6 +157,8 @@ public:
 
 signals:
     void firstFramePresented();
+    // The page shown last has been drawn in full and swapped to the screen.
+    void pagePresented();
     // Another page is on screen (the caption follows it).
     void pageChanged();
     // A command for the frame (a menu command number, or a negative number for frame actions
@@ -235,9 +237,11 @@ private:
     bool prepareOnly_ = false;
     uint64_t frameCounter_ = 0;
     bool firstFrameSeen_ = false;
-    bool pictureDrawn_ = false;         // a frame has drawn a ready picture
-    bool firstPictureSeen_ = false;     // ... and it has been swapped to the screen
-    decode::ViewBound publishedBound_;  // what the document was last told
+    bool pictureDrawn_ = false;            // a frame has drawn a ready picture
+    bool pageDrawn_ = false;               // the last frame drew the whole page shown last
+    bool frameWaitedForDocument_ = false;  // an item of this frame found the document busy
+    bool firstPictureSeen_ = false;        // ... and it has been swapped to the screen
+    decode::ViewBound publishedBound_;     // what the document was last told
     TextObject mainText_, infoText_;
     bool rebuildMainText_ = false, rebuildInfoText_ = false;
 

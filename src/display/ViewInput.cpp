@@ -1,6 +1,7 @@
 // The view's input: keys, buttons, the wheel, chords and gestures become trigger codes whose
 // bound command lists run; the left button drags; the cursor shows the drag mode.
 #include "display/CTesuvoView.h"
+#include "platform/Trace.h"
 
 #include "commands/CommandExecutor.h"
 #include "commands/PhysicalKeys.h"
@@ -76,6 +77,7 @@ void CTesuvoView::keyPressEvent(QKeyEvent* event) {
     const int code = commands::virtualKeyFromKeyPress(
         event->key(), event->modifiers() & Qt::KeypadModifier, event->nativeScanCode());
     if (code > 0 && !(event->modifiers() & Qt::AltModifier)) {
+        platform::trace("key", QString::number(code));
         ExecuteKeyCommands(code);
         event->accept();
         return;

@@ -138,6 +138,11 @@ public:
     // the list can be shown now.
     std::function<void()> onListed;
 
+    // A view has a new page to draw and has not yet put it on screen; the pre-loader waits for it.
+    // Any thread.
+    void setPageAwaitingScreen(bool awaiting) { pageAwaitingScreen_ = awaiting; }
+    bool pageAwaitingScreen() const { return pageAwaitingScreen_; }
+
     // The ring indexes after the page that hold decoded pixels not yet made into textures.
     std::vector<int> slotsAhead();
 
@@ -180,6 +185,7 @@ private:
     bool lastForward_ = true;
     bool oneImageWhenWide_ = false;
     std::atomic<bool> preloadDone_{false};
+    std::atomic<bool> pageAwaitingScreen_{false};
     bool displayReady_ = false;
     QString pendingPath_;
     bool pendingShow_ = true;
