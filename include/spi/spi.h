@@ -182,8 +182,7 @@ static inline void SpiMemoryFree(SpiHandle handle) {
  */
 #define SPI_FILE_INFO_SECTION ".spi_file_info"
 #define SPI_FILE_INFO_MAGIC "spi-file-info 1"
-#define SPI_FILE_INFO(name) \
-    __attribute__((used, section(SPI_FILE_INFO_SECTION))) const char name[]
+#define SPI_FILE_INFO(name) __attribute__((used, section(SPI_FILE_INFO_SECTION))) const char name[]
 
 #ifdef __cplusplus
 }
