@@ -7,16 +7,17 @@ Each RUN_LOG is one start: a first line "launched <ms since the epoch>", then th
 standard error up to its last event. Lines "tesuvo-trace <ms> <event> <text>" are events, keyed by
 the event plus the first word of its text ("startup settings", "device-created llvmpipe"); a first
 word that is a path is left out of the key, and an event seen again in the same start becomes
-"<key> #2", "#3"... Rows are ordered by their median time since launch; the step of a row is,
-start by start, its time minus the time of the row above it, and its median is printed. Events are
-found in the logs, so events added to the program later show up by themselves.
+"<key> #2", "#3"... Rows are ordered by their median time since launch (ties by the order they
+came in); the step of a row is, start by start, its time minus the time of the row above it, and
+its median is printed. Events are found in the logs, so events added to the program later show up
+by themselves.
 """
 import statistics
 import sys
 
 
 def read_run(path):
-    """{key: ms since launch} for one start."""
+    """{key: ms since launch} for one start, in the order the events came."""
     times, seen = {}, {}
     launched = None
     with open(path, errors="replace") as f:
@@ -50,7 +51,10 @@ def main():
     runs = [read_run(path) for path in sys.argv[1:]]
     keys = {key for run in runs for key in run}
     medians = {key: statistics.median(run[key] for run in runs if key in run) for key in keys}
-    order = sorted(keys, key=lambda key: medians[key])
+    # Events of the same millisecond keep the order they usually come in.
+    places = {key: statistics.median(list(run).index(key) for run in runs if key in run)
+              for key in keys}
+    order = sorted(keys, key=lambda key: (medians[key], places[key]))
 
     width = max([len(key) for key in order] + [len("launch")])
     print(f"{'event':{width}}  {'since launch':>12}  {'step':>8}  {'starts':>6}")
