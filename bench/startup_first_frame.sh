@@ -21,133 +21,26 @@ TESUVO="$BUILD/bin/tesuvo"
 MINIMAL="$BUILD/bin/minimal_gl_window"
 IMAGE="$REPO/samples/01-landscape-with-exif.jpg"
 
-die() { echo "startup_first_frame: $*" >&2; exit 1; }
+BENCH_NAME=startup_first_frame
+TRACE_TIMEOUT_MS=$TIMEOUT_MS
+# shellcheck source=bench/lib/trace_run.sh
+source "$REPO/bench/lib/trace_run.sh"
 
 [[ "$RUNS" =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive integer, got '$RUNS'"
 for program in "$TESUVO" "$MINIMAL"; do
     [[ -x "$program" ]] || die "missing $program (build it with: ninja -C $BUILD tesuvo minimal_gl_window)"
 done
 [[ -f "$IMAGE" ]] || die "missing sample image $IMAGE"
-command -v Xvfb >/dev/null || die "Xvfb is not installed"
 
-# Everything the runs leave behind lives in one folder removed on exit. XDG_RUNTIME_DIR points
-# into it so Qt does not warn about the variable being unset.
-WORK="$(mktemp -d)"
-export XDG_RUNTIME_DIR="$WORK/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-
-XVFB_PID=""
-CHILD_PID=""
-cleanup() {
-    if [[ -n "$CHILD_PID" ]]; then
-        kill -KILL "$CHILD_PID" 2>/dev/null || true
-        wait "$CHILD_PID" 2>/dev/null || true
-    fi
-    if [[ -n "$XVFB_PID" ]]; then
-        kill -TERM "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-    fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-now_ms() { date +%s%3N; }
-
-# Start one Xvfb on the first display number that has neither a lock file nor a socket, and wait
-# until it accepts connections. If another server grabs the number in between, try the next one.
-start_xvfb() {
-    local n
-    for ((n = 90; n < 190; n++)); do
-        [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-        XVFB_PID=$!
-        local deadline=$(($(now_ms) + 10000))
-        while (($(now_ms) < deadline)); do
-            if ! kill -0 "$XVFB_PID" 2>/dev/null; then
-                wait "$XVFB_PID" 2>/dev/null || true
-                XVFB_PID=""
-                break
-            fi
-            if [[ -S "/tmp/.X11-unix/X$n" ]]; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            sleep 0.02
-        done
-        if [[ -n "$XVFB_PID" ]]; then
-            kill -TERM "$XVFB_PID" 2>/dev/null || true
-            wait "$XVFB_PID" 2>/dev/null || true
-            XVFB_PID=""
-        fi
-    done
-    die "could not start Xvfb on any display :90..:189"
-}
-
-# Launch one program, wait for its first-frame trace line and store the milliseconds between the
-# launch and that frame in ELAPSED_MS. Its standard error comes through a FIFO read with a
-# blocking, timed read, so the script sleeps instead of polling and takes no CPU from the program
-# being measured; the trace carries its own timestamp, so when the line is read does not matter.
-# The lines before it are kept for the failure report. This runs in the script's own shell (not
-# in a command substitution) so that the exit trap knows the child and can kill it.
+# Launch one program and store the milliseconds from its launch to its first-frame trace line in
+# ELAPSED_MS.
 ELAPSED_MS=0
 measure() {
     local label="$1"
     shift
-    local log="$WORK/$label.$RUN.log" fifo="$WORK/stderr.fifo"
-    rm -f "$fifo"
-    mkfifo "$fifo"
-    : >"$log"
-
-    local launched
-    launched=$(now_ms)
-    "$@" >/dev/null 2>"$fifo" &
-    CHILD_PID=$!
-    local fd
-    exec {fd}<"$fifo"
-
-    local line="" presented="" remaining_ms
-    while :; do
-        remaining_ms=$((launched + TIMEOUT_MS - $(now_ms)))
-        if ((remaining_ms <= 0)); then
-            exec {fd}<&-
-            report_failure "$label" "no frame within $((TIMEOUT_MS / 1000)) s" "$log"
-        fi
-        if IFS= read -r -t "$((remaining_ms / 1000)).$(printf '%03d' $((remaining_ms % 1000)))" \
-            -u "$fd" line; then
-            if [[ "$line" =~ ^tesuvo-trace\ ([0-9]+)\ first-frame(\ |$) ]]; then
-                presented="${BASH_REMATCH[1]}"
-                break
-            fi
-            printf '%s\n' "$line" >>"$log"
-        elif (($? <= 128)); then
-            # End of file: the program closed its standard error, so it has exited.
-            exec {fd}<&-
-            report_failure "$label" "exited before presenting a frame" "$log"
-        fi
-    done
-
-    exec {fd}<&-
-    kill -TERM "$CHILD_PID" 2>/dev/null || true
-    wait "$CHILD_PID" 2>/dev/null || true
-    CHILD_PID=""
-    ELAPSED_MS=$((presented - launched))
-}
-
-report_failure() {
-    {
-        echo "startup_first_frame: $1 (run $RUN): $2"
-        echo "--- its standard error:"
-        grep -v 'QStandardPaths: XDG_RUNTIME_DIR' "$3" | tail -n 20 || true
-    } >&2
-    exit 1
-}
-
-median() {
-    printf '%s\n' "$@" | sort -n | awk '
-        { v[NR] = $1 }
-        END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    run_until_trace "$label (run $RUN)" first-frame \
+        "$WORK/$label.$RUN.log" "$@"
+    ELAPSED_MS=$((EVENT_MS - LAUNCHED_MS))
 }
 
 start_xvfb

@@ -169,6 +169,21 @@ static inline void SpiMemoryFree(SpiHandle handle) {
     free(handle);
 }
 
+/*
+ * What a host may learn from a plug-in's file without loading it. A plug-in may place one
+ * constant string in the ELF section SPI_FILE_INFO_SECTION, made of NUL-terminated parts:
+ *   SPI_FILE_INFO_MAGIC
+ *   flags, separated by spaces: "vexlor" (exports IsVexlor), "configurable" (exports
+ *     ConfigurationDlg), "deferred" (only the API version and description follow; the file types
+ *     depend on the running system and come from GetPluginInfo)
+ *   then the GetPluginInfo answers from number 0 on, exactly as the plug-in gives them.
+ * A host reading it need not open the plug-in (and the libraries it needs) until the plug-in has
+ * a picture or an archive to read. SPI_FILE_INFO declares that string.
+ */
+#define SPI_FILE_INFO_SECTION ".spi_file_info"
+#define SPI_FILE_INFO_MAGIC "spi-file-info 1"
+#define SPI_FILE_INFO(name) __attribute__((used, section(SPI_FILE_INFO_SECTION))) const char name[]
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/ApplicationIcon.h"
+#include "app/DeferredIconStyle.h"
 #include "app/SleepThreadUtil.h"
 #include "app/StartupDecision.h"
 #include "app/TemporaryFolder.h"
@@ -57,6 +58,8 @@ CTesuvoApp::CTesuvoApp(int& argc, char** argv)
     : QApplication(argc, argv),
       paths_(platform::Paths::process()),
       store_(platform::SettingsStore::process()) {
+    // Standard icons wait until they are shown, and with them Qt's image-format plug-ins.
+    setStyle(new DeferredIconStyle);
     setApplicationName(QStringLiteral("tesuvo"));
     setApplicationDisplayName(QStringLiteral("Tesuvo"));
     setApplicationVersion(QString::fromLatin1(version::kText));

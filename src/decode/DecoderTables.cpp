@@ -6,16 +6,45 @@
 #include "decode/SusieHost.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace tesuvo::decode {
 
+struct ExtensionSet::Deferred {
+    std::once_flag once;
+    std::function<ExtensionSet()> fill;
+    Content content;
+};
+
+ExtensionSet ExtensionSet::deferred(std::function<ExtensionSet()> fill) {
+    ExtensionSet set;
+    set.deferred_ = std::make_shared<Deferred>();
+    set.deferred_->fill = std::move(fill);
+    return set;
+}
+
+const ExtensionSet::Content& ExtensionSet::content() const {
+    if (!deferred_) return own_;
+    Deferred& deferred = *deferred_;
+    std::call_once(deferred.once, [&deferred] {
+        deferred.content = deferred.fill().content();
+        deferred.fill = nullptr;
+    });
+    return deferred.content;
+}
+
 void ExtensionSet::insert(const QString& extension) {
-    if (lookup_.contains(extension)) return;
-    lookup_.insert(extension);
-    ordered_.append(extension);
+    if (deferred_) {
+        own_ = content();
+        deferred_.reset();
+    }
+    if (own_.lookup.contains(extension)) return;
+    own_.lookup.insert(extension);
+    own_.ordered.append(extension);
 }
 
 QString ExtensionSet::extensionOfName(const QString& fileName) const {
+    const QSet<QString>& lookup = content().lookup;
     const QString name = filelist::asciiLower(fileName);
     const qsizetype last = name.lastIndexOf(u'.');
     if (last <= 0) return {};
@@ -23,10 +52,10 @@ QString ExtensionSet::extensionOfName(const QString& fileName) const {
     const qsizetype before = name.lastIndexOf(u'.', last - 1);
     if (before > 0) {
         QString twoParts = name.mid(before + 1);
-        if (lookup_.contains(twoParts)) return twoParts;
+        if (lookup.contains(twoParts)) return twoParts;
     }
     QString lastPart = name.mid(last + 1);
-    return lookup_.contains(lastPart) ? lastPart : QString();
+    return lookup.contains(lastPart) ? lastPart : QString();
 }
 
 ExtensionSet parseExtensionList(const QString& list) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace tesuvo::decode {
@@ -14,19 +16,32 @@ namespace tesuvo::decode {
 // An ordered set of extensions: lower case, without the dot, in the order first seen.
 class ExtensionSet {
 public:
+    ExtensionSet() = default;
+    // A set that `fill` makes the first time it is read, on whichever thread reads it first; the
+    // copies of it share that one fill. Plug-ins whose file types depend on the running system
+    // are asked this way only when a file needs them.
+    static ExtensionSet deferred(std::function<ExtensionSet()> fill);
+
     void insert(const QString& extension);
-    bool contains(const QString& extension) const { return lookup_.contains(extension); }
+    bool contains(const QString& extension) const { return content().lookup.contains(extension); }
     // The extension of a file name that the set holds: its last two parts ("tar.gz") when the
     // set holds those, else its last part; empty when the set holds neither. ASCII letters are
     // folded first.
     QString extensionOfName(const QString& fileName) const;
     bool matchesName(const QString& fileName) const { return !extensionOfName(fileName).isEmpty(); }
-    bool isEmpty() const { return ordered_.isEmpty(); }
-    const QStringList& items() const { return ordered_; }
+    bool isEmpty() const { return content().ordered.isEmpty(); }
+    const QStringList& items() const { return content().ordered; }
 
 private:
-    QStringList ordered_;
-    QSet<QString> lookup_;
+    struct Content {
+        QStringList ordered;
+        QSet<QString> lookup;
+    };
+    struct Deferred;
+    const Content& content() const;
+
+    Content own_;
+    std::shared_ptr<Deferred> deferred_;  // set only for a deferred set
 };
 
 // Parses an extension list such as ".avi;.wmv;" or "*.tif;*.tiff": from each "." up to the next
@@ -43,6 +58,9 @@ struct DecoderRecord {
     QByteArray description;  // the plug-in's own text, or a fixed one for built-in rows
     QByteArray fileTypes;    // file-type descriptions, each followed by "; "
     ExtensionSet extensions;
+    // The plug-in's file types are asked from it on first use: `extensions` is deferred and
+    // `fileTypes` stays empty (the plug-in report asks for them itself).
+    bool fileTypesDeferred = false;
 };
 
 // The process-wide decoder tables. Built once at start-up by BuildDecoderTables and only read

@@ -4,6 +4,7 @@
 #include "decode/PluginAnswers.h"
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/ElfSection.h"
 #include "thumbdb/ThumbnailKey.h"
 
 #include <QDir>
@@ -153,6 +154,85 @@ bool isSupported(const platform::DynamicLibrary& library, const QString& name,
     return narrow && narrow(name.toUtf8().constData(), header.constData()) != 0;
 }
 
+// The GetPluginInfo answers of a loaded plug-in, up to the first empty one.
+std::vector<QByteArray> askPluginInfo(const platform::DynamicLibrary& library) {
+    std::vector<QByteArray> answers;
+    const auto getInfo = library.find<SpiGetPluginInfo>("GetPluginInfo");
+    if (!getInfo) return answers;
+    for (int index = 0; index < kMaxInfoAnswers; ++index) {
+        char buffer[257] = {};
+        int got;
+        {
+            const std::lock_guard lock(pluginLock());
+            got = getInfo(index, buffer, 256);
+        }
+        if (got == 0) break;
+        answers.emplace_back(buffer, qsizetype(qstrnlen(buffer, 256)));
+    }
+    return answers;
+}
+
+// The answers of the plug-in at a path, loading it; none when it cannot be loaded.
+std::vector<QByteArray> answersOf(const QString& path) {
+    const platform::DynamicLibrary* library = LibraryCache::get(path);
+    return library ? askPluginInfo(*library) : std::vector<QByteArray>();
+}
+
+// The extensions of the file filters among the answers (numbers 2, 4, 6...).
+ExtensionSet extensionsOf(const std::vector<QByteArray>& answers) {
+    ExtensionSet extensions;
+    for (size_t i = 2; i < answers.size(); i += 2) {
+        const ExtensionSet filter = parseExtensionList(platform::decodeLegacyText(answers[i]));
+        for (const QString& extension : filter.items()) extensions.insert(extension);
+    }
+    return extensions;
+}
+
+// The file-type names among the answers (numbers 3, 5, 7...), each followed by "; ".
+QByteArray fileTypesOf(const std::vector<QByteArray>& answers) {
+    QByteArray fileTypes;
+    for (size_t i = 2; i < answers.size(); i += 2)
+        fileTypes += (i + 1 < answers.size() ? answers[i + 1] : QByteArray()) + "; ";
+    return fileTypes;
+}
+
+// What the host needs to know of a plug-in to put it in the tables.
+struct PluginFacts {
+    std::vector<QByteArray> answers;  // GetPluginInfo's, from number 0
+    bool isVexlor = false;            // exports IsVexlor
+    bool configurable = false;        // exports ConfigurationDlg
+    bool deferred = false;            // answers stop after the description; ask the plug-in later
+};
+
+// The facts a plug-in keeps in its file-info section (see spi.h), read without loading it.
+std::optional<PluginFacts> factsFromFile(const QString& path) {
+    const std::optional<QByteArray> section = platform::readElfSection(path, SPI_FILE_INFO_SECTION);
+    if (!section) return std::nullopt;
+    QList<QByteArray> parts = section->split('\0');
+    while (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
+    if (parts.size() < 4 || parts[0] != SPI_FILE_INFO_MAGIC) return std::nullopt;
+    PluginFacts facts;
+    const QList<QByteArray> flags = parts[1].split(' ');
+    facts.isVexlor = flags.contains("vexlor");
+    facts.configurable = flags.contains("configurable");
+    facts.deferred = flags.contains("deferred");
+    facts.answers.assign(parts.begin() + 2, parts.end());
+    return facts;
+}
+
+// The facts of a plug-in without a file-info section: it is loaded and asked. Nothing for a
+// library that does not load or lacks GetPluginInfo or IsSupported (it stays loaded, unused).
+std::optional<PluginFacts> factsFromLibrary(const QString& path) {
+    const platform::DynamicLibrary* library = LibraryCache::get(path);
+    if (!library || !library->lookup("GetPluginInfo") || !library->lookup("IsSupported"))
+        return std::nullopt;
+    PluginFacts facts;
+    facts.answers = askPluginInfo(*library);
+    facts.isVexlor = library->lookup("IsVexlor") != nullptr;
+    facts.configurable = library->lookup("ConfigurationDlg") != nullptr;
+    return facts;
+}
+
 }  // namespace
 
 void LoadPlugins(const QString& folder, DecoderTables& tables) {
@@ -163,24 +243,12 @@ void LoadPlugins(const QString& folder, DecoderTables& tables) {
     for (const QFileInfo& file : files) {
         if (!file.isFile()) continue;
         const QString path = file.absoluteFilePath();
-        const platform::DynamicLibrary* library = LibraryCache::get(path);
-        if (!library) continue;
-        const auto getInfo = library->find<SpiGetPluginInfo>("GetPluginInfo");
-        if (!getInfo || !library->find<SpiIsSupported>("IsSupported")) continue;
-
-        std::vector<QByteArray> answers;
-        for (int index = 0; index < kMaxInfoAnswers; ++index) {
-            char buffer[257] = {};
-            int got;
-            {
-                const std::lock_guard lock(pluginLock());
-                got = getInfo(index, buffer, 256);
-            }
-            if (got == 0) break;
-            answers.emplace_back(buffer, qsizetype(qstrnlen(buffer, 256)));
-        }
+        // A plug-in that describes itself in its file stays unloaded until it has work to do.
+        std::optional<PluginFacts> facts = factsFromFile(path);
+        if (!facts) facts = factsFromLibrary(path);
+        if (!facts) continue;
         const auto answer = [&](size_t i) {
-            return i < answers.size() ? answers[i] : QByteArray();
+            return i < facts->answers.size() ? facts->answers[i] : QByteArray();
         };
 
         DecoderRecord record;
@@ -188,14 +256,17 @@ void LoadPlugins(const QString& folder, DecoderTables& tables) {
         record.path = path;
         record.apiVersion = answer(0);
         record.description = answer(1);
-        for (size_t i = 2; i < answers.size(); i += 2) {
-            const ExtensionSet filter = parseExtensionList(platform::decodeLegacyText(answer(i)));
-            for (const QString& extension : filter.items()) record.extensions.insert(extension);
-            record.fileTypes += answer(i + 1) + "; ";
+        if (facts->deferred) {
+            record.extensions =
+                ExtensionSet::deferred([path] { return extensionsOf(answersOf(path)); });
+            record.fileTypesDeferred = true;
+        } else {
+            record.extensions = extensionsOf(facts->answers);
+            record.fileTypes = fileTypesOf(facts->answers);
         }
 
         int table = -1;
-        if (library->lookup("IsVexlor")) {
+        if (facts->isVexlor) {
             record.isGdiPlugin = true;
             tables.gdiPlugin = record;
             tables.imageDecoders.push_back(record);
@@ -207,7 +278,7 @@ void LoadPlugins(const QString& folder, DecoderTables& tables) {
             tables.archiveDecoders.push_back(record);
             table = 1;
         }
-        if (table >= 0 && library->lookup("ConfigurationDlg")) {
+        if (table >= 0 && facts->configurable) {
             const int row = table == 0 ? int(tables.imageDecoders.size()) - 1
                                        : int(tables.archiveDecoders.size()) - 1;
             configurable().push_back({table, row});
@@ -696,7 +767,9 @@ QString PluginReport() {
         report += row.path + QStringLiteral("\r\n");
         report += u'\t' + platform::decodeLegacyText(row.apiVersion) + QStringLiteral("\r\n");
         report += u'\t' + platform::decodeLegacyText(row.description) + QStringLiteral("\r\n");
-        report += u'\t' + platform::decodeLegacyText(row.fileTypes) + QStringLiteral("\r\n");
+        const QByteArray fileTypes =
+            row.fileTypesDeferred ? fileTypesOf(answersOf(row.path)) : row.fileTypes;
+        report += u'\t' + platform::decodeLegacyText(fileTypes) + QStringLiteral("\r\n");
         report += u'\t';
         for (const QString& extension : row.extensions.items())
             report += QStringLiteral("*.") + extension + QStringLiteral("  ");

@@ -1,7 +1,16 @@
 #include "PluginInfo.h"
 
+#include <spi/spi.h>
+
 namespace vexlor {
 namespace {
+
+// What the host may know without loading the plug-in and GdkPixbuf: the file types depend on the
+// settings and on the GdkPixbuf loaders installed, so the host asks for them when it first needs
+// them (a picture that is not a JPEG).
+SPI_FILE_INFO(kFileInfo) = SPI_FILE_INFO_MAGIC
+    "\0"
+    "vexlor configurable deferred\0" VEXLOR_API_VERSION "\0" VEXLOR_DESCRIPTION;
 
 char32_t asciiLower(char32_t c) {
     return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;

@@ -9,9 +9,10 @@
 
 namespace vexlor {
 
-inline constexpr std::string_view kApiVersion = "00IN";
-inline constexpr std::string_view kDescription =
-    "GdkPixbuf susie plug-in v0.8 (Tesuvo's built-in decoder)";
+#define VEXLOR_API_VERSION "00IN"
+inline constexpr std::string_view kApiVersion = VEXLOR_API_VERSION;
+#define VEXLOR_DESCRIPTION "GdkPixbuf susie plug-in v0.8 (Tesuvo's built-in decoder)"
+inline constexpr std::string_view kDescription = VEXLOR_DESCRIPTION;
 
 // "00IN", the description, then a filter and a type name for every format that is enabled and
 // installed, in the order of formats().

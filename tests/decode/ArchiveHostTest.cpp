@@ -7,6 +7,7 @@
 #include "decode/DecoderTables.h"
 #include "decode/MemberExtraction.h"
 #include "decode/SusieHost.h"
+#include "platform/DynamicLibrary.h"
 #include "thumbdb/ThumbnailKey.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include <archive.h>
+#include <dlfcn.h>
+#include <spi/spi.h>
 
 #include <string>
 
@@ -242,6 +245,76 @@ TEST(ShippedArchivePlugin, SolidSevenZipListsAndExtracts) {
 
 namespace tesuvo::decode {
 namespace {
+
+bool isLoaded(const QString& path) {
+    void* handle = ::dlopen(path.toUtf8().constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);
+    return handle != nullptr;
+}
+
+// What GetPluginInfo answers, from the loaded plug-in.
+std::vector<QByteArray> askedAnswers(const QString& path) {
+    platform::DynamicLibrary library;
+    EXPECT_TRUE(library.open(path)) << path.toStdString();
+    const auto getInfo = library.symbol<SpiGetPluginInfo>("GetPluginInfo");
+    std::vector<QByteArray> answers;
+    for (int index = 0; getInfo && index < 100; ++index) {
+        char buffer[257] = {};
+        if (getInfo(index, buffer, 256) == 0) break;
+        answers.emplace_back(buffer);
+    }
+    return answers;
+}
+
+// The plug-ins that ship describe themselves in their files: the tables are built, archive
+// extensions collected and a JPEG found decodable without loading either plug-in (nor libarchive
+// and GdkPixbuf with them), and the rows agree with what the loaded plug-ins answer. The vexlor
+// plug-in is loaded when its extensions are first needed.
+TEST(ShippedPlugins, RowsComeFromTheFilesAndMatchTheLoadedPlugins) {
+    const QString folder = QStringLiteral(TESUVO_PROGRAM_DIR "/DefaultSPIs");
+    const QString archivePath = folder + "/archive.spi";
+    const QString vexlorPath = folder + "/vexlor.spi";
+    BuildDecoderTables({".avi;", ".rm;", true, {folder}});
+    ExtensionSet archives;
+    CollectArchiveExtensions(archives);
+    filelist::FileListEntry photo;
+    photo.setName(QStringLiteral("photo.jpg"));
+    EXPECT_TRUE(IsDecodable(photo));
+    EXPECT_TRUE(archives.contains("rar"));
+    EXPECT_TRUE(archives.contains("tar.gz"));
+    EXPECT_FALSE(isLoaded(archivePath));
+    EXPECT_FALSE(isLoaded(vexlorPath));
+
+    const DecoderTables& tables = DecoderTables::process();
+    ASSERT_EQ(tables.archiveDecoders.size(), 2u);
+    const DecoderRecord& archiveRow = tables.archiveDecoders[1];
+    const DecoderRecord& vexlorRow = tables.gdiPlugin;
+    EXPECT_EQ(vexlorRow.path, vexlorPath);
+    EXPECT_TRUE(vexlorRow.isGdiPlugin);
+
+    filelist::FileListEntry picture;
+    picture.setName(QStringLiteral("picture.png"));
+    EXPECT_TRUE(IsDecodable(picture));
+    EXPECT_TRUE(isLoaded(vexlorPath));
+    EXPECT_FALSE(isLoaded(archivePath));
+
+    for (const DecoderRecord* row : {&archiveRow, &vexlorRow}) {
+        const std::vector<QByteArray> answers = askedAnswers(row->path);
+        ASSERT_GE(answers.size(), 2u) << row->path.toStdString();
+        EXPECT_EQ(row->apiVersion, answers[0]);
+        EXPECT_EQ(row->description, answers[1]);
+        QStringList extensions;
+        QByteArray fileTypes;
+        for (size_t i = 2; i + 1 < answers.size(); i += 2) {
+            extensions += parseExtensionList(QString::fromUtf8(answers[i])).items();
+            fileTypes += answers[i + 1] + "; ";
+        }
+        EXPECT_EQ(row->extensions.items(), extensions) << row->path.toStdString();
+        EXPECT_TRUE(PluginReport().contains(QString::fromUtf8(fileTypes)))
+            << row->path.toStdString();
+    }
+    BuildDecoderTables({".avi;", ".rm;", true, {}});
+}
 
 // The dispatch with the plug-ins that ship: each format reaches its decoder.
 TEST(ShippedPlugins, DispatchReachesEachDecoder) {

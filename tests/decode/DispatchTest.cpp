@@ -136,6 +136,28 @@ TEST_F(DispatchTest, OrderUnderTheRespectFlags) {
     }
 }
 
+// A deferred set is made once, on its first reading, for all its copies; inserting into one copy
+// leaves the others alone.
+TEST(ExtensionSet, DeferredSetIsMadeOnceOnFirstReading) {
+    int fills = 0;
+    const ExtensionSet deferred = ExtensionSet::deferred([&fills] {
+        ++fills;
+        return parseExtensionList("*.png;*.tar.gz");
+    });
+    ExtensionSet copy = deferred;
+    EXPECT_EQ(fills, 0);
+    EXPECT_TRUE(copy.contains("png"));
+    EXPECT_EQ(deferred.items(), QStringList({"png", "tar.gz"}));
+    EXPECT_EQ(deferred.extensionOfName("x.TAR.GZ"), "tar.gz");
+    EXPECT_FALSE(deferred.isEmpty());
+    EXPECT_EQ(fills, 1);
+
+    copy.insert("bmp");
+    EXPECT_EQ(copy.items(), QStringList({"png", "tar.gz", "bmp"}));
+    EXPECT_FALSE(deferred.contains("bmp"));
+    EXPECT_EQ(fills, 1);
+}
+
 TEST(ExtensionSet, NamesMatchByTheirLastOrLastTwoExtensions) {
     const ExtensionSet set = parseExtensionList("*.tgz;*.tar.gz;*.7z;*.tar");
     const std::pair<const char*, const char*> cases[] = {

@@ -1,9 +1,11 @@
-// The small operating-system layers: dynamic libraries, folders, random generators.
+// The small operating-system layers: dynamic libraries, ELF sections, folders, random generators.
 #include "platform/DynamicLibrary.h"
+#include "platform/ElfSection.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,40 @@ TEST(DynamicLibrary, OpensLooksUpAndReportsErrors) {
     EXPECT_FALSE(missing.open("/nonexistent/library.spi"));
     EXPECT_FALSE(missing.errorString().isEmpty());
     EXPECT_EQ(missing.rawSymbol("cos"), nullptr);
+}
+
+// A section of this test program's own file, read back without loading anything.
+__attribute__((used, section(".tesuvo_test_note"))) const char kNote[] = "note\0second part";
+
+TEST(ElfSection, ReadsANamedSectionAndRefusesWhatIsNotThere) {
+    const QString self = QStringLiteral("/proc/self/exe");
+    const std::optional<QByteArray> note = readElfSection(self, ".tesuvo_test_note");
+    ASSERT_TRUE(note.has_value());
+    EXPECT_EQ(*note, QByteArray(kNote, sizeof(kNote)));
+    EXPECT_FALSE(readElfSection(self, ".no_such_section").has_value());
+
+    QTemporaryDir dir;
+    QFile original(self);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray program = original.readAll();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } broken[] = {
+        {"text", "not an ELF file at all"},
+        {"header only", program.left(64)},
+        {"cut before the section table", program.left(program.size() / 2)},
+        {"empty", QByteArray()},
+    };
+    for (const auto& file : broken) {
+        const QString path = dir.filePath(QString::fromLatin1(file.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.bytes);
+        out.close();
+        EXPECT_FALSE(readElfSection(path, ".tesuvo_test_note").has_value()) << file.name;
+    }
+    EXPECT_FALSE(readElfSection(dir.filePath("missing"), ".tesuvo_test_note").has_value());
 }
 
 TEST(Paths, TesuvoHomeIsTheSettingsAndCacheFolder) {
