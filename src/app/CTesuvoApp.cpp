@@ -9,7 +9,6 @@
 #include "decode/SusieHost.h"
 #include "filelist/ListConfiguration.h"
 #include "platform/Random.h"
-#include "platform/StartupWarmup.h"
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
 
@@ -77,9 +76,6 @@ bool CTesuvoApp::InitInstance() {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     platform::trace("startup", QStringLiteral("begin"));
-    // Started once the application has loaded its platform plug-in: libraries load one at a time
-    // in a process, and the driver would otherwise hold that plug-in up.
-    warmup_ = std::make_unique<platform::StartupWarmup>();
 
     // Language catalogue, accepted only for this exact product version.
     if (language_.install(paths_.programDir(), QString::fromLatin1(version::kText)) ==

@@ -12,7 +12,6 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
-#include "platform/StartupWarmup.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -59,8 +58,6 @@ private:
     DocumentIdleWork idleWork_{document_};
     IdleHandler idleHandler_{idleWork_};
     std::unique_ptr<IdleScheduler> idleScheduler_;
-    // Loads the GL driver and the fonts while the settings are read and the window is made.
-    std::unique_ptr<platform::StartupWarmup> warmup_;
     std::unique_ptr<platform::SingleInstance> instance_;
     std::unique_ptr<platform::NamedLock> screenSaverLock_;
     std::unique_ptr<CMainFrame> frame_;

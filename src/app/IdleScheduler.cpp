@@ -5,13 +5,21 @@
 #include <QEvent>
 #include <QTimerEvent>
 
+#include <utility>
+
 namespace tesuvo::app {
 
 IdleScheduler::IdleScheduler(Handler handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)) {
     again_.setSingleShot(true);
     connect(&again_, &QTimer::timeout, this, [this] {
-        if (wantsMore_) runIdle();
+        if (std::exchange(wakePending_, false)) {
+            count_ = 0;
+            periodOver_ = false;
+            runIdle();
+        } else if (wantsMore_) {
+            runIdle();
+        }
     });
     QCoreApplication::instance()->installEventFilter(this);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
@@ -39,9 +47,9 @@ bool IdleScheduler::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void IdleScheduler::wake() {
-    count_ = 0;
-    wantsMore_ = true;
-    periodOver_ = false;
+    // Taken up by the wake-up timer, so that a wake from inside the handler is not lost when the
+    // handler then says it wants no more calls.
+    wakePending_ = true;
     again_.start(0);
 }
 

@@ -41,6 +41,7 @@ private:
     bool wantsMore_ = false;
     bool periodOver_ = false;  // the handler declined more calls; wait for the next event
     bool inHandler_ = false;
+    bool wakePending_ = false;  // wake() was called: the next timer call starts a new period
 };
 
 }  // namespace tesuvo::app

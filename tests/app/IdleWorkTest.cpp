@@ -7,9 +7,12 @@
 #include "filelist/FileListSettings.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,27 @@ TEST(IdleScheduler, CountsUpWhileAskedAndRestartsAfterEvents) {
         EXPECT_LE(counts[i], 3);
     }
     EXPECT_GE(periods, 2);
+}
+
+TEST(IdleScheduler, WakeStartsANewPeriodWithoutAnEvent) {
+    ensureApplication();
+    QElapsedTimer clock;
+    std::vector<std::pair<int, qint64>> calls;  // count, ms since start
+    IdleScheduler* scheduler = nullptr;
+    IdleScheduler idle([&](int count) {
+        calls.emplace_back(count, clock.elapsed());
+        // Once, from the first call: something the handler waits for has happened.
+        if (calls.size() == 1) scheduler->wake();
+        return false;  // no more calls this period
+    });
+    scheduler = &idle;
+    clock.start();
+    QTimer::singleShot(300, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    // Without the wake the handler would not be called again before the quit timer's event.
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1].first, 0);
+    EXPECT_LT(calls[1].second, 200);
 }
 
 // A document and view whose answers each test sets, counting every lock it hands out.
@@ -218,6 +242,21 @@ TEST(DocumentIdleWork, SingleImageIsListedByTheListWorker) {
     EXPECT_EQ(listed, 1);
     EXPECT_TRUE(document.DocumentTitle(false).startsWith("b.jpg (2/2) ["))
         << document.DocumentTitle(false).toStdString();
+}
+
+TEST(DocumentIdleWork, TheNextPageWaitsUntilThePageShownIsOnScreen) {
+    filelist::CTesuvoDoc document;
+    document.SetDisplayReady();
+    QTemporaryDir dir;
+    QFile::copy(TESUVO_SOURCE_DIR "/samples/01-landscape-with-exif.jpg", dir.filePath("a.jpg"));
+    decode::BuildDecoderTables({".avi;", ".rm;", true, {}});
+    ASSERT_TRUE(document.OpenPath(dir.filePath("a.jpg")));
+    DocumentIdleWork work(document);
+    EXPECT_TRUE(work.nextSlotIsFree());
+    document.setPageAwaitingScreen(true);  // a view has the page to draw
+    EXPECT_FALSE(work.nextSlotIsFree());
+    document.setPageAwaitingScreen(false);  // ... and has put it on screen
+    EXPECT_TRUE(work.nextSlotIsFree());
 }
 
 }  // namespace
