@@ -1,5 +1,7 @@
 #include "DecodeFixtures.h"
 
+#include "decode/DecodeSettings.h"
+#include "decode/DecoderTables.h"
 #include "decode/ImageInfo.h"
 #include "decode/JpegCodec.h"
 
@@ -55,6 +57,14 @@ QByteArray readFile(const QString& path) {
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+}
+
+void useBuiltInJpegDecoder() {
+    tesuvo::decode::BuildDecoderTables({".avi;", ".rm;", true, {}});
+    tesuvo::decode::DecodeSettings& settings = tesuvo::decode::DecodeSettings::process();
+    settings.respectLibjpeg = true;
+    settings.imageSizeThreshold = 0;
+    settings.thumbnailEdge = 128;
 }
 
 }  // namespace decode_fixtures

@@ -24,6 +24,10 @@ bool runTool(const QString& program, const QStringList& arguments, QByteArray* o
 // What a decoder reads for the file `name` of `folder` (a path without the closing "/").
 tesuvo::decode::DecodeSource fileSourceIn(const QString& folder, const QString& name);
 
+// The decoders of a fresh start with the built-in JPEG decoder first, no size threshold and
+// 128-pixel thumbnails.
+void useBuiltInJpegDecoder();
+
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 

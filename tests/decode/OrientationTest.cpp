@@ -154,13 +154,7 @@ Colour colourAt(const SPIHandler& slot, int x, int y) {
 
 class UprightJpegTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        BuildDecoderTables({".avi;", ".rm;", true, {}});
-        DecodeSettings& settings = DecodeSettings::process();
-        settings.respectLibjpeg = true;
-        settings.imageSizeThreshold = 0;
-        settings.thumbnailEdge = 128;
-    }
+    void SetUp() override { useBuiltInJpegDecoder(); }
     void TearDown() override { DecodeSettings::process().autoRotate = true; }
 
     QTemporaryDir dir_;

@@ -1,8 +1,6 @@
 // Decoding a JPEG no larger than the view will show it: the scale chosen for a view, the sizes
 // reported, the pixels (against djpeg), and the loads that must always be in full.
 #include "DecodeFixtures.h"
-#include "decode/DecodeSettings.h"
-#include "decode/DecoderTables.h"
 #include "decode/JpegCodec.h"
 #include "decode/SPIHandler.h"
 #include "decode/ViewBound.h"
@@ -45,14 +43,7 @@ TEST(ViewBoundTest, ReductionStillCoversTheClientAtTheFittedZoom) {
 
 class ViewReductionTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        BuildDecoderTables({".avi;", ".rm;", true, {}});
-        DecodeSettings& settings = DecodeSettings::process();
-        settings.respectLibjpeg = true;
-        settings.imageSizeThreshold = 0;
-        settings.thumbnailEdge = 128;
-    }
-    void TearDown() override { DecodeSettings::process().imageSizeThreshold = 0; }
+    void SetUp() override { useBuiltInJpegDecoder(); }
 
     QString path(const char* name) const { return dir_.filePath(name); }
     QTemporaryDir dir_;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,9 +87,13 @@ public:
         view_->OnInitialUpdate();
         document_.setImagesPerPage(imagesPerPage);
         document_.onShown = [this] { view_->ShowDocumentImages(true); };
-        document_.onFullDecoded = [view = view_.get()](int ring) {
+        document_.onFullDecoded = [view = QPointer<CTesuvoView>(view_.get())](int ring) {
             QMetaObject::invokeMethod(
-                view, [view, ring] { view->OnFullDecoded(ring); }, Qt::QueuedConnection);
+                qApp,
+                [view, ring] {
+                    if (view) view->OnFullDecoded(ring);
+                },
+                Qt::QueuedConnection);
         };
         QSignalSpy presented(view_.get(), &CTesuvoView::firstFramePresented);
         view_->resize(size);
