@@ -39,7 +39,10 @@ TEST(ElfSection, ReadsANamedSectionAndRefusesWhatIsNotThere) {
     const QString self = QStringLiteral("/proc/self/exe");
     const std::optional<QByteArray> note = readElfSection(self, ".tesuvo_test_note");
     ASSERT_TRUE(note.has_value());
-    EXPECT_EQ(*note, QByteArray(kNote, sizeof(kNote)));
+    // The whole section; an address-sanitizer build pads its globals with zeros after them.
+    ASSERT_GE(note->size(), qsizetype(sizeof(kNote)));
+    EXPECT_EQ(note->left(sizeof(kNote)), QByteArray(kNote, sizeof(kNote)));
+    EXPECT_EQ(note->mid(sizeof(kNote)).count('\0'), note->size() - qsizetype(sizeof(kNote)));
     EXPECT_FALSE(readElfSection(self, ".no_such_section").has_value());
 
     QTemporaryDir dir;
