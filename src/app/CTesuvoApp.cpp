@@ -249,8 +249,9 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
         if (frame_) frame_->view().ShowDocumentImages(std::exchange(openedSinceShown_, false));
     };
     // Once the window is up the box is shown from the event loop: a failure can be met while the
-    // view sets up its GL device, where a modal box must not run. Before that (the first path
-    // cannot be opened and the program ends) it is shown at once.
+    // view handles a frame (the pending path opens after the first swap), where a modal box must
+    // not run. Before that (the first path cannot be opened and the program ends) it is shown at
+    // once.
     document_.onError = [this](const QString& message) {
         const auto tell = [this, message] {
             const SleepThreadUtil holdIdleWork;

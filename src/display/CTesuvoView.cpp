@@ -74,7 +74,10 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
         firstFrameSeen_ = true;
         platform::trace("first-frame");
         emit firstFramePresented();
-        // A device that came up without opening the pending path (none made yet) opens it now.
+        // A path opened before the display existed is opened now: the window has shown itself
+        // first, and the picture follows in the next frame. Opening it before the first frame
+        // was measured: the picture comes no sooner (the first frame's composition dominates)
+        // and the window later. Its decode has run meanwhile (EarlyDecode).
         openPendingPath();
         // A screen saver runs its start-up bindings once the picture is open.
         if (screenSaver_) ExecuteKeyCommands(commands::kScreenSaverStartup);
@@ -194,9 +197,6 @@ bool CTesuvoView::CreateD3DDevice() {
     platform::trace("device-created", QString::fromLatin1(device_->caps().renderer));
     initTextObjects();
     platform::trace("text-ready");
-    // The path given before the display existed opens now, so the window's first frame already
-    // shows its picture.
-    openPendingPath();
     return true;
 }
 

@@ -199,9 +199,8 @@ TEST_F(ViewerWindowTest, ScreenSaverCopyPreviewsNothingAndRunsOnce) {
     ViewerProcess::Options run = options({"-s"});
     run.program = saver;
     ViewerProcess saverRun(run);
-    ASSERT_TRUE(saverRun.waitForTrace("device-created"));
-    EXPECT_EQ(saverRun.waitForTrace("open"), kSamples);  // opened once the device exists
     ASSERT_TRUE(saverRun.waitForTrace("first-frame"));
+    EXPECT_EQ(saverRun.waitForTrace("open"), kSamples);  // opened once the window is up
 
     ViewerProcess secondSaver(run);  // another screen-saver run is active: end at once
     ASSERT_TRUE(secondSaver.waitForExit());
