@@ -22,7 +22,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <utility>
@@ -267,17 +266,8 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     document_.onListed = [frame = frame_.get()] {
         QMetaObject::invokeMethod(frame, &CMainFrame::updateTitle, Qt::QueuedConnection);
     };
-    // From the full-decode worker: the view makes textures of the full picture. The worker is not
-    // joined before the window goes, so the call goes through the application and finds out on
-    // the GUI thread whether the view is still there.
-    document_.onFullDecoded = [view = QPointer<display::CTesuvoView>(&frame_->view())](int ring) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [view, ring] {
-                if (view) view->OnFullDecoded(ring);
-            },
-            Qt::QueuedConnection);
-    };
+    // From the full-decode worker: the view makes textures of the full picture.
+    document_.onFullDecoded = frame_->view().fullDecodedNotice();
     // From the pre-load worker: the GUI thread makes the textures of the next page.
     document_.onPreloaded = [view = &frame_->view()] {
         QMetaObject::invokeMethod(view, &display::CTesuvoView::PrepareAhead, Qt::QueuedConnection);

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -498,9 +499,21 @@ void CTesuvoView::askForFullPictures() {
     constexpr double kTolerance = 1.01;
     for (const DisplayItem& item : items_) {
         if (!item.ready || item.texelsPerPixel() >= 1.0) continue;
-        if (item.magnification / item.texelsPerPixel() > kTolerance)
-            document_.RequestFullDecode(item.slot);
+        if (item.magnification / item.texelsPerPixel() > kTolerance &&
+            !document_.RequestFullDecode(item.slot))
+            QTimer::singleShot(10, this, [this] { update(); });
     }
+}
+
+std::function<void(int)> CTesuvoView::fullDecodedNotice() {
+    return [view = QPointer<CTesuvoView>(this)](int ringIndex) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [view, ringIndex] {
+                if (view) view->OnFullDecoded(ringIndex);
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void CTesuvoView::OnFullDecoded(int ringIndex) {

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,6 +69,10 @@ public:
     // GUI thread: a slot took the full picture of what was decoded smaller for the view; the
     // items showing it make new textures at the next frame.
     void OnFullDecoded(int ringIndex);
+    // What the document calls, on its full-decode worker, when a slot took a full picture: it
+    // reaches OnFullDecoded on the GUI thread through the application, and is dropped if this
+    // view has gone meanwhile (the worker is not joined before the view goes).
+    std::function<void(int ringIndex)> fullDecodedNotice();
     // A frame at the next paint, or now.
     void Invalidate() { update(); }
     void RedrawNow() { repaint(); }

@@ -92,6 +92,9 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         startEarlyDecode(info);
         return true;
     }
+    // The path opened first may have been decoded while the display was being made; any other
+    // open lets that decode go.
+    const std::unique_ptr<EarlyDecode> early = std::move(early_);
 
     std::unique_ptr<FileListUtil> old = std::move(list_);
     ++listGeneration_;
@@ -132,7 +135,8 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         container_ = containerEntry(entry.folder, FileListEntry::Folder);
         if (imagesPerPage_ == 1) {
             // Shown before its folder is listed; the list worker lists it at idle time.
-            decodeIntoSlot(current_, entry, -1);
+            if (!early || !early->handOver(entry, *slots_[static_cast<size_t>(current_)]))
+                decodeIntoSlot(current_, entry, -1);
             next_ = (current_ + 1) % kSlotCount;
             pageSize_ = 1;
         } else {
@@ -194,10 +198,6 @@ void CTesuvoDoc::refindSlotPositions() {
 bool CTesuvoDoc::decodeIntoSlot(int ringIndex, const FileListEntry& entry, int position) {
     decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
     slotPositions_[static_cast<size_t>(ringIndex)] = position;
-    // The path opened first may have been decoded while the display was being made.
-    if (const std::unique_ptr<EarlyDecode> early = std::move(early_);
-        early && early->handOver(entry, slot))
-        return true;
     decode::DecodeSource source;
     if (!decode::PrepareDecodeSource(entry, source)) {
         slot.Reset();
@@ -227,16 +227,19 @@ decode::ViewBound CTesuvoDoc::viewBound() const {
     return viewBound_;
 }
 
-void CTesuvoDoc::RequestFullDecode(int ringIndex) {
-    if (ringIndex < 0 || ringIndex >= kSlotCount || fullDecode_.busy()) return;
+bool CTesuvoDoc::RequestFullDecode(int ringIndex) {
+    if (ringIndex < 0 || ringIndex >= kSlotCount || fullDecode_.busy()) return true;
     FileListEntry entry;
     {
-        const std::lock_guard load(loadLock_);
+        // Asked from a frame: never wait for the pre-loader's decode.
+        const std::unique_lock load(loadLock_, std::try_to_lock);
+        if (!load.owns_lock()) return false;
         const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
-        if (!slot.loaded() || !slot.info().decodedForView()) return;
+        if (!slot.loaded() || !slot.info().decodedForView()) return true;
         entry = slot.entry();
     }
     fullDecode_.start([this, ringIndex, entry] { decodeSlotInFull(ringIndex, entry); });
+    return true;
 }
 
 void CTesuvoDoc::decodeSlotInFull(int ringIndex, const FileListEntry& entry) {

@@ -152,8 +152,9 @@ public:
     decode::ViewBound viewBound() const;
     // The view needs more of a slot's picture than was decoded for it: decodes its entry in full
     // on the full-decode worker and lets the slot take the result if it still holds that entry.
-    // A request while a full decode runs is dropped (the view asks again at a later frame).
-    void RequestFullDecode(int ringIndex);
+    // A request while a full decode runs is dropped (the view asks again at a later frame). False
+    // when the document was busy and nothing was looked at: ask again shortly.
+    bool RequestFullDecode(int ringIndex);
     // Called on the full-decode worker's thread when a slot took a full picture.
     std::function<void(int ringIndex)> onFullDecoded;
 
@@ -189,7 +190,7 @@ private:
     bool displayReady_ = false;
     QString pendingPath_;
     bool pendingShow_ = true;
-    std::unique_ptr<EarlyDecode> early_;  // the pending path's picture, decoding (GUI thread)
+    std::unique_ptr<EarlyDecode> early_;  // the pending path's picture, decoding (load lock)
     mutable std::mutex boundLock_;
     decode::ViewBound viewBound_;  // guarded by boundLock_
     FullDecode fullDecode_;

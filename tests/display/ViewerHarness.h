@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,14 +86,7 @@ public:
         view_->OnInitialUpdate();
         document_.setImagesPerPage(imagesPerPage);
         document_.onShown = [this] { view_->ShowDocumentImages(true); };
-        document_.onFullDecoded = [view = QPointer<CTesuvoView>(view_.get())](int ring) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [view, ring] {
-                    if (view) view->OnFullDecoded(ring);
-                },
-                Qt::QueuedConnection);
-        };
+        document_.onFullDecoded = view_->fullDecodedNotice();
         QSignalSpy presented(view_.get(), &CTesuvoView::firstFramePresented);
         view_->resize(size);
         view_->show();
