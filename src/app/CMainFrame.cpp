@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/SleepThreadUtil.h"
+#include "app/ThumbnailTools.h"
 #include "platform/Paths.h"
 
 #include <QAction>
@@ -154,6 +155,10 @@ void CMainFrame::buildMenu() {
               {"Goto &parent folder\tLeft", command::kParentFolder, {}},
               {"Open &file/folder under file list cursor\tRight", command::kOpenAtCursor, {}},
               {nullptr, 0, {}},
+              // The thumbnail tools, until the settings dialog offers them on its page.
+              {"Thumbnail &batch creation...", command::kThumbnailBatchCreation, {}},
+              {"Optimi&ze thumbnail...", command::kThumbnailOptimisation, {}},
+              {nullptr, 0, {}},
               {"&Exit\tEscape", command::kExit, {}}});
     QMenu* twin = menuBar()->addMenu(tr("&View"))->addMenu(tr("&Twin image"));
     addItems(twin, {{"&Enable\t2", command::kTwinEnable, {}},
@@ -200,6 +205,12 @@ void CMainFrame::onCommand(int id) {
             return;
         case command::kOpenFolder:
             openFolderDialog();
+            return;
+        case command::kThumbnailBatchCreation:
+            runThumbnailBatchCreation(this, document_);
+            return;
+        case command::kThumbnailOptimisation:
+            runThumbnailOptimisation(this, document_);
             return;
         case command::kFullScreen:
             toggleFullScreen();

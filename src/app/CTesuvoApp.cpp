@@ -67,6 +67,7 @@ CTesuvoApp::CTesuvoApp(int& argc, char** argv)
 
 CTesuvoApp::~CTesuvoApp() {
     idleScheduler_.reset();
+    idleWork_.stopWorkers();
     idleHandler_.joinWorkers();
 }
 
@@ -140,6 +141,14 @@ bool CTesuvoApp::InitInstance() {
     // The pre-load of the next page waits until this one is on screen.
     connect(&frame_->view(), &display::CTesuvoView::pagePresented, idleScheduler_.get(),
             &IdleScheduler::wake);
+    // The list's thumbnails are made in idle time while the thumbnail panel is switched on; the
+    // worker asks the view for a frame through the event queue (it is joined before the view
+    // goes).
+    filelist::ThumbnailPanelState& thumbnails = document_.thumbnailPanel();
+    thumbnails.setWanted(store_.readFlag(NumberSetting::ShowThumb));
+    thumbnails.setRedrawRequest([view = &frame_->view()] {
+        QMetaObject::invokeMethod(view, [view] { view->update(); }, Qt::QueuedConnection);
+    });
 
     if (!screenSaverMode_ && openLastImageRequest_) {
         const int id =
@@ -287,6 +296,7 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
 int CTesuvoApp::ExitInstance() {
     decode::AbortSolidExtraction();
     idleScheduler_.reset();
+    idleWork_.stopWorkers();
     idleHandler_.joinWorkers();
     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
     // A process that ended during start-up (a second instance, say) never read the list.

@@ -2,10 +2,15 @@
 
 #include "app/IdleHandler.h"
 #include "filelist/CTesuvoDoc.h"
+#include "filelist/ListThumbnailWorker.h"
+#include "platform/ThreadPriority.h"
+
+#include <atomic>
+#include <mutex>
 
 namespace tesuvo::app {
 
-// The idle handler's view of the document. Thumbnails have no work yet.
+// The idle handler's view of the document and of the thumbnail panel's wishes.
 class DocumentIdleWork : public IdleWorkSource {
 public:
     explicit DocumentIdleWork(filelist::CTesuvoDoc& document) : document_(document) {}
@@ -26,10 +31,15 @@ public:
         return document_.list() && document_.list()->isBuilding();
     }
     int listEntryCount() override { return document_.list() ? document_.list()->count() : 0; }
-    int pendingThumbnailRequest() override { return -1; }
-    bool thumbnailPanelWanted() override { return false; }
-    bool tryLockThumbnails() override { return true; }
-    void unlockThumbnails() override {}
+    int pendingThumbnailRequest() override {
+        return document_.thumbnailPanel().pendingRequest();
+    }
+    bool thumbnailPanelWanted() override { return document_.thumbnailPanel().wanted(); }
+    bool thumbnailsComplete() override {
+        return document_.list() && document_.list()->thumbnailsComplete();
+    }
+    bool tryLockThumbnails() override { return thumbnailLock_.try_lock(); }
+    void unlockThumbnails() override { thumbnailLock_.unlock(); }
 
     // Lists the folder of a single image that was opened.
     void runListWorker(const Started& started) override {
@@ -45,11 +55,35 @@ public:
         started();
         document_.PreloadAhead();
     }
-    void runThumbnailWorker(const Started& started) override { started(); }
+    // Fills the list's thumbnails from the store in idle time. The idle handler holds the list
+    // lock until started(), so the list pointer is read safely before; the global list lock,
+    // held from then on, keeps the list alive (it is freed under that lock, after being marked
+    // as rebuilt, which ends this worker between two entries).
+    void runThumbnailWorker(const Started& started) override {
+        const std::lock_guard thumbnails(thumbnailLock_);
+        filelist::FileListUtil* list = document_.list();
+        if (!list) return;
+        const std::lock_guard global(filelist::GlobalListLock());
+        started();
+        platform::lowerCurrentThreadPriority();
+        filelist::ThumbnailPanelState& panel = document_.thumbnailPanel();
+        const filelist::ThumbnailWorkView view{
+            [&panel] { return panel.takeRequest(); },
+            [&panel] { return panel.firstVisible(); },
+            [&panel](int position) { return panel.isVisible(position); },
+            [&panel] { panel.requestRedraw(); },
+        };
+        filelist::MakeListThumbnails(*list, view, stop_);
+    }
     void menuAutoHideCheck() override {}
+
+    // Asks a running thumbnail worker to end after its current entry (at exit).
+    void stopWorkers() { stop_ = true; }
 
 private:
     filelist::CTesuvoDoc& document_;
+    std::mutex thumbnailLock_;
+    std::atomic<bool> stop_{false};
 };
 
 }  // namespace tesuvo::app

@@ -114,7 +114,7 @@ bool IdleHandler::onIdle(int count, bool frameworkResult) {
                 return true;
             }
             if (source_.hasFileList() && (!source_.isListBeingRebuilt() || request >= 0) &&
-                source_.listEntryCount() > 0) {
+                source_.listEntryCount() > 0 && (request >= 0 || !source_.thumbnailsComplete())) {
                 thumbnailWorker_.launch(
                     [this](const IdleWorkSource::Started& s) { source_.runThumbnailWorker(s); },
                     [&] { source_.unlockThumbnails(); });

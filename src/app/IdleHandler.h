@@ -28,6 +28,7 @@ public:
 
     virtual int pendingThumbnailRequest() = 0;  // an index, negative for none
     virtual bool thumbnailPanelWanted() = 0;    // thumbnails on and the panel open
+    virtual bool thumbnailsComplete() = 0;      // the current list has every thumbnail
     virtual bool tryLockThumbnails() = 0;
     virtual void unlockThumbnails() = 0;
 

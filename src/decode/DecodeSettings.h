@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace tesuvo::decode {
 
@@ -55,6 +56,11 @@ struct DecoderHooks {
     std::function<bool(const filelist::FileListEntry& entry, QByteArray& data)> extractWithPlugins;
     std::function<bool(const filelist::FileListEntry& entry, const QString& path)>
         extractWithPluginsToFile;
+    // The entries of a folder entry, or the members of an archive file, in list order, for
+    // the thumbnail of a folder or an archive. Without it a ZIP lists its members in directory
+    // order and a folder lists nothing.
+    std::function<std::vector<filelist::FileListEntry>(const filelist::FileListEntry& container)>
+        listForThumbnail;
 
     static DecoderHooks& process();
 };

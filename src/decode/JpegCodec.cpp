@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include <jpeglib.h>
@@ -22,16 +21,6 @@ namespace {
 // Pixel buffers above this are refused as damaged or hostile headers, not attempted.
 constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 30;
 constexpr long kMaxLibraryBytes = 512L << 20;
-
-std::mutex& decoderLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::mutex& encoderLock() {
-    static std::mutex lock;
-    return lock;
-}
 
 // libjpeg reports fatal errors through error_exit, which must not return: it jumps back to the
 // decode routine. Warnings and messages are silent. The reason of a fatal error goes to `reason`,
@@ -131,7 +120,7 @@ void collectApp1(j_decompress_ptr cinfo, QByteArray& app1) {
                         static_cast<qsizetype>(marker->data_length));
 }
 
-// Returns 0 or 1. Runs with the decoder lock held.
+// Returns 0 or 1.
 int decode(DecodeJob& job) {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
@@ -281,7 +270,6 @@ private:
 int runDecode(DecodeJob& job, JpegError* error) {
     JpegPixels scratch;
     if (!job.pixels) job.pixels = &scratch;
-    const std::lock_guard lock(decoderLock());
     const int result = decode(job);
     if (result != 0 && error) *error = job.error;
     return result;
@@ -387,7 +375,6 @@ int EncodeJpeg(int width, int height, const uint8_t* bottomUpRows, int quality, 
                   nullptr,
                   0,
                   std::vector<uint8_t>(size_t(width) * 3)};
-    const std::lock_guard lock(encoderLock());
     const int result = encode(job);
     if (result == 0)
         out = QByteArray(reinterpret_cast<const char*>(job.buffer), qsizetype(job.size));

@@ -43,7 +43,7 @@ struct JpegError {
 //
 // When `error` is given, a failure says why there.
 //
-// Calls are serialised by one process-wide decoder lock. Any thread.
+// Any thread: every call has a decoder state of its own, so decodes run in parallel.
 int DecodeJpegFile(const QString& path, ImageInfo& info, JpegPixels* pixels, bool headerOnly,
                    int maxWidth = 0, int maxHeight = 0, JpegError* error = nullptr,
                    const ViewBound& view = {});
@@ -55,7 +55,7 @@ int DecodeJpegMemory(QByteArrayView data, ImageInfo& info, JpegPixels* pixels, b
 int jpegScaleDenominator(int width, int height, int maxWidth, int maxHeight);
 
 // Compresses bottom-up 24-bit blue-green-red rows (stride padded to 4) into a JPEG with neither a
-// JFIF nor an Adobe marker. Serialised by the process-wide encoder lock. Result 0 on success.
+// JFIF nor an Adobe marker. Any thread. Result 0 on success.
 int EncodeJpeg(int width, int height, const uint8_t* bottomUpRows, int quality, bool progressive,
                QByteArray& out);
 

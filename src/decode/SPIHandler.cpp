@@ -80,12 +80,14 @@ void SPIHandler::Reset() {
     pixels_.clear();
     textures_.reset();
     attempts_.clear();
+    thumbnailFromDatabase_ = false;
 }
 
 bool SPIHandler::TakeDecodedImage(SPIHandler& from) {
     if (&from == this || from.state_ != SlotState::Decoded) return false;
     Reset();
     forThumbnail_ = from.forThumbnail_;
+    thumbnailFromDatabase_ = from.thumbnailFromDatabase_;
     entry_ = std::move(from.entry_);
     decoderName_ = std::move(from.decoderName_);
     info_ = std::move(from.info_);

@@ -114,6 +114,22 @@ public:
     void ReduceToThreshold(int threshold);
     void ScaleToThumbnail(int edge);
 
+    // The thumbnail database (ThumbDBManager::process()).
+    enum ThumbnailResult { NoThumbnail = 0, ThumbnailFromDatabase = 1, ThumbnailMade = 2 };
+    // Fills the slot with the entry's thumbnail: from the database, or decoded in thumbnail mode
+    // and stored. A folder shows the thumbnail of its first usable image; a ZIP or CBZ file that
+    // of its first decodable member. MadeThumbnail as soon as a source could be prepared, whether
+    // or not its decode succeeded.
+    ThumbnailResult MakeThumbnail(const filelist::FileListEntry& entry);
+    // True when the database holds a current thumbnail of the entry (its time and name agree);
+    // unless checkOnly, the slot then holds it (and must be empty before).
+    bool LoadThumbnail(const filelist::FileListEntry& entry, bool checkOnly);
+    // Stores the slot's image as the entry's thumbnail; an archive member's image also becomes
+    // the archive's thumbnail when the archive has none. False when nothing was stored.
+    bool StoreThumbnail(const filelist::FileListEntry& entry);
+    // The slot holds a thumbnail read from the database.
+    bool thumbnailFromDatabase() const { return thumbnailFromDatabase_; }
+
     // Lets a decoder hand over a decoded image.
     void setImage(ImageInfo info, PixelStore pixels, const QByteArray& decoderName);
 
@@ -131,11 +147,15 @@ private:
                     const QString& reason = {});
     // A JPEG with an EXIF orientation of 2 to 8 becomes upright pixels (AutoRotate).
     void turnUpright();
+    // Decodes the entry in thumbnail mode and stores the result under `storeAs`.
+    ThumbnailResult makeFromCandidates(const std::vector<filelist::FileListEntry>& candidates,
+                                       const filelist::FileListEntry& storeAs);
     // The only place the state changes.
     void setState(SlotState state) { state_ = state; }
 
     SlotState state_ = SlotState::Empty;
     bool forThumbnail_ = false;
+    bool thumbnailFromDatabase_ = false;
     filelist::FileListEntry entry_;
     QByteArray decoderName_;
     ImageInfo info_;

@@ -5,6 +5,7 @@
 #include "filelist/FileListEntry.h"
 #include "filelist/FileListUtil.h"
 #include "filelist/FullDecode.h"
+#include "filelist/ThumbnailPanelState.h"
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>
@@ -95,6 +96,8 @@ public:
     std::recursive_mutex& loadLock() { return loadLock_; }
     std::recursive_mutex& listLock() { return listLock_; }
     FileListUtil* list() { return list_.get(); }
+    // What the thumbnail panel asks of the thumbnail worker.
+    ThumbnailPanelState& thumbnailPanel() { return thumbnailPanel_; }
     // Changes whenever the current list is replaced or ordered again, so that a step that let go
     // of the locks can tell whether the list it looked at is still the one shown.
     uint64_t listGeneration() const { return listGeneration_; }
@@ -174,6 +177,7 @@ private:
     std::recursive_mutex loadLock_;
     std::recursive_mutex listLock_;
     std::unique_ptr<FileListUtil> list_;
+    ThumbnailPanelState thumbnailPanel_;
     std::atomic<uint64_t> listGeneration_{0};
     FileListEntry container_;
     QString openedPath_;

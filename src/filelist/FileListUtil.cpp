@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 
 namespace tesuvo::filelist {
@@ -314,9 +316,40 @@ void FileListUtil::rebuildIndexes() {
             !archives_.matchesName(entry.lowerName) && settings.decodable(entry))
             viewable_.push_back(static_cast<int>(i));
     }
-    const std::lock_guard lock(slotsMutex_);
-    slots_.clear();
-    slots_.resize(entries_.size());
+    {
+        const std::lock_guard lock(slotsMutex_);
+        slots_.clear();
+        slots_.resize(entries_.size());
+    }
+    const std::lock_guard lock(thumbnailMutex_);
+    thumbnailQueued_.assign(entries_.size(), 1);
+    queuedThumbnails_ = static_cast<int>(entries_.size());
+    thumbnailsComplete_ = false;
+}
+
+int FileListUtil::NextQueuedThumbnail(int from) const {
+    const std::lock_guard lock(thumbnailMutex_);
+    const int n = static_cast<int>(thumbnailQueued_.size());
+    if (queuedThumbnails_ == 0 || n == 0) return -1;
+    from = std::clamp(from, 0, n);
+    for (int i = from; i < n; ++i)
+        if (thumbnailQueued_[static_cast<size_t>(i)]) return i;
+    for (int i = 0; i < from; ++i)
+        if (thumbnailQueued_[static_cast<size_t>(i)]) return i;
+    return -1;
+}
+
+void FileListUtil::DequeueThumbnail(int position) {
+    const std::lock_guard lock(thumbnailMutex_);
+    if (position < 0 || position >= static_cast<int>(thumbnailQueued_.size())) return;
+    uint8_t& queued = thumbnailQueued_[static_cast<size_t>(position)];
+    if (queued) --queuedThumbnails_;
+    queued = 0;
+}
+
+int FileListUtil::queuedThumbnailCount() const {
+    const std::lock_guard lock(thumbnailMutex_);
+    return queuedThumbnails_;
 }
 
 int FileListUtil::IndexOf(const FileListEntry& entry) const {

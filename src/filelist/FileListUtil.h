@@ -103,6 +103,16 @@ public:
     bool isBuilding() const { return building_; }
     void setBuilding(bool building) { building_ = building; }
 
+    // The panel's thumbnails: every entry waits for one from the time the list is (re)made; the
+    // thumbnail worker takes them in turn and fills the entries' slots. Any thread.
+    // The first waiting position at or after `from`, else the first one before it; -1 when none.
+    int NextQueuedThumbnail(int from) const;
+    void DequeueThumbnail(int position);
+    int queuedThumbnailCount() const;
+    // Set by the worker when nothing waits any more.
+    bool thumbnailsComplete() const { return thumbnailsComplete_; }
+    void setThumbnailsComplete() { thumbnailsComplete_ = true; }
+
 private:
     class RebuildScope;
 
@@ -118,6 +128,10 @@ private:
     std::vector<std::unique_ptr<decode::SPIHandler>> slots_;
     std::mutex slotsMutex_;  // guards making slots on first use
     std::atomic<bool> building_{false};
+    mutable std::mutex thumbnailMutex_;  // guards the two fields below; a leaf
+    std::vector<uint8_t> thumbnailQueued_;
+    int queuedThumbnails_ = 0;
+    std::atomic<bool> thumbnailsComplete_{false};
 };
 
 }  // namespace tesuvo::filelist

@@ -4,7 +4,9 @@
 #include "decode/DecoderTables.h"
 #include "decode/SusieHost.h"
 #include "filelist/FileListSettings.h"
+#include "filelist/ThumbnailListing.h"
 #include "platform/Paths.h"
+#include "thumbdb/ThumbDBManager.h"
 
 namespace tesuvo::filelist {
 
@@ -27,8 +29,15 @@ void ConfigureListsFromSettings(const platform::SettingsStore& store) {
     decoding.respectInternalPng = store.readFlag(NumberSetting::Respect_internalPNGDec);
     decoding.respectGdiplus = store.readFlag(NumberSetting::Respect_Gdiplus);
     decoding.respectGhostscript = store.readFlag(NumberSetting::Respect_Ghostscript);
-    // Stored thumbnails are 256 pixels when the shown size is above 128, else 128.
-    decoding.thumbnailEdge = store.read(NumberSetting::ThumbPolygonSize) > 128 ? 256 : 128;
+    // The thumbnail store; its stored edge (256 when the shown size is above 128, else 128) is
+    // what thumbnail-mode decoding scales to.
+    thumbdb::ThumbDBManager& thumbnails = thumbdb::ThumbDBManager::process();
+    thumbnails.Configure(QStringLiteral("Thumb"), store.read(StringSetting::ThumbDBDir),
+                         store.read(NumberSetting::ThumbStoreImageQuality),
+                         store.read(NumberSetting::ThumbPolygonSize));
+    thumbnails.setAccessMode(store.read(NumberSetting::ThumbDBAccessMode));
+    decoding.thumbnailEdge = thumbnails.storedEdge();
+    decode::DecoderHooks::process().listForThumbnail = ListForThumbnail;
     decoding.autoRotate = store.readFlag(NumberSetting::AutoRotate);
     decoding.setTemporaryFolder(paths.tempDir());
 

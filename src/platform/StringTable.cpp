@@ -30,6 +30,17 @@ constexpr Entry kStrings[] = {
     {151, "Double click to hide loupe"},
     {152, "L-R Drag to change loupe size"},
     {153, "U-D Drag to change loupe rate"},
+    {284, "Fail to copy"},
+    {290, "Finished."},
+    {291, "Select folder"},
+    {292, "Creating thumbnails..."},
+    {358, "Can't open thumbnail DB."},
+    {359, "Can't open work file."},
+    {360, "Optimizing thumbnail..."},
+    {361, "Can't copy optimized DB."},
+    {362, "Restore old DB."},
+    {363, "Can't restore old DB."},
+    {364, "Thumbnail DB(TesuvoThumb.kcf) is read only.\nAllow to write and continue?"},
     {427,
      "Cannot create Direct3D device. Please try following \n\n- Set display adapter color to "
      "16-bit or 32-bit.\n- Delete 'tesuvo.ini'.\n- Update video card driver.\n- In Windows Server "

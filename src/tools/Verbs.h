@@ -12,6 +12,7 @@ int runDecode(const QStringList& arguments);
 int runPlugins(const QStringList& arguments);
 int runRender(const QStringList& arguments);  // needs a GUI application
 int runKeys(const QStringList& arguments);
+int runThumb(const QStringList& arguments);
 
 // Prints a message to standard error and returns the usage exit code.
 int usageError(const QString& message);

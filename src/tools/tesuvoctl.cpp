@@ -35,6 +35,11 @@ const std::map<QString, Verb>& verbs() {
           "PATH --out OUT.png [--size WxH] [--fit N] [--zoom F] [--rotate x|y|z:DEG] [--twin]\n"
           "             [--loupe X,Y] [--tex-size N]: one frame of the view (needs a display)"}},
         {QStringLiteral("settings"), {runSettings, "every effective setting as Section.Key=value"}},
+        {QStringLiteral("thumb"),
+         {runThumb,
+          "key PATH | get PATH --out OUT.png [--no-make] | create DIR\n"
+          "             | optimize [--drop-optical] [--drop-remote] | verify [DB]:\n"
+          "             the thumbnail database"}},
     };
     return table;
 }

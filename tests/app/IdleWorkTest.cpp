@@ -89,6 +89,7 @@ public:
     int entries = 0;
     int thumbnailRequest = -1;
     bool panelWanted = false;
+    bool thumbnailsDone = false;
 
     std::atomic<int> locksHeld{0};
     std::atomic<int> listRuns{0}, preloadRuns{0}, thumbnailRuns{0};
@@ -106,6 +107,7 @@ public:
     int listEntryCount() override { return entries; }
     int pendingThumbnailRequest() override { return thumbnailRequest; }
     bool thumbnailPanelWanted() override { return panelWanted; }
+    bool thumbnailsComplete() override { return thumbnailsDone; }
     bool tryLockThumbnails() override { return ++locksHeld; }
     void unlockThumbnails() override { --locksHeld; }
     void runListWorker(const Started& started) override { run(listRuns, started); }
@@ -193,18 +195,22 @@ TEST_F(IdleHandlerTest, ThumbnailWorkerFollowsPanelRequestAndRebuild) {
         bool panelWanted;
         int request;
         bool rebuilding;
+        bool complete;
         int expectedRuns;
     };
     const Case cases[] = {
-        {false, -1, false, 0},  // nothing wants thumbnails
-        {true, -1, false, 1},
-        {true, -1, true, 1},  // the list is being rebuilt: wait
-        {false, 3, true, 2},  // an explicit request goes ahead anyway
+        {false, -1, false, false, 0},  // nothing wants thumbnails
+        {true, -1, false, false, 1},
+        {true, -1, true, false, 1},  // the list is being rebuilt: wait
+        {false, 3, true, false, 2},  // an explicit request goes ahead anyway
+        {true, -1, false, true, 2},  // every thumbnail is made: no worker
+        {true, 2, false, true, 3},   // but a request still is
     };
     for (const Case& c : cases) {
         source.panelWanted = c.panelWanted;
         source.thumbnailRequest = c.request;
         source.rebuilding = c.rebuilding;
+        source.thumbnailsDone = c.complete;
         EXPECT_FALSE(handler.onIdle(1, false));
         handler.joinWorkers();
         EXPECT_EQ(source.thumbnailRuns, c.expectedRuns);

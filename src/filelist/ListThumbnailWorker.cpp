@@ -1,0 +1,36 @@
+#include "filelist/ListThumbnailWorker.h"
+
+#include "decode/SPIHandler.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace tesuvo::filelist {
+
+void MakeListThumbnails(FileListUtil& list, const ThumbnailWorkView& view,
+                        const std::atomic<bool>& stop) {
+    const std::lock_guard hold(GlobalListLock());
+    int made = 0;
+    while (!stop) {
+        const int requested = view.takeRequest ? view.takeRequest() : -1;
+        if (list.isBuilding() && requested < 0) return;
+        int position = requested;
+        if (position < 0 || position >= list.count()) {
+            const int first = view.firstVisible ? view.firstVisible() : 0;
+            position = list.NextQueuedThumbnail(std::max(0, first - 1));
+        }
+        if (position < 0) {
+            list.setThumbnailsComplete();
+            if (view.requestRedraw) view.requestRedraw();
+            return;
+        }
+        decode::SPIHandler& slot = list.slot(position);
+        if (!slot.loaded()) slot.MakeThumbnail(list.at(position));
+        list.DequeueThumbnail(position);
+        ++made;
+        const bool visible = view.isVisible && view.isVisible(position);
+        if ((visible || made % 50 == 0) && view.requestRedraw) view.requestRedraw();
+    }
+}
+
+}  // namespace tesuvo::filelist
