@@ -67,9 +67,8 @@ public:
     // Calls `visit` for every record stream in slot order with its key and, when it could be read
     // and parsed, the record (ok true); `visit` returns false to stop. False when the database
     // cannot be opened.
-    bool ForEachRecord(
-        const std::function<bool(const QString& key, const ThumbnailRecord& record, bool ok)>&
-            visit);
+    bool ForEachRecord(const std::function<bool(const QString& key, const ThumbnailRecord& record,
+                                                bool ok)>& visit);
 
     // The store's lock, for a caller that needs several calls to be one step. Re-entrant.
     std::recursive_mutex& mutex() const { return mutex_; }
