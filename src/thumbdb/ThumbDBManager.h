@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -87,7 +88,13 @@ private:
     QString folderSetting_;
     int qualityCode_ = 1;
     int storedEdge_ = 128;
-    bool openFailed_ = false;  // not retried until Configure or CloseDatabase
+    // After a failed open the next try waits kRetryDelay, or until Configure or CloseDatabase, so
+    // a missing or locked file is not opened again for every thumbnail asked for.
+    bool openFailed_ = false;
+    std::chrono::steady_clock::time_point failedAt_;
+    static constexpr std::chrono::milliseconds kRetryDelay{2000};
+
+    bool openFile();
 };
 
 }  // namespace tesuvo::thumbdb
