@@ -84,6 +84,8 @@ TEST_F(ThumbDBManagerTest, NamesItsFileByQualityAndSize) {
         EXPECT_EQ(manager.qualityCode(), c.quality) << c.folder;
     }
     ThumbDBManager manager;
+    EXPECT_EQ(manager.accessMode(), ThumbDBManager::ReadWrite);
+    EXPECT_EQ(&ThumbDBManager::process(), &ThumbDBManager::process());
     manager.Configure(QStringLiteral("Pics"), QStringLiteral("/d"), 1, 96);
     EXPECT_EQ(manager.DatabasePath(0, 256), "/d/PicsQ25X256.kcf");
     EXPECT_EQ(manager.DatabaseFolder(), "/d/");
