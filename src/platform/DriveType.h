@@ -33,6 +33,8 @@ const MountEntry* mountOf(const std::vector<MountEntry>& mounts, const QString& 
 // The type of a mount: remote and optical by file-system type, removable when the block device
 // (or the disk it is a partition of) says so in /sys/dev/block/MAJ:MIN/removable.
 DriveType driveTypeOfMount(const MountEntry& mount);
+// The same with the block devices' folder given (tests stand a made-up tree in for /sys/dev/block).
+DriveType driveTypeOfMount(const MountEntry& mount, const QString& sysDevBlock);
 
 // The drive type of a path, from this process's mounts (read on each call: cheap, and a mount
 // may come and go while the program runs). DriveUnknown for a path that is not absolute.

@@ -49,6 +49,7 @@ public:
 
 private:
     friend class CompoundFile;
+    friend struct CompoundFileAccess;
 
     CompoundFile* owner_ = nullptr;
     int fd_ = -1;
@@ -134,6 +135,8 @@ private:
 
     int fd_ = -1;
     bool streamOpen_ = false;
+    int64_t length_ = 0;                        // the file's length as this container left it
+    CompoundStreamFile* openStream_ = nullptr;  // detached by Close(), so it publishes nothing
     // Loaded blocks by position; the queue holds positions in the order they may be evicted.
     std::map<int64_t, std::unique_ptr<Block>> blockCache_;
     std::deque<int64_t> evictionQueue_;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -67,9 +68,8 @@ public:
     // Calls `visit` for every record stream in slot order with its key and, when it could be read
     // and parsed, the record (ok true); `visit` returns false to stop. False when the database
     // cannot be opened.
-    bool ForEachRecord(
-        const std::function<bool(const QString& key, const ThumbnailRecord& record, bool ok)>&
-            visit);
+    bool ForEachRecord(const std::function<bool(const QString& key, const ThumbnailRecord& record,
+                                                bool ok)>& visit);
 
     // The store's lock, for a caller that needs several calls to be one step. Re-entrant.
     std::recursive_mutex& mutex() const { return mutex_; }
@@ -88,7 +88,13 @@ private:
     QString folderSetting_;
     int qualityCode_ = 1;
     int storedEdge_ = 128;
-    bool openFailed_ = false;  // not retried until Configure or CloseDatabase
+    // After a failed open the next try waits kRetryDelay, or until Configure or CloseDatabase, so
+    // a missing or locked file is not opened again for every thumbnail asked for.
+    bool openFailed_ = false;
+    std::chrono::steady_clock::time_point failedAt_;
+    static constexpr std::chrono::milliseconds kRetryDelay{2000};
+
+    bool openFile();
 };
 
 }  // namespace tesuvo::thumbdb
