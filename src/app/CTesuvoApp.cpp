@@ -147,7 +147,8 @@ bool CTesuvoApp::InitInstance() {
     filelist::ThumbnailPanelState& thumbnails = document_.thumbnailPanel();
     thumbnails.setWanted(store_.readFlag(NumberSetting::ShowThumb));
     thumbnails.setRedrawRequest([view = &frame_->view()] {
-        QMetaObject::invokeMethod(view, [view] { view->update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            view, [view] { view->update(); }, Qt::QueuedConnection);
     });
 
     if (!screenSaverMode_ && openLastImageRequest_) {

@@ -31,9 +31,7 @@ public:
         return document_.list() && document_.list()->isBuilding();
     }
     int listEntryCount() override { return document_.list() ? document_.list()->count() : 0; }
-    int pendingThumbnailRequest() override {
-        return document_.thumbnailPanel().pendingRequest();
-    }
+    int pendingThumbnailRequest() override { return document_.thumbnailPanel().pendingRequest(); }
     bool thumbnailPanelWanted() override { return document_.thumbnailPanel().wanted(); }
     bool thumbnailsComplete() override {
         return document_.list() && document_.list()->thumbnailsComplete();

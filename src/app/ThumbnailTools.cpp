@@ -13,9 +13,9 @@ namespace tesuvo::app {
 bool allowThumbnailWriting(QWidget* parent) {
     thumbdb::ThumbDBManager& store = thumbdb::ThumbDBManager::process();
     if (store.accessMode() == thumbdb::ThumbDBManager::ReadWrite) return true;
-    const auto answer = QMessageBox::question(parent, QApplication::applicationDisplayName(),
-                                              platform::loadString(364),
-                                              QMessageBox::Yes | QMessageBox::No);
+    const auto answer =
+        QMessageBox::question(parent, QApplication::applicationDisplayName(),
+                              platform::loadString(364), QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) return false;
     store.setAccessMode(thumbdb::ThumbDBManager::ReadWrite);
     return true;

@@ -116,8 +116,8 @@ bool SPIHandler::LoadThumbnail(const FileListEntry& entry, bool checkOnly) {
     } else {
         std::vector<uint32_t> grey(256);
         for (uint32_t i = 0; i < 256; ++i) grey[i] = 0xFF000000u | (i * 0x010101u);
-        store.pixels = toBgr24(decoded.rows.data(), info.width, info.height,
-                               decoded.bitsPerPixel, grey);
+        store.pixels =
+            toBgr24(decoded.rows.data(), info.width, info.height, decoded.bitsPerPixel, grey);
     }
     store.byteCount = static_cast<uint32_t>(store.pixels.size());
 

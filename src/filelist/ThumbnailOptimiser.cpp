@@ -110,25 +110,25 @@ OptimiseCounts CopyUsedThumbnails(ThumbDBManager& main, ThumbDBManager& work,
         }
         progress.report(displayPathOf(record));
         switch (decideRecordFate(key, record, options)) {
-        case RecordFate::Keep:
-            if (work.StoreRecord(key, record))
-                ++counts.kept;
-            else
+            case RecordFate::Keep:
+                if (work.StoreRecord(key, record))
+                    ++counts.kept;
+                else
+                    ++counts.dropped;
+                break;
+            case RecordFate::Drop:
                 ++counts.dropped;
-            break;
-        case RecordFate::Drop:
-            ++counts.dropped;
-            break;
-        case RecordFate::CheckInArchive: {
-            const QString archive = record.folder + record.archive;
-            auto it = archives.find(archive);
-            if (it == archives.end()) {
-                it = archives.insert(archive, {});
-                archiveOrder.push_back(archive);
+                break;
+            case RecordFate::CheckInArchive: {
+                const QString archive = record.folder + record.archive;
+                auto it = archives.find(archive);
+                if (it == archives.end()) {
+                    it = archives.insert(archive, {});
+                    archiveOrder.push_back(archive);
+                }
+                it->emplace_back(record.name, key);
+                break;
             }
-            it->emplace_back(record.name, key);
-            break;
-        }
         }
         return true;
     });
@@ -160,8 +160,7 @@ QString SwapOptimisedDatabase(ThumbDBManager& main, ThumbDBManager& work) {
     const QString folder = main.DatabaseFolder();
     work.CloseDatabase();
     main.CloseDatabase();
-    const QString cannotReplace =
-        platform::loadString(361) + u'\n' + platform::loadString(362);
+    const QString cannotReplace = platform::loadString(361) + u'\n' + platform::loadString(362);
     if (!syncPath(workPath, false)) return cannotReplace;
 
     // The old file stays reachable under the backup name until the new one is in place.

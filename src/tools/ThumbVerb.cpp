@@ -116,8 +116,9 @@ int runCreate(const QStringList& arguments) {
     if (!root.exists()) return usageError(arguments.front() + QStringLiteral(": no such folder"));
     thumbdb::ThumbDBManager& store = thumbdb::ThumbDBManager::process();
     if (store.accessMode() != thumbdb::ThumbDBManager::ReadWrite) {
-        std::fprintf(stderr, "tesuvoctl: the thumbnail database is not writable "
-                             "(ThumbDBAccessMode is not 1)\n");
+        std::fprintf(stderr,
+                     "tesuvoctl: the thumbnail database is not writable "
+                     "(ThumbDBAccessMode is not 1)\n");
         return 1;
     }
     if (!store.OpenDatabase()) {
@@ -148,8 +149,9 @@ int runOptimize(const QStringList& arguments) {
     }
     thumbdb::ThumbDBManager& store = thumbdb::ThumbDBManager::process();
     if (store.accessMode() != thumbdb::ThumbDBManager::ReadWrite) {
-        std::fprintf(stderr, "tesuvoctl: the thumbnail database is not writable "
-                             "(ThumbDBAccessMode is not 1)\n");
+        std::fprintf(stderr,
+                     "tesuvoctl: the thumbnail database is not writable "
+                     "(ThumbDBAccessMode is not 1)\n");
         return 1;
     }
     filelist::BatchProgress progress;
@@ -205,8 +207,8 @@ bool recordIsSound(CompoundStreamFile& stream, const QByteArray& name, QString& 
 
 int runVerify(const QStringList& arguments) {
     if (arguments.size() > 1) return usageError("thumb verify [DB]");
-    const QString path = arguments.isEmpty() ? thumbdb::ThumbDBManager::process().DatabasePath()
-                                             : arguments.front();
+    const QString path =
+        arguments.isEmpty() ? thumbdb::ThumbDBManager::process().DatabasePath() : arguments.front();
     const platform::UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
         std::fprintf(stderr, "tesuvoctl: %s: cannot be opened\n", qPrintable(path));
@@ -228,7 +230,8 @@ int runVerify(const QStringList& arguments) {
     };
     std::vector<int64_t> firstLevel, secondLevel;
     std::vector<thumbdb::StreamSlotRef> streams, none;
-    if (!container.EnumerateEntries(0, firstLevel, none)) problem(QStringLiteral("root: unreadable"));
+    if (!container.EnumerateEntries(0, firstLevel, none))
+        problem(QStringLiteral("root: unreadable"));
     for (const int64_t first : firstLevel) {
         secondLevel.clear();
         if (!container.EnumerateEntries(first, secondLevel, none))

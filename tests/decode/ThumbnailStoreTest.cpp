@@ -66,8 +66,8 @@ TEST_F(ThumbnailStoreTest, StoredThumbnailsFitTheEdgeWithoutEnlargement) {
     };
     const Case cases[] = {{100, 60, 100, 60}, {1000, 600, 128, 76}, {1, 5000, 1, 128}};
     for (const Case& c : cases) {
-        const FileListEntry entry = entryOf(image(QString("p%1x%2.jpg").arg(c.width).arg(c.height),
-                                                  c.width, c.height));
+        const FileListEntry entry =
+            entryOf(image(QString("p%1x%2.jpg").arg(c.width).arg(c.height), c.width, c.height));
         SPIHandler made;
         EXPECT_EQ(made.MakeThumbnail(entry), SPIHandler::ThumbnailMade);
         SPIHandler read;
@@ -94,7 +94,8 @@ TEST_F(ThumbnailStoreTest, ACopyElsewhereFindsItAndATouchedFileDoesNot) {
     ASSERT_TRUE(QFile::copy(path, copy));
     QFile copied(copy);
     ASSERT_TRUE(copied.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(copied.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        copied.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime));
     copied.close();
     SPIHandler probe;
     EXPECT_TRUE(probe.LoadThumbnail(entryOf(copy), true));

@@ -106,8 +106,8 @@ TEST_F(ThumbnailToolsTest, BatchCreationStoresEveryImageOnceAndStopsWhenAsked) {
     // One making thread, so that a folder's turn comes after its first image is stored.
     stop = false;
     counts = ThumbnailBatch(progress, stop, 1).run(path("root"));
-    for (const char* name : {"root/a.jpg", "root/b.jpg", "root/sub/c.jpg", "root/sub/d.jpg",
-                             "root/comic.zip"})
+    for (const char* name :
+         {"root/a.jpg", "root/b.jpg", "root/sub/c.jpg", "root/sub/d.jpg", "root/comic.zip"})
         EXPECT_TRUE(hasThumbnail(entryOf(path(name)))) << name;
     for (const char* name : {"p1.jpg", "p2.jpg"})
         EXPECT_TRUE(hasThumbnail(member(path("root/comic.zip"), name))) << name;
@@ -146,23 +146,50 @@ TEST_F(ThumbnailToolsTest, OptimiserDecidesByDriveFileAndKey) {
         RecordFate fate;
     };
     const Case cases[] = {
-        {"optical, unreachable", record(platform::DriveOptical, gone, {}, "x.jpg"), keptKey, {},
+        {"optical, unreachable",
+         record(platform::DriveOptical, gone, {}, "x.jpg"),
+         keptKey,
+         {},
          RecordFate::Keep},
-        {"optical, dropped by option", record(platform::DriveOptical, folder, {}, "kept.jpg"),
-         keptKey, {true, false}, RecordFate::Drop},
-        {"remote, unreachable", record(platform::DriveRemote, gone, {}, "x.jpg"), keptKey, {},
-         RecordFate::Keep},
-        {"remote, dropped by option", record(platform::DriveRemote, gone, {}, "x.jpg"), keptKey,
-         {false, true}, RecordFate::Drop},
-        {"archive member", record(platform::DriveFixed, folder, "a.zip", "m.jpg"), keptKey, {},
-         RecordFate::CheckInArchive},
-        {"unchanged file", record(platform::DriveFixed, folder, {}, "kept.jpg"), keptKey, {},
-         RecordFate::Keep},
-        {"changed file", record(platform::DriveFixed, folder, {}, "kept.jpg"),
-         QString(32, u'0'), {}, RecordFate::Drop},
-        {"renamed file", record(platform::DriveFixed, folder, {}, "old-name.jpg"), keptKey, {},
+        {"optical, dropped by option",
+         record(platform::DriveOptical, folder, {}, "kept.jpg"),
+         keptKey,
+         {true, false},
          RecordFate::Drop},
-        {"folder gone", record(platform::DriveFixed, gone, {}, "kept.jpg"), keptKey, {},
+        {"remote, unreachable",
+         record(platform::DriveRemote, gone, {}, "x.jpg"),
+         keptKey,
+         {},
+         RecordFate::Keep},
+        {"remote, dropped by option",
+         record(platform::DriveRemote, gone, {}, "x.jpg"),
+         keptKey,
+         {false, true},
+         RecordFate::Drop},
+        {"archive member",
+         record(platform::DriveFixed, folder, "a.zip", "m.jpg"),
+         keptKey,
+         {},
+         RecordFate::CheckInArchive},
+        {"unchanged file",
+         record(platform::DriveFixed, folder, {}, "kept.jpg"),
+         keptKey,
+         {},
+         RecordFate::Keep},
+        {"changed file",
+         record(platform::DriveFixed, folder, {}, "kept.jpg"),
+         QString(32, u'0'),
+         {},
+         RecordFate::Drop},
+        {"renamed file",
+         record(platform::DriveFixed, folder, {}, "old-name.jpg"),
+         keptKey,
+         {},
+         RecordFate::Drop},
+        {"folder gone",
+         record(platform::DriveFixed, gone, {}, "kept.jpg"),
+         keptKey,
+         {},
          RecordFate::Drop},
     };
     for (const Case& c : cases)

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int exitCode = -1;
     QString out, err;
 };
@@ -21,8 +21,8 @@ class TesuvoctlThumb : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid() && images.isValid());
-        for (const char* name : {"01-landscape-with-exif.jpg", "02-rotated-exif-orientation-6.jpg",
-                                 "07-pages.zip"})
+        for (const char* name :
+             {"01-landscape-with-exif.jpg", "02-rotated-exif-orientation-6.jpg", "07-pages.zip"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(TESUVO_SOURCE_DIR "/samples/") + name,
                                     images.filePath(name)));
     }
@@ -31,7 +31,7 @@ protected:
         environment.insert("TESUVO_HOME", home.path());
         return environment;
     }
-    Run tool(const QStringList& arguments) const {
+    ToolRun tool(const QStringList& arguments) const {
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(TESUVO_PROGRAM_DIR "/tesuvoctl", QStringList{"thumb"} + arguments);
@@ -46,26 +46,27 @@ protected:
 
 TEST_F(TesuvoctlThumb, KeyGetCreateVerifyAndOptimize) {
     const QString photo = images.filePath("01-landscape-with-exif.jpg");
-    const Run key = tool({"key", photo});
+    const ToolRun key = tool({"key", photo});
     EXPECT_EQ(key.exitCode, 0);
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}\n$").match(key.out).hasMatch()) << key.out.toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}\n$").match(key.out).hasMatch())
+        << key.out.toStdString();
 
     const QString out = home.filePath("thumb.png");
     EXPECT_EQ(tool({"get", photo, "--out", out, "--no-make"}).exitCode, 1);
-    const Run made = tool({"get", photo, "--out", out});
+    const ToolRun made = tool({"get", photo, "--out", out});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     EXPECT_TRUE(made.err.contains("made"));
     const QImage thumbnail(out);
     EXPECT_EQ(std::max(thumbnail.width(), thumbnail.height()), 128);
-    const Run stored = tool({"get", photo, "--out", out, "--no-make"});
+    const ToolRun stored = tool({"get", photo, "--out", out, "--no-make"});
     EXPECT_EQ(stored.exitCode, 0);
     EXPECT_TRUE(stored.err.contains("stored"));
 
-    const Run create = tool({"create", images.path()});
+    const ToolRun create = tool({"create", images.path()});
     ASSERT_EQ(create.exitCode, 0) << create.err.toStdString();
     EXPECT_TRUE(create.out.contains("already stored")) << create.out.toStdString();
     // Two photos, the archive's pages and the archive itself.
-    const Run verified = tool({"verify"});
+    const ToolRun verified = tool({"verify"});
     EXPECT_EQ(verified.exitCode, 0) << verified.err.toStdString();
     const QRegularExpressionMatch counts =
         QRegularExpression("^(\\d+) records, 0 bad\n$").match(verified.out);
@@ -74,11 +75,12 @@ TEST_F(TesuvoctlThumb, KeyGetCreateVerifyAndOptimize) {
 
     // The photo goes: optimisation drops its thumbnail and keeps the others.
     ASSERT_TRUE(QFile::remove(photo));
-    const Run optimized = tool({"optimize"});
+    const ToolRun optimized = tool({"optimize"});
     ASSERT_EQ(optimized.exitCode, 0) << optimized.err.toStdString();
     EXPECT_TRUE(optimized.out.contains(", 1 dropped")) << optimized.out.toStdString();
     EXPECT_FALSE(QFile::exists(database() + "_bak"));
-    EXPECT_EQ(tool({"verify"}).out, QString("%1 records, 0 bad\n").arg(counts.captured(1).toInt() - 1));
+    EXPECT_EQ(tool({"verify"}).out,
+              QString("%1 records, 0 bad\n").arg(counts.captured(1).toInt() - 1));
 }
 
 TEST_F(TesuvoctlThumb, VerifyFindsASpoiledRecordAndRefusesAForeignFile) {
@@ -93,7 +95,7 @@ TEST_F(TesuvoctlThumb, VerifyFindsASpoiledRecordAndRefusesAForeignFile) {
     file.seek(0);
     file.write(bytes);
     file.close();
-    const Run spoiled = tool({"verify"});
+    const ToolRun spoiled = tool({"verify"});
     EXPECT_EQ(spoiled.exitCode, 1);
     EXPECT_TRUE(spoiled.out.endsWith(" records, 1 bad\n")) << spoiled.out.toStdString();
 
@@ -114,35 +116,39 @@ TEST_F(TesuvoctlThumb, AKilledBatchRunLeavesADatabaseThatVerifies) {
         QFile file(images.filePath("01-landscape-with-exif.jpg"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < 300; ++i) {
         QFile copy(images.filePath(QString("copy-%1.jpg").arg(i, 3, 10, QChar('0'))));
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         copy.write(photo);
     }
     QRandomGenerator random(20261213);
-    for (int round = 0; round < 6; ++round) {
+    int killedMidway = 0;
+    // A whole run takes about a quarter of a second here: the kills land anywhere in it.
+    for (int round = 0; round < 10; ++round) {
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(TESUVO_PROGRAM_DIR "/tesuvoctl", {"thumb", "create", images.path()});
         ASSERT_TRUE(process.waitForStarted());
-        process.waitForFinished(int(random.bounded(80, 600)));
+        process.waitForFinished(int(random.bounded(20, 250)));
         process.kill();  // SIGKILL
         process.waitForFinished();
         if (!QFile::exists(database())) continue;
-        const Run verified = tool({"verify"});
+        const ToolRun verified = tool({"verify"});
+        killedMidway += process.exitStatus() == QProcess::CrashExit;
         EXPECT_EQ(verified.exitCode, 0) << "round " << round << ": " << verified.err.toStdString();
         EXPECT_TRUE(verified.out.endsWith(" records, 0 bad\n")) << verified.out.toStdString();
     }
+    EXPECT_GT(killedMidway, 0);
     // A run to the end then finds what the killed runs stored and makes the rest.
-    const Run finished = tool({"create", images.path()});
+    const ToolRun finished = tool({"create", images.path()});
     ASSERT_EQ(finished.exitCode, 0) << finished.err.toStdString();
-    const Run verified = tool({"verify"});
+    const ToolRun verified = tool({"verify"});
     EXPECT_EQ(verified.exitCode, 0);
     const QRegularExpressionMatch counts =
         QRegularExpression("^(\\d+) records, 0 bad\n$").match(verified.out);
     ASSERT_TRUE(counts.hasMatch()) << verified.out.toStdString();
-    EXPECT_GE(counts.captured(1).toInt(), 152);
-    for (const char* name : {"copy-000.jpg", "copy-149.jpg"})
+    EXPECT_GE(counts.captured(1).toInt(), 302);
+    for (const char* name : {"copy-000.jpg", "copy-299.jpg"})
         EXPECT_EQ(tool({"get", images.filePath(name), "--out", home.filePath("t.png"), "--no-make"})
                       .exitCode,
                   0)
