@@ -107,6 +107,7 @@ struct DecodeJob {
     bool headerOnly = false;
     int maxWidth = 0, maxHeight = 0;
     ViewBound view;
+    bool smallPicture = false;  // a stored thumbnail: no markers, plain chroma upsampling
     QByteArray app1;
     std::vector<uint8_t> cmykRow;
     std::vector<JSAMPROW> rowPointers;
@@ -137,7 +138,7 @@ int decode(DecodeJob& job) {
     // Above this the library gives up instead of trying, so a header that declares a huge
     // picture fails at once rather than taking all memory.
     cinfo.mem->max_memory_to_use = kMaxLibraryBytes;
-    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (!job.smallPicture) jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     if (job.file) {
         jpeg_stdio_src(&cinfo, job.file);
     } else {
@@ -175,6 +176,8 @@ int decode(DecodeJob& job) {
         job.view.reductionFor(int(fullWidth), int(fullHeight), 8 / thresholdScale);
     cinfo.scale_denom = static_cast<unsigned>(thresholdScale * viewScale);
     cinfo.dct_method = JDCT_IFAST;
+    // Replicated chroma is as good as interpolated at thumbnail size, and a tenth faster.
+    if (job.smallPicture) cinfo.do_fancy_upsampling = FALSE;
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -316,6 +319,15 @@ int DecodeJpegMemory(QByteArrayView data, ImageInfo& info, JpegPixels* pixels, b
     job.view = view;
     job.maxHeight = maxHeight;
     return runDecode(job, error);
+}
+
+int DecodeJpegThumbnail(QByteArrayView data, ImageInfo& info, JpegPixels* pixels) {
+    DecodeJob job;
+    job.memory = data;
+    job.info = &info;
+    job.pixels = pixels;
+    job.smallPicture = true;
+    return runDecode(job, nullptr);
 }
 
 namespace {

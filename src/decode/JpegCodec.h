@@ -51,6 +51,10 @@ int DecodeJpegMemory(QByteArrayView data, ImageInfo& info, JpegPixels* pixels, b
                      int maxWidth = 0, int maxHeight = 0, JpegError* error = nullptr,
                      const ViewBound& view = {});
 
+// A stored thumbnail from memory, as fast as it goes: no markers are read (the information is
+// empty) and chroma is replicated rather than interpolated. Results as above.
+int DecodeJpegThumbnail(QByteArrayView data, ImageInfo& info, JpegPixels* pixels);
+
 // The DCT scale denominator (1, 2, 4 or 8) chosen for a picture and limits.
 int jpegScaleDenominator(int width, int height, int maxWidth, int maxHeight);
 

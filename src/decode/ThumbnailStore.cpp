@@ -105,7 +105,7 @@ bool SPIHandler::LoadThumbnail(const FileListEntry& entry, bool checkOnly) {
 
     ImageInfo info;
     JpegPixels decoded;
-    if (DecodeJpegMemory(record.jpeg, info, &decoded, false) != 0) return false;
+    if (DecodeJpegThumbnail(record.jpeg, info, &decoded) != 0) return false;
     // A record whose header disagrees with its picture is not trusted.
     if (info.width != record.header.width || info.height != record.header.height) return false;
 

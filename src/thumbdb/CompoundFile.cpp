@@ -237,18 +237,29 @@ struct CompoundFileAccess {
         return true;
     }
 
-    // A slot of that type and name: its block and index, or a null block.
+    // A slot of that type and name: its block and index, or a null block. Names are compared in
+    // place (a lookup passes hundreds of slots of the root and the first key level).
     static Block* find(CompoundFile& file, int64_t storage, uint8_t type, const QByteArray& name,
                        uint32_t& index, SlotView& found) {
-        Block* match = nullptr;
-        walk(file, storage, [&](Block& block, uint32_t i, const SlotView& slot) {
-            if (slot.type != type || slot.name != name) return true;
-            match = &block;
-            index = i;
-            found = slot;
-            return false;
-        });
-        return match;
+        const auto size = static_cast<size_t>(name.size());
+        if (size >= static_cast<size_t>(kNameSize)) return nullptr;
+        Block* block = load(file, storagePosition(storage));
+        while (block != nullptr) {
+            for (uint32_t i = 0; i < block->count; ++i) {
+                const char* slot = block->slot(i);
+                const auto slotType = static_cast<uint8_t>(slot[kTypeOffset]);
+                if (slotType == kFree) return nullptr;
+                if (slotType != type || slot[size] != 0 ||
+                    std::memcmp(slot, name.constData(), size) != 0)
+                    continue;
+                index = i;
+                found = viewSlot(slot);
+                return block;
+            }
+            bool broken = false;
+            block = next(file, *block, broken);
+        }
+        return nullptr;
     }
 
     static bool isSubStorage(CompoundFile& file, int64_t storage, const SlotView& slot) {
