@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
         }
     }
     const double a = median(ours), b = median(reference);
-    std::printf("%zu stored thumbnails: %.1f ms; %lld freedesktop PNGs with GdkPixbuf: %.1f ms; "
-                "GdkPixbuf / store: %.1f\n",
-                entries.size(), a, static_cast<long long>(pngs.size()), b, b / a);
+    std::printf(
+        "%zu stored thumbnails: %.1f ms; %lld freedesktop PNGs with GdkPixbuf: %.1f ms; "
+        "GdkPixbuf / store: %.1f\n",
+        entries.size(), a, static_cast<long long>(pngs.size()), b, b / a);
     return 0;
 }

@@ -3,10 +3,14 @@
 #include "app/IdleHandler.h"
 #include "app/IdleScheduler.h"
 #include "app/SleepThreadUtil.h"
+#include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
+#include "decode/SPIHandler.h"
 #include "filelist/FileListSettings.h"
+#include "thumbdb/ThumbDBManager.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -263,6 +267,41 @@ TEST(DocumentIdleWork, TheNextPageWaitsUntilThePageShownIsOnScreen) {
     EXPECT_FALSE(work.nextSlotIsFree());
     document.setPageAwaitingScreen(false);  // ... and has put it on screen
     EXPECT_TRUE(work.nextSlotIsFree());
+}
+
+TEST(DocumentIdleWork, IdleTimeFillsTheStoreWithTheListsThumbnails) {
+    QTemporaryDir dir, database;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("pictures"));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        QFile::copy(TESUVO_SOURCE_DIR "/samples/01-landscape-with-exif.jpg",
+                    dir.filePath(QString("pictures/") + name));
+    decode::BuildDecoderTables({".avi;", ".rm;", true, {}});
+    decode::DecodeSettings::process().thumbnailEdge = 128;
+    thumbdb::ThumbDBManager& store = thumbdb::ThumbDBManager::process();
+    store.Configure("Thumb", database.path(), 1, 96);
+    store.setAccessMode(thumbdb::ThumbDBManager::ReadWrite);
+
+    filelist::CTesuvoDoc document;
+    document.SetDisplayReady();
+    ASSERT_TRUE(document.OpenPath(dir.filePath("pictures")));
+    int redraws = 0;
+    document.thumbnailPanel().setRedrawRequest([&] { ++redraws; });
+    DocumentIdleWork work(document);
+    IdleHandler handler(work);
+    handler.onIdle(1, false);  // the panel is not wanted: nothing is made
+    handler.joinWorkers();
+    EXPECT_FALSE(document.list()->thumbnailsComplete());
+
+    document.thumbnailPanel().setWanted(true);
+    handler.onIdle(1, false);
+    handler.joinWorkers();
+    EXPECT_TRUE(document.list()->thumbnailsComplete());
+    EXPECT_EQ(redraws, 1);
+    for (int i = 0; i < document.list()->count(); ++i) {
+        decode::SPIHandler probe;
+        EXPECT_TRUE(probe.LoadThumbnail(document.list()->at(i), true)) << i;
+    }
+    store.CloseDatabase();
 }
 
 }  // namespace

@@ -180,6 +180,10 @@ TEST(ThumbnailKey, DigestOfNameSizeAndTime) {
         {FileListEntry::File, "/", "画像.png", 0, -5, "734ecdb8eec659148021ced7c7308df1"},
         {FileListEntry::Folder, "/pictures/", "2024", 99, 1700000000,
          "36b544c22dc725e2f689a4c0b5e9a011"},
+        // A name outside the BMP (a surrogate pair) and a time before 1970.
+        {FileListEntry::File, "/", "\U0001F600 photo.jpg", 1234, -86400,
+         "e6dfd260dc90106fd0b38be6105b1856"},
+        {FileListEntry::Folder, "/pictures/", "2024", 0, -1, "eff947f9f8b6f3efa0661238a9fe8a86"},
     };
     for (const Case& c : cases) {
         FileListEntry entry;
