@@ -49,6 +49,7 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     setWindowTitle(QStringLiteral("Tesuvo"));
     view_ = new display::CTesuvoView(document_, store_, this);
     setCentralWidget(view_);
+    overlay_ = std::make_unique<widgets::OverlayLayer>(*view_);
     buildMenu();
     restoreWindowSettings();
     connect(view_, &display::CTesuvoView::pageChanged, this, &CMainFrame::updateTitle);

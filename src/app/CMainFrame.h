@@ -5,8 +5,11 @@
 #include "display/CTesuvoView.h"
 #include "filelist/CTesuvoDoc.h"
 #include "platform/SettingsStore.h"
+#include "widgets/OverlayLayer.h"
 
 #include <QMainWindow>
+
+#include <memory>
 
 namespace tesuvo::app {
 
@@ -59,6 +62,9 @@ private:
     platform::SettingsStore& store_;
     platform::SettingsSnapshot settings_;
     display::CTesuvoView* view_ = nullptr;
+    // The panels over the picture; goes before the view (a child widget, deleted after the
+    // members).
+    std::unique_ptr<widgets::OverlayLayer> overlay_;
     commands::KeySettings keySettings_;
     QAction* twinEnable_ = nullptr;
     QAction* oneImageWhenWide_ = nullptr;

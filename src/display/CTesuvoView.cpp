@@ -118,6 +118,9 @@ void CTesuvoView::OnInitialUpdate() {
     publishViewBound(int(std::lround(outer.width() * ratio)),
                      int(std::lround(outer.height() * ratio)));
     document_.setOneImageWhenWide(settings_.number(NumberSetting::ShowOneImageWhenWgtH));
+    panels_.fileListShown = settings_.flag(NumberSetting::ShowFileList);
+    panels_.thumbnailsShown = settings_.flag(NumberSetting::ShowThumb);
+    panels_.imageInfoShown = settings_.flag(NumberSetting::ShowImageInfo);
 }
 
 void CTesuvoView::saveExitSettings() {
@@ -125,6 +128,7 @@ void CTesuvoView::saveExitSettings() {
     settings_.setNumber(NumberSetting::LoopeSizeX, loupe_.sizeX);
     settings_.setNumber(NumberSetting::LoopeSizeY, loupe_.sizeY);
     settings_.setString(StringSetting::LoopeRate, QString::number(loupe_.rate, 'f', 6));
+    settings_.setFlag(NumberSetting::ShowFileList, panels_.fileListShown);
     settings_.save(store_, &SettingsSnapshot::isViewExitKey);
 }
 
@@ -223,6 +227,7 @@ void CTesuvoView::releaseDevice() {
     }
     backgroundImage_.setTextures(nullptr);
     backgroundReload_ = true;
+    if (overlay_) overlay_->releaseDeviceResources();
     TexturePool::process().clear();
     mainText_.detach();
     infoText_.detach();
@@ -426,6 +431,10 @@ void CTesuvoView::RenderFrame() {
     mainText_.setClientWidth(client.width);
     infoText_.setClientWidth(client.width);
 
+    // Last frame's temporary widgets go before anything is drawn.
+    if (overlay_) overlay_->beginFrame();
+    panels_.fade.advance(fadeClockMs());
+
     // Preparation: textures for newly loaded images, then the pending fit.
     TexturePool::process().flush();
     frameWaitedForDocument_ = false;
@@ -460,6 +469,10 @@ void CTesuvoView::RenderFrame() {
         if (transitionActive_) scene.drawItems(previousItems_);
     }
     drawLoupe();
+    if (overlay_ && overlaysShown()) {
+        overlay_->draw();
+        device_->setDepthTest(depthTest_ && geometry_.perspective);
+    }
     askForFullPictures();
 
     device_->setStage(0, gpu::StageState{});
@@ -747,9 +760,11 @@ void CTesuvoView::onTick() {
         update();
     }
     drainInput();
+    if (panels_.fade.fading()) update();  // the fade runs without input
     const int hideAfter = settings_.number(NumberSetting::MouseCursorHideTime);
     if (!cursorHidden_ && !dragging_ && hideAfter > 0 && underMouse() &&
-        sinceMouseMoved_.elapsed() >= hideAfter) {
+        sinceMouseMoved_.elapsed() >= hideAfter &&
+        !(overlay_ && overlay_->widgetAt(clientPointer()))) {
         cursorHidden_ = true;
         setCursor(Qt::BlankCursor);
     }

@@ -5,9 +5,11 @@
 #include "commands/WheelSteps.h"
 #include "decode/SPIHandler.h"
 #include "display/DisplayItem.h"
+#include "display/PanelState.h"
 #include "display/TextObject.h"
 #include "display/ViewGeometry.h"
 #include "display/ViewInputQueue.h"
+#include "display/ViewOverlay.h"
 #include "display/gpu/Device.h"
 #include "filelist/CTesuvoDoc.h"
 #include "filelist/Navigator.h"
@@ -96,8 +98,39 @@ public:
     void SetTwinMode(bool on);
     // ShowOneImageWhenWgtH, written at once.
     void SetOneImageWhenWide(bool on);
-    // Moves the file-list cursor by a number of entries, within the list.
-    void MoveFileListCursor(int delta) { navigator_->MoveCursor(delta); }
+    // ---- the file-list panels (GUI thread) ----
+    // The panels' state: switched on, fade, where they were drawn.
+    PanelState& panels() { return panels_; }
+    const PanelState& panels() const { return panels_; }
+    // The overlay drawn over the picture, taking the mouse first (none: no panels).
+    void setOverlay(ViewOverlay* overlay) { overlay_ = overlay; }
+    ViewOverlay* overlay() const { return overlay_; }
+    // Sets the file-list cursor; with keepRow its row on the page moves with it.
+    void SetFileListCursor(int position, bool keepRow);
+    // Moves the file-list cursor by a number of entries, within the list, after showing the
+    // panels fully; draws at once.
+    void MoveFileListCursor(int delta);
+    // A page up or down; while the panels are not fully shown it only shows them.
+    void PageUpFileList();
+    void PageDownFileList();
+    // Command 10017's modes: 0 hide, 1 show, 2 toggle (shows a faded-out list too).
+    void ShowFileList(int mode);
+    // The thumbnail panel and the image information window (mode rule: 0 off, 1 on, 2 toggle).
+    void ShowThumbnails(int mode);
+    void ShowImageInfo(int mode);
+    // The file-list text one pixel larger or smaller (8 to 24); only shows the panels while they
+    // are not fully shown.
+    void ChangeTextSize(int delta);
+    // The panels are visible: fade level above 0, a panel switched on, no loupe.
+    bool panelsVisible() const;
+    bool thumbnailsVisible() const;
+    // The pointer lies in the file list or the thumbnail panel as last drawn.
+    bool pointerInFileList() const;
+    bool pointerInThumbnails() const;
+    // Whether the overlays are drawn: the window is active, or NoShowControllersOnInactive is off.
+    bool overlaysShown() const;
+    // The pointer in client (device) pixels.
+    QPoint clientPointer() const;
     // Orders the list again (once, or as the default ordering); the page stays.
     void SortFileList(int ordering, bool makeDefault);
     // Lists the container again; the cursor follows its entry.
@@ -178,6 +211,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -222,6 +258,12 @@ private:
     // One step of a left drag in `mode` (see leftDragMode), positions in device pixels.
     void dragStep(int mode, ClientSize client, QPoint from, QPoint to);
     void updateCursorShape(Qt::KeyboardModifiers modifiers);
+    // A point of a mouse event in client (device) pixels.
+    QPoint toClient(QPointF position) const;
+    // Shows the panels fully (and the list they show), for the file-list commands.
+    void raisePanels();
+    // A pointer move that is no view drag: the widgets, then the panels' auto-display and fade.
+    void pointerMovedOverPanels(QPoint at);
     // What a left drag does with these keys held: a MouseLDragMode value (pan, zoom, rotate),
     // or kLoupeDrag for the loupe's size and rate (Shift and Ctrl first, then the loupe, then the
     // drag mode setting).
@@ -283,6 +325,10 @@ private:
 
     decode::SPIHandler backgroundImage_;
     bool backgroundReload_ = true;
+
+    PanelState panels_;
+    ViewOverlay* overlay_ = nullptr;
+    bool frameInactive_ = false;  // deactivated in favour of another program's window
 
     QTimer tick_;
     QElapsedTimer sinceMouseMoved_;

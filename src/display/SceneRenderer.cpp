@@ -240,4 +240,57 @@ void SceneRenderer::outlineRect(const PixelRect& rect, uint32_t argb) {
     device_.setStage(0, previous);
 }
 
+void SceneRenderer::fillGradient(const PixelRect& rect, uint32_t topArgb, uint32_t bottomArgb) {
+    const float l = float(rect.left) - 0.5f, r = float(rect.right) - 0.5f;
+    const float t = float(rect.top) - 0.5f, b = float(rect.bottom) - 0.5f;
+    gpu::Vertex strip[4] = {
+        sceneVertex(l, t, 0, 0, 0, topArgb), sceneVertex(r, t, 0, 0, 0, topArgb),
+        sceneVertex(l, b, 0, 0, 0, bottomArgb), sceneVertex(r, b, 0, 0, 0, bottomArgb)};
+    const gpu::StageState previous = device_.stage(0);
+    device_.setStage(0, diffuseOnly());
+    device_.setTexture(0, nullptr);
+    device_.drawTriangleStrip(strip, 4, true);
+    device_.setStage(0, previous);
+}
+
+void SceneRenderer::drawLineStrip(const std::vector<LinePoint>& points) {
+    if (points.size() < 2) return;
+    std::vector<gpu::Vertex> vertices;
+    vertices.reserve(points.size());
+    for (const LinePoint& p : points)
+        vertices.push_back(sceneVertex(float(p.x), float(p.y), 0, 0, 0, p.argb));
+    const gpu::StageState previous = device_.stage(0);
+    device_.setStage(0, diffuseOnly());
+    device_.setTexture(0, nullptr);
+    device_.drawLineStrip(vertices.data(), int(vertices.size()), true);
+    device_.setStage(0, previous);
+}
+
+void SceneRenderer::drawPicture(const ImageTextures& picture, float left, float top, float right,
+                                float bottom, uint32_t argb) {
+    if (picture.width <= 0 || picture.height <= 0) return;
+    const float sx = (right - left) / float(picture.width);
+    const float sy = (bottom - top) / float(picture.height);
+    const gpu::StageState previous = device_.stage(0);
+    device_.setStage(0, gpu::StageState::modulate());
+    for (const ImageTextures::Tile& tile : picture.tiles) {
+        if (!tile.texture) continue;
+        const TileRect& r = tile.rect;
+        const float u1 = float(r.x1 - r.x0) / float(r.texWidth);
+        const float v1 = float(r.y1 - r.y0) / float(r.texHeight);
+        // Tile y counts from the picture's bottom; screen y from the top.
+        const float l = left + float(r.x0) * sx - 0.5f, rr = left + float(r.x1) * sx - 0.5f;
+        const float t = top + float(picture.height - r.y1) * sy - 0.5f;
+        const float b = top + float(picture.height - r.y0) * sy - 0.5f;
+        const float layer = float(tile.texture->layer());
+        gpu::Vertex strip[4] = {
+            sceneVertex(l, b, 0, 0, layer, argb), sceneVertex(rr, b, u1, 0, layer, argb),
+            sceneVertex(l, t, 0, v1, layer, argb), sceneVertex(rr, t, u1, v1, layer, argb)};
+        device_.setTexture(0, tile.texture.get());
+        device_.drawTriangleStrip(strip, 4, true);
+    }
+    device_.setTexture(0, nullptr);
+    device_.setStage(0, previous);
+}
+
 }  // namespace tesuvo::display

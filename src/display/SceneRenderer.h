@@ -30,6 +30,18 @@ public:
     void fillRect(const PixelRect& rect, uint32_t argb);
     // A closed outline of a rectangle.
     void outlineRect(const PixelRect& rect, uint32_t argb);
+    // A filled rectangle whose colour runs from `topArgb` at its top to `bottomArgb` at its
+    // bottom.
+    void fillGradient(const PixelRect& rect, uint32_t topArgb, uint32_t bottomArgb);
+    // Connected lines through the points, each point with its own colour (pixel coordinates).
+    struct LinePoint {
+        int x = 0, y = 0;
+        uint32_t argb = 0;
+    };
+    void drawLineStrip(const std::vector<LinePoint>& points);
+    // A picture's tiles stretched over a rectangle of the client (pre-transformed), in `argb`.
+    void drawPicture(const ImageTextures& picture, float left, float top, float right, float bottom,
+                     uint32_t argb);
 
 private:
     void drawTiles(const DisplayItem& item, const gpu::Vector3& shift, uint32_t color);

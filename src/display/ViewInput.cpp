@@ -42,6 +42,8 @@ void CTesuvoView::runKeyCommands(int code, Qt::KeyboardModifiers modifiers,
                                  const commands::ExecutionContext& context) {
     if (!keySettings_) return;
     if (!commandTarget_) commandTarget_ = std::make_unique<ViewCommandTarget>(*this);
+    // Panels a key shows stay until the pointer moves away from them.
+    panels_.fade.commandExecuted();
     commands::ExecuteKeyCommands(*keySettings_, code, modifiers & Qt::ShiftModifier,
                                  modifiers & Qt::ControlModifier, modifiers & Qt::AltModifier,
                                  context, *commandTarget_);
@@ -122,6 +124,19 @@ int CTesuvoView::leftDragMode(Qt::KeyboardModifiers modifiers) const {
 
 void CTesuvoView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
     if (cursorHidden_) return;
+    // Over a widget (no Shift or Ctrl, no loupe, no view drag) the widget chooses.
+    if (overlay_ && !loupeOn_ && !dragging_ &&
+        !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        std::optional<Qt::CursorShape> shape;
+        {
+            const std::lock_guard render(renderLock_);
+            shape = overlay_->cursorAt(clientPointer());
+        }
+        if (shape) {
+            setCursor(*shape);
+            return;
+        }
+    }
     switch (leftDragMode(modifiers)) {
         case kLoupeDrag:
             setCursor(settings_.number(NumberSetting::IsEnabledNullLoupeCursor) ? Qt::BlankCursor
@@ -141,12 +156,19 @@ void CTesuvoView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
 
 void CTesuvoView::mousePressEvent(QMouseEvent* event) {
     switch (event->button()) {
-        case Qt::LeftButton:
+        case Qt::LeftButton: {
+            // A widget under the pointer takes the button unless the loupe shows or Shift or
+            // Ctrl choose a drag.
+            const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+            if (!loupeOn_ && overlay_ && !(keys & (Qt::ShiftModifier | Qt::ControlModifier)) &&
+                overlay_->leftButtonDown(toClient(event->position()), keys))
+                return;
             dragging_ = true;
             lastMouse_ = event->position().toPoint();
             updateCursorShape(event->modifiers());
             if (loupeOn_) update();
             return;
+        }
         case Qt::RightButton:
             rightDown_ = true;
             rightDownAt_ = event->position().toPoint();
@@ -185,7 +207,10 @@ void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
         update();
     }
     updateCursorShape(event->modifiers());
-    if (!dragging_) return;
+    if (!dragging_) {
+        pointerMovedOverPanels(toClient(event->position()));
+        return;
+    }
     const QPoint from(int(lastMouse_.x() * ratio), int(lastMouse_.y() * ratio));
     const QPoint to(int(position.x() * ratio), int(position.y() * ratio));
     const int mode = leftDragMode(event->modifiers());
@@ -227,6 +252,12 @@ void CTesuvoView::mouseReleaseEvent(QMouseEvent* event) {
                x2Held = held & Qt::XButton2;
     switch (event->button()) {
         case Qt::LeftButton:
+            if (!dragging_) {
+                if (!loupeOn_ && overlay_)
+                    overlay_->leftButtonUp(toClient(event->position()),
+                                           QGuiApplication::queryKeyboardModifiers());
+                return;
+            }
             dragging_ = false;
             updateCursorShape(event->modifiers());
             update();
@@ -266,7 +297,54 @@ void CTesuvoView::mouseDoubleClickEvent(QMouseEvent* event) {
         update();
         return;
     }
+    if (event->button() == Qt::LeftButton && overlay_ &&
+        overlay_->leftDoubleClick(toClient(event->position()),
+                                  QGuiApplication::queryKeyboardModifiers()))
+        return;
     QOpenGLWidget::mouseDoubleClickEvent(event);
+}
+
+void CTesuvoView::pointerMovedOverPanels(QPoint at) {
+    const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+    if (overlay_) overlay_->pointerMoved(at, keys);
+    const bool over = (panels_.fileListShown && panels_.fileListRect.contains(at)) ||
+                      (panels_.thumbnailsShown && panels_.thumbnailRect.contains(at));
+    const bool shiftOrCtrl = keys & (Qt::ShiftModifier | Qt::ControlModifier);
+    if (panels_.fade.pointerMoved(at, over, shiftOrCtrl,
+                                  settings_.flag(NumberSetting::AutoDisplayFileListByMousePosition),
+                                  fadeClockMs()))
+        RedrawNow();
+}
+
+void CTesuvoView::leaveEvent(QEvent* event) {
+    if (overlay_) overlay_->pointerLeft();
+    QOpenGLWidget::leaveEvent(event);
+}
+
+void CTesuvoView::focusOutEvent(QFocusEvent* event) {
+    // A button released while another window has the focus is never seen here.
+    if (overlay_) overlay_->releaseLost();
+    QOpenGLWidget::focusOutEvent(event);
+}
+
+bool CTesuvoView::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WindowActivate:
+            frameInactive_ = false;
+            break;
+        case QEvent::WindowDeactivate:
+            // Inactive only when another program's window took over, not one of ours.
+            frameInactive_ = QGuiApplication::focusWindow() == nullptr;
+            if (overlay_) overlay_->releaseLost();
+            update();
+            break;
+        case QEvent::UngrabMouse:
+            if (overlay_) overlay_->releaseLost();
+            break;
+        default:
+            break;
+    }
+    return QOpenGLWidget::event(event);
 }
 
 }  // namespace tesuvo::display

@@ -55,6 +55,25 @@ public:
 
     void redraw() override { view_.update(); }
 
+    void raisePanels(bool onlyWhenShown) override {
+        PanelFade& fade = view_.panels().fade;
+        if (onlyWhenShown && fade.level() == 0) return;
+        fade.showFully();
+    }
+
+    int hidePanelsForStep(bool mouseTrigger) override {
+        PanelFade& fade = view_.panels().fade;
+        const int before = fade.level();
+        if (!view_.settings().flag(platform::NumberSetting::FadeoutFileListWhenImageOpened))
+            return before;
+        if (mouseTrigger && (view_.pointerInFileList() || view_.pointerInThumbnails()))
+            return before;
+        fade.hide();
+        return before;
+    }
+
+    void restorePanels(int level) override { view_.panels().fade.restoreLevel(level); }
+
 private:
     CTesuvoView& view_;
 };

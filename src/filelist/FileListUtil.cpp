@@ -347,6 +347,12 @@ void FileListUtil::DequeueThumbnail(int position) {
     queued = 0;
 }
 
+bool FileListUtil::IsThumbnailQueued(int position) const {
+    const std::lock_guard lock(thumbnailMutex_);
+    if (position < 0 || position >= static_cast<int>(thumbnailQueued_.size())) return false;
+    return thumbnailQueued_[static_cast<size_t>(position)] != 0;
+}
+
 int FileListUtil::queuedThumbnailCount() const {
     const std::lock_guard lock(thumbnailMutex_);
     return queuedThumbnails_;

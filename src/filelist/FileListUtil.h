@@ -108,6 +108,9 @@ public:
     // The first waiting position at or after `from`, else the first one before it; -1 when none.
     int NextQueuedThumbnail(int from) const;
     void DequeueThumbnail(int position);
+    // Still waiting: its slot may be in the worker's hands. Once dequeued, the slot holds what
+    // the worker made and the worker does not touch it again.
+    bool IsThumbnailQueued(int position) const;
     int queuedThumbnailCount() const;
     // Set by the worker when nothing waits any more.
     bool thumbnailsComplete() const { return thumbnailsComplete_; }

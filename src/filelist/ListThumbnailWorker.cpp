@@ -15,7 +15,9 @@ void MakeListThumbnails(FileListUtil& list, const ThumbnailWorkView& view,
         const int requested = view.takeRequest ? view.takeRequest() : -1;
         if (list.isBuilding() && requested < 0) return;
         int position = requested;
-        if (position < 0 || position >= list.count()) {
+        // A request for an entry no longer waiting (made meanwhile, or of a list since
+        // replaced) is dropped: a slot leaves the worker's hands once dequeued.
+        if (position < 0 || position >= list.count() || !list.IsThumbnailQueued(position)) {
             const int first = view.firstVisible ? view.firstVisible() : 0;
             position = list.NextQueuedThumbnail(std::max(0, first - 1));
         }

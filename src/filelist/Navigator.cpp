@@ -1,5 +1,7 @@
 #include "filelist/Navigator.h"
 
+#include "filelist/FileListPaging.h"
+
 #include "platform/StringTable.h"
 
 #include <QFileInfo>
@@ -104,8 +106,9 @@ bool Navigator::finish(const Outcome& outcome) {
     return outcome.moved;
 }
 
-bool Navigator::MovePage(bool forward, StepKind kind, bool /*mouseTrigger*/) {
+bool Navigator::MovePage(bool forward, StepKind kind, bool mouseTrigger) {
     const int remembered = cursor_;
+    ui_.raisePanels(true);
     {
         const std::lock_guard load(document_.loadLock());
         {
@@ -121,6 +124,7 @@ bool Navigator::MovePage(bool forward, StepKind kind, bool /*mouseTrigger*/) {
         else if (kind == StepKind::Image)
             return false;
     }
+    ui_.hidePanelsForStep(mouseTrigger);
     const bool moved = MoveImage(forward, cursor_, false, kind);
     if (!moved) cursor_ = remembered;
     if (cursor_ == -1) cursor_ = 0;
@@ -264,6 +268,7 @@ Navigator::Outcome Navigator::showFrom(bool forward, int cursor, bool ignoreEnd)
 }
 
 void Navigator::GotoParent() {
+    ui_.raisePanels(false);
     FileListEntry left;
     {
         const std::lock_guard load(document_.loadLock());
@@ -286,7 +291,8 @@ void Navigator::GotoParent() {
     ui_.redraw();
 }
 
-void Navigator::OpenAtCursor(bool /*mouseTrigger*/, bool filesOnly) {
+void Navigator::OpenAtCursor(bool mouseTrigger, bool filesOnly) {
+    ui_.raisePanels(false);
     FileListEntry entry;
     {
         const std::lock_guard load(document_.loadLock());
@@ -304,7 +310,8 @@ void Navigator::OpenAtCursor(bool /*mouseTrigger*/, bool filesOnly) {
         return;
     }
     // Shown without a slide transition, whatever the transition settings.
-    MoveImage(true, cursor_, true, StepKind::Image);
+    const int level = ui_.hidePanelsForStep(mouseTrigger);
+    if (!MoveImage(true, cursor_, true, StepKind::Image)) ui_.restorePanels(level);
     ui_.redraw();
 }
 
@@ -313,10 +320,20 @@ void Navigator::MoveCursor(int delta) {
         const std::lock_guard list(document_.listLock());
         const FileListUtil* current = document_.list();
         if (!current || current->count() == 0) return;
-        const int from = cursor_ < 0 ? 0 : cursor_;
-        cursor_ = std::clamp(from + delta, 0, current->count() - 1);
+        setCursor(cursorTarget(cursor_, delta, current->count()), true);
     }
     ui_.redraw();
+}
+
+void Navigator::setCursor(int position, bool keepRow) {
+    const CursorPlace place = placeCursor({cursor_, cursorRow_}, position, keepRow, rowsPerPage());
+    // -1 (no cursor) stays possible for the moves that set it without keeping the row.
+    cursor_ = keepRow ? place.index : position;
+    cursorRow_ = place.row;
+}
+
+int Navigator::rowsPerPage() const {
+    return std::clamp(settings_.number(platform::NumberSetting::FileListColumn), 1, 200);
 }
 
 }  // namespace tesuvo::filelist

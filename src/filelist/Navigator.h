@@ -38,6 +38,14 @@ public:
     virtual void setBusy(bool busy) = 0;
     // Something visible changed (the file-list cursor, a new path).
     virtual void redraw() = 0;
+
+    // The file-list panels. A move brings them to full level when they show at all
+    // (onlyWhenShown), the parent folder and the open at the cursor always.
+    virtual void raisePanels(bool onlyWhenShown) = 0;
+    // An image step hides them at once (FadeoutFileListWhenImageOpened) unless a mouse trigger
+    // fired over them; returns the level to put back when the step fails.
+    virtual int hidePanelsForStep(bool mouseTrigger) = 0;
+    virtual void restorePanels(int level) = 0;
 };
 
 // Moving the document's page through its list: the next or previous page or folder, one image
@@ -69,12 +77,18 @@ public:
     // Opens the entry under the file-list cursor: a folder, archive or library as a new path
     // (not with filesOnly), an image as the page.
     void OpenAtCursor(bool mouseTrigger, bool filesOnly);
-    // Moves the file-list cursor by a number of entries, within the list.
+    // Moves the file-list cursor by a number of entries, within the list; its row on the page
+    // follows (the list scrolls only at the page's edges).
     void MoveCursor(int delta);
 
-    // The file-list cursor: a list position, or -1.
+    // The file-list cursor: a list position, or -1 before the first list.
     int cursor() const { return cursor_; }
-    void setCursor(int position) { cursor_ = position; }
+    // Its row on the visible page of the file list.
+    int cursorRow() const { return cursorRow_; }
+    // Sets the cursor (`SetFileListCursor`): with keepRow the row moves with it within the page.
+    void setCursor(int position, bool keepRow = false);
+    // Rows on a page of the file list (FileListColumn, 1 to 200).
+    int rowsPerPage() const;
 
 private:
     enum class EndRule { GoOn, Stop, AskFolder, ConfirmFolder };
@@ -92,6 +106,7 @@ private:
     const platform::SettingsSnapshot& settings_;
     NavigatorUi& ui_;
     int cursor_ = -1;
+    int cursorRow_ = 4;
 };
 
 }  // namespace tesuvo::filelist

@@ -24,4 +24,13 @@ public:
     SleepThreadUtil& operator=(const SleepThreadUtil&) = delete;
 };
 
+// Holds pre-loading off for its lifetime (the pointer over the image seek bar).
+class PrefetchSuspension {
+public:
+    PrefetchSuspension() { ++IdleSuspension::process().prefetch; }
+    ~PrefetchSuspension() { --IdleSuspension::process().prefetch; }
+    PrefetchSuspension(const PrefetchSuspension&) = delete;
+    PrefetchSuspension& operator=(const PrefetchSuspension&) = delete;
+};
+
 }  // namespace tesuvo::platform

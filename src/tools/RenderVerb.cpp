@@ -1,15 +1,19 @@
 // tesuvoctl render PATH --out OUT.png [--size WxH] [--fit N] [--zoom F] [--rotate x|y|z:DEG]...
 //                   [--twin] [--loupe X,Y] [--tex-size N]
+//                   [--file-list] [--thumbnails] [--seek-bar] [--info]
 //
 // Opens PATH as the viewer would, draws one frame in a view of that client size and saves it.
 // Needs an X display (Xvfb does). Zoom, rotations and the loupe apply after the fit, in the order
-// given.
+// given. The panel options draw the file list, the thumbnail panel (its visible thumbnails read
+// from the store, or made, before the frame is taken), the image seek bar (fully unfolded) and
+// the image information window over the picture; without any of them no panel is drawn.
 #include "Verbs.h"
 #include "display/CTesuvoView.h"
 #include "filelist/CTesuvoDoc.h"
 #include "filelist/ListConfiguration.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
+#include "widgets/OverlayLayer.h"
 
 #include <QEventLoop>
 #include <QImage>
@@ -28,7 +32,10 @@ struct RenderOptions {
     int width = 1024, height = 768;
     int fit = -1, texSize = -1;
     bool twin = false;
+    bool fileList = false, thumbnails = false, seekBar = false, info = false;
     std::vector<std::function<void(display::CTesuvoView&)>> steps;  // after the fit
+
+    bool anyPanel() const { return fileList || thumbnails || seekBar || info; }
 };
 
 int parseRenderOptions(const QStringList& arguments, RenderOptions& options) {
@@ -73,6 +80,14 @@ int parseRenderOptions(const QStringList& arguments, RenderOptions& options) {
             options.steps.push_back([x, y](display::CTesuvoView& v) { v.ShowLoupeAt(x, y); });
         } else if (argument == u"--twin") {
             options.twin = true;
+        } else if (argument == u"--file-list") {
+            options.fileList = true;
+        } else if (argument == u"--thumbnails") {
+            options.thumbnails = true;
+        } else if (argument == u"--seek-bar") {
+            options.seekBar = true;
+        } else if (argument == u"--info") {
+            options.info = true;
         } else if (options.path.isEmpty() && !argument.startsWith(u"--")) {
             options.path = argument;
         } else {
@@ -93,6 +108,28 @@ bool waitForFirstFrame(display::CTesuvoView& view) {
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
     return view.frameCounter() > 0;
+}
+
+// The list of a single image opened, made now (the viewer makes it in idle time).
+void makeListNow(filelist::CTesuvoDoc& document) {
+    const std::lock_guard load(document.loadLock());
+    const std::lock_guard list(document.listLock());
+    if (!document.list() && document.currentSlotHasImage()) document.BuildListOfCurrentImage();
+}
+
+// The thumbnails of the visible cells, from the store or made now, as the panel's worker would.
+void makeVisibleThumbnails(filelist::CTesuvoDoc& document) {
+    const std::lock_guard hold(filelist::GlobalListLock());
+    filelist::FileListUtil* list = document.list();
+    if (!list) return;
+    const filelist::ThumbnailPanelState& panel = document.thumbnailPanel();
+    const int first = panel.firstVisible();
+    for (int position = first; position < list->count() && panel.isVisible(position); ++position) {
+        if (!list->IsThumbnailQueued(position)) continue;
+        decode::SPIHandler& slot = list->slot(position);
+        if (!slot.loaded()) slot.MakeThumbnail(list->at(position));
+        list->DequeueThumbnail(position);
+    }
 }
 
 }  // namespace
@@ -129,7 +166,22 @@ int runRender(const QStringList& arguments) {
                          .constData());
         return 1;
     }
+    std::unique_ptr<widgets::OverlayLayer> overlay;
+    if (options.anyPanel()) {
+        display::PanelState& panels = view.panels();
+        panels.fileListShown = options.fileList;
+        panels.thumbnailsShown = options.thumbnails;
+        panels.imageInfoShown = options.info;
+        view.settings().setFlag(platform::NumberSetting::EnableImageSeekBar, options.seekBar);
+        makeListNow(document);
+        overlay = std::make_unique<widgets::OverlayLayer>(view);
+        if (options.seekBar) overlay->seekBar().holdOpen();
+    }
     view.grabFramebuffer();  // the first frame of the page places it by the fit mode
+    if (options.thumbnails) {
+        makeVisibleThumbnails(document);
+        view.grabFramebuffer();
+    }
     for (const auto& step : options.steps) step(view);
     const QImage frame = view.grabFramebuffer();
     if (frame.isNull() || !frame.save(options.out)) {

@@ -33,7 +33,8 @@ const std::map<QString, Verb>& verbs() {
         {QStringLiteral("render"),
          {runRender,
           "PATH --out OUT.png [--size WxH] [--fit N] [--zoom F] [--rotate x|y|z:DEG] [--twin]\n"
-          "             [--loupe X,Y] [--tex-size N]: one frame of the view (needs a display)"}},
+          "             [--loupe X,Y] [--tex-size N] [--file-list] [--thumbnails] [--seek-bar]\n"
+          "             [--info]: one frame of the view, with the panels named (needs a display)"}},
         {QStringLiteral("settings"), {runSettings, "every effective setting as Section.Key=value"}},
         {QStringLiteral("thumb"),
          {runThumb,

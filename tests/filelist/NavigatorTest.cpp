@@ -58,6 +58,15 @@ public:
     void pageChanged() override { ++pages; }
     void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
     void redraw() override { ++redraws; }
+    void raisePanels(bool onlyWhenShown) override {
+        if (!onlyWhenShown || panelLevel > 0) panelLevel = 255;
+    }
+    int hidePanelsForStep(bool mouseTrigger) override {
+        const int before = panelLevel;
+        if (!mouseTrigger) panelLevel = 0;
+        return before;
+    }
+    void restorePanels(int level) override { panelLevel = level; }
 
     Choice choice = Choice::Repeat;
     std::function<void()> whileAsking;
@@ -68,6 +77,7 @@ public:
     int pages = 0;
     int busyDepth = 0;
     int redraws = 0;
+    int panelLevel = 255;
 
 private:
     CTesuvoDoc& document_;
@@ -358,6 +368,38 @@ TEST_F(NavigatorTest, OpenAtCursorShowsAnImageWhateverTheEndRule) {
     navigator_.OpenAtCursor(false, false);
     EXPECT_EQ(shown(), QStringList{"b.jpg"});
     EXPECT_GE(ui_.redraws, 2);
+}
+
+TEST_F(NavigatorTest, ImageStepsHideThePanelsUnlessAMouseTriggerFiredOverThem) {
+    open(pictures("panels", {"a.jpg", "b.jpg", "c.jpg"}));
+    ASSERT_TRUE(navigator_.MovePage(true, StepKind::Image, true));
+    EXPECT_EQ(ui_.panelLevel, 255);
+    ASSERT_TRUE(navigator_.MovePage(true, StepKind::Image, false));
+    EXPECT_EQ(ui_.panelLevel, 0);
+    // Opening at the cursor brings them back first; from a key it hides them again.
+    navigator_.setCursor(0);
+    navigator_.OpenAtCursor(true, false);
+    EXPECT_EQ(ui_.panelLevel, 255);
+    navigator_.setCursor(1);
+    navigator_.OpenAtCursor(false, false);
+    EXPECT_EQ(ui_.panelLevel, 0);
+    EXPECT_EQ(shown(), QStringList{"b.jpg"});
+}
+
+TEST_F(NavigatorTest, TheCursorRowFollowsMovesWithinThePage) {
+    settings_.setNumber(NumberSetting::FileListColumn, 3);
+    QStringList names;
+    for (char c = 'a'; c <= 'h'; ++c) names << QString(QChar(c)) + ".jpg";
+    open(pictures("rows", names));
+    navigator_.setCursor(0);  // without keeping the row: the page starts above the list
+    navigator_.MoveCursor(1);
+    EXPECT_EQ(navigator_.cursor(), 1);
+    EXPECT_EQ(navigator_.cursorRow(), 2);  // the initial row 4 is cut to the page's last row
+    navigator_.MoveCursor(3);
+    EXPECT_EQ(navigator_.cursorRow(), 2);
+    navigator_.MoveCursor(-3);
+    EXPECT_EQ(navigator_.cursor(), 1);
+    EXPECT_EQ(navigator_.cursorRow(), 0);
 }
 
 }  // namespace

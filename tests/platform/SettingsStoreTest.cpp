@@ -188,9 +188,10 @@ TEST(SettingsOwners, ViewReadsItsExitKeysAndTheKeysMarkedForIt) {
     };
     const QSet<QString> view = keySet(&SettingsSnapshot::isViewKey);
     const QSet<QString> frame = keySet(&SettingsSnapshot::isFrameExitKey);
-    for (const char* key : {"LoopeSizeX", "SortWhenOpenTFL", "DisplayImageCount", "TexSize",
-                            "TextureFilter", "EnableEffect", "EffectMode", "EffectTime",
-                            "ShowExifGpsInfo", "LastPathName", "IsEnabledNullLoupeCursor"})
+    for (const char* key :
+         {"LoopeSizeX", "SortWhenOpenTFL", "DisplayImageCount", "TexSize", "TextureFilter",
+          "EnableEffect", "EffectMode", "EffectTime", "ShowExifGpsInfo", "LastPathName",
+          "IsEnabledNullLoupeCursor", "ShowThumb", "AutoDisplayFileListByMousePosition"})
         EXPECT_TRUE(view.contains(key)) << key;
     for (const char* key : {"Left", "IsFullscreen", "AutoHideMenu", "Only1Instance", "GSDpi",
                             "MovieEndPolicy", "Regex"})

@@ -1,0 +1,120 @@
+// The view's side of the file-list panels: the cursor and paging commands, switching the panels
+// on and off, the text size, and the pointer tests. What the panels draw is the overlay's.
+#include "display/CTesuvoView.h"
+
+#include "commands/CommandExecutor.h"
+
+#include <QCursor>
+
+#include <algorithm>
+
+namespace tesuvo::display {
+
+using platform::NumberSetting;
+
+void CTesuvoView::raisePanels() {
+    panels_.fade.showFully();
+}
+
+void CTesuvoView::SetFileListCursor(int position, bool keepRow) {
+    navigator_->setCursor(position, keepRow);
+    update();
+}
+
+void CTesuvoView::MoveFileListCursor(int delta) {
+    raisePanels();
+    navigator_->MoveCursor(delta);
+    RedrawNow();
+}
+
+void CTesuvoView::PageUpFileList() {
+    if (!panels_.fade.fullyShown()) {
+        raisePanels();
+        RedrawNow();
+        return;
+    }
+    navigator_->MoveCursor(-navigator_->rowsPerPage());
+    RedrawNow();
+}
+
+void CTesuvoView::PageDownFileList() {
+    if (!panels_.fade.fullyShown()) {
+        raisePanels();
+        RedrawNow();
+        return;
+    }
+    navigator_->MoveCursor(navigator_->rowsPerPage());
+    RedrawNow();
+}
+
+void CTesuvoView::ShowFileList(int mode) {
+    bool show = mode == 1;
+    if (mode == 2) show = !panels_.fileListShown || panels_.fade.level() == 0;
+    panels_.fileListShown = show;
+    if (show) raisePanels();
+    if (panels_.thumbnailsShown)
+        panels_.fade.setListHidden(panels_.fade.level() == 0 || !panels_.fileListShown);
+    update();
+}
+
+void CTesuvoView::ShowThumbnails(int mode) {
+    if (!commands::modeToggles(mode, panels_.thumbnailsShown)) return;
+    panels_.thumbnailsShown = !panels_.thumbnailsShown;
+    settings_.setFlag(NumberSetting::ShowThumb, panels_.thumbnailsShown);
+    store_.write(NumberSetting::ShowThumb, panels_.thumbnailsShown ? 1 : 0);
+    document_.thumbnailPanel().setWanted(panels_.thumbnailsShown);
+    if (panels_.thumbnailsShown) raisePanels();
+    update();
+}
+
+void CTesuvoView::ShowImageInfo(int mode) {
+    if (!commands::modeToggles(mode, panels_.imageInfoShown)) return;
+    panels_.imageInfoShown = !panels_.imageInfoShown;
+    settings_.setFlag(NumberSetting::ShowImageInfo, panels_.imageInfoShown);
+    store_.write(NumberSetting::ShowImageInfo, panels_.imageInfoShown ? 1 : 0);
+    update();
+}
+
+void CTesuvoView::ChangeTextSize(int delta) {
+    if (!panels_.fade.fullyShown()) {
+        raisePanels();
+        update();
+        return;
+    }
+    const int height = std::clamp(settings_.number(NumberSetting::TextHeight) + delta, 8, 24);
+    settings_.setNumber(NumberSetting::TextHeight, height);
+    rebuildMainText_ = true;
+    update();
+}
+
+bool CTesuvoView::panelsVisible() const {
+    return panels_.fade.level() != 0 && (panels_.fileListShown || panels_.thumbnailsShown) &&
+           !loupeOn_;
+}
+
+bool CTesuvoView::thumbnailsVisible() const {
+    return panels_.thumbnailsShown && panels_.fade.level() != 0 && !loupeOn_;
+}
+
+bool CTesuvoView::pointerInFileList() const {
+    return panels_.fileListShown && panels_.fileListRect.contains(clientPointer());
+}
+
+bool CTesuvoView::pointerInThumbnails() const {
+    return panels_.thumbnailsShown && panels_.thumbnailRect.contains(clientPointer());
+}
+
+bool CTesuvoView::overlaysShown() const {
+    return !settings_.flag(NumberSetting::NoShowControllersOnInactive) || !frameInactive_;
+}
+
+QPoint CTesuvoView::clientPointer() const {
+    return toClient(QPointF(mapFromGlobal(QCursor::pos())));
+}
+
+QPoint CTesuvoView::toClient(QPointF position) const {
+    const qreal ratio = devicePixelRatioF();
+    return {int(position.x() * ratio), int(position.y() * ratio)};
+}
+
+}  // namespace tesuvo::display

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "filelist/CTesuvoDoc.h"
+#include "filelist/FileListEntry.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+namespace tesuvo::widgets {
+
+// An entry of the list a panel drew, as a widget remembers it: the list's generation, the
+// position and the entry itself. A worker may have rebuilt or reordered the list since; the
+// reference then finds its entry again by identity, or nothing, so a click never acts on another
+// entry or a missing one.
+struct ListEntryRef {
+    uint64_t generation = 0;
+    int position = -1;
+    filelist::EntryIdentity identity{filelist::FileListEntry{}};
+
+    static ListEntryRef of(filelist::CTesuvoDoc& document, const filelist::FileListUtil& list,
+                           int position) {
+        return {document.listGeneration(), position, filelist::EntryIdentity(list.at(position))};
+    }
+
+    // The entry's position in the current list, under the document's list lock; none when the
+    // list is gone or no longer holds the entry.
+    std::optional<int> resolve(filelist::CTesuvoDoc& document) const {
+        const std::lock_guard lock(document.listLock());
+        const filelist::FileListUtil* list = document.list();
+        if (!list || position < 0) return std::nullopt;
+        const auto same = [this](const filelist::FileListEntry& e) {
+            return filelist::EntryIdentity(e) == identity;
+        };
+        if (document.listGeneration() == generation && position < list->count() &&
+            same(list->at(position)))
+            return position;
+        for (int i = 0; i < list->count(); ++i)
+            if (same(list->at(i))) return i;
+        return std::nullopt;
+    }
+};
+
+}  // namespace tesuvo::widgets
