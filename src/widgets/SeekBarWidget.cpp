@@ -143,12 +143,14 @@ void SeekBarWidget::draw(display::SceneRenderer& scene, filelist::FileListUtil* 
     }
 
     display::TextObject& text = view_.infoText();
-    text.DrawTextAt(typingReveal(QStringLiteral("IMAGE SEEK BAR"), level), layout_.bar.left,
-                    layout_.titleTop, textColour);
+    // Inside the outline by a few pixels, so the frame does not cover the first letter.
+    constexpr int kInset = 4;
+    text.DrawTextAt(typingReveal(QStringLiteral("IMAGE SEEK BAR"), level),
+                    layout_.bar.left + kInset, layout_.titleTop, textColour);
     const QString count = QString::number(viewable_.size()) + QStringLiteral(" images");
     const int countWidth = text.MeasureText(count + u'_').width();
-    text.DrawTextAt(typingReveal(count, level), layout_.bar.right - countWidth, layout_.titleTop,
-                    textColour);
+    text.DrawTextAt(typingReveal(count, level), layout_.bar.right - kInset - countWidth,
+                    layout_.titleTop, textColour);
 
     const QPoint pointer = view_.clientPointer();
     if (!layout_.bar.contains(pointer.x(), pointer.y())) return;

@@ -1,10 +1,13 @@
 // tesuvoctl render draws a frame of the real view in the test's private X server.
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -67,6 +70,63 @@ TEST(TesuvoctlRender, OriginalSizeStartsWhereTheFitRulePutsIt) {
         EXPECT_EQ(frame.pixel(left, top + 100) & 0xFFFFFF, 0x0000FFu) << size.toStdString();
         EXPECT_EQ(frame.pixel(left - 1, top + 100) & 0xFFFFFF, background) << size.toStdString();
     }
+}
+
+bool near(QRgb pixel, QRgb expected, int tolerance = 40) {
+    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
+}
+
+// The panels over a grey picture: the thumbnails of the red, green and blue pictures in their
+// cells (each column one text line lower), names in the file list, the seek bar's mark on the
+// first quarter of its track, the information box at the bottom left.
+TEST(TesuvoctlRender, DrawsThePanelsWithTheVisibleThumbnails) {
+    QTemporaryDir home;
+    const QString folder = home.filePath("pictures");
+    QDir().mkpath(folder);
+    const struct {
+        const char* name;
+        QRgb colour;
+    } pictures[] = {{"0-grey.png", 0x808080},
+                    {"1-red.png", 0xFF0000},
+                    {"2-green.png", 0x00FF00},
+                    {"3-blue.png", 0x0000FF}};
+    for (const auto& p : pictures) {
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(p.colour);
+        ASSERT_TRUE(image.save(folder + "/" + p.name));
+    }
+    const QString out = home.filePath("frame.png");
+    const RenderRun run =
+        render(home.path(), {folder, "--out", out, "--size", "800x600", "--file-list",
+                             "--thumbnails", "--seek-bar", "--info"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
+    const QImage frame(out);
+    ASSERT_EQ(frame.size(), QSize(800, 600));
+
+    // Cell c: the 96-pixel square at x = 8 + 104 c, y = 8 + 16 c.
+    for (int c : {1, 2, 3}) {
+        const QPoint centre(8 + 104 * c + 48, 8 + 16 * c + 48);
+        EXPECT_TRUE(near(frame.pixel(centre), pictures[c].colour))
+            << c << ": " << std::hex << frame.pixel(centre);
+    }
+    // The file list to the right of the grid: bright text on its darkened box.
+    const int left = 4 * 104 + 8 + 12;
+    int bright = 0;
+    for (int y = 24; y < 24 + 4 * 16; ++y)
+        for (int x = left; x < left + 60; ++x) bright += qGray(frame.pixel(x, y)) > 200;
+    EXPECT_GT(bright, 20);
+    EXPECT_LT(qGray(frame.pixel(left + 150, 20)), 0x80);  // the box darkens the grey
+
+    // Seek bar over the right half: the track from x = 412 to 788, its first quarter marked.
+    const QRgb mark = frame.pixel(412 + 30, 600 - 18);
+    EXPECT_GT(qRed(mark), qBlue(mark) + 40) << std::hex << mark;
+    const QRgb unmarked = frame.pixel(412 + 300, 600 - 18);
+    EXPECT_LT(std::abs(qRed(unmarked) - qBlue(unmarked)), 30) << std::hex << unmarked;
+
+    // The information box at the bottom left: dark, with white text.
+    EXPECT_LT(qGray(frame.pixel(12, 600 - 12)), 0x80);
 }
 
 TEST(TesuvoctlRender, ReportsWhatItCannotDo) {
