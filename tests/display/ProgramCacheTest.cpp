@@ -111,6 +111,57 @@ TEST_F(ProgramCache, SecondDeviceLoadsTheProgramAndDrawsTheSamePixels) {
     EXPECT_EQ(readCache(), written);
 }
 
+// Fills and textures times the vertex colour take short fragment programs; they draw the pixels
+// the full stage draws for an equivalent state that it alone handles, and are cached beside it.
+TEST_F(ProgramCache, ShortFragmentPathsDrawWhatTheFullStageDraws) {
+    auto device = makeDevice();
+    ASSERT_TRUE(device);
+    TextureRef texture = device->createTexture(4, 4, TextureFormat::BGRA8, 1);
+    ASSERT_TRUE(texture);
+    uint32_t texels[16];
+    for (int i = 0; i < 16; ++i) texels[i] = 0xFF000000u | uint32_t(i * 0x0F1E2D);
+    texture->upload(0, 0, 0, 4, 4, texels, 4);
+
+    const StageState passThrough{TextureOp::SelectArg1, TextureArg::Current, TextureArg::Current,
+                                 TextureOp::SelectArg1, TextureArg::Current, TextureArg::Current};
+    struct Draw {
+        StageState first, second;
+        bool textured;
+    };
+    const auto frame = [&](const Draw& d) {
+        QOpenGLFramebufferObject target(kSize, kSize, QOpenGLFramebufferObject::Depth);
+        device->beginFrame(target.handle(), kSize, kSize);
+        device->clear(0xFF203040, 1.0f);
+        device->setAlphaBlend(true);
+        device->setStage(0, d.first);
+        device->setStage(1, d.second);
+        device->setTexture(0, d.textured ? texture.get() : nullptr);
+        const float far = kSize - 8;
+        const Vertex quad[] = {{4, 4, 0.5f, 1, 0x80FF0000, 0, 0, float(texture->layer())},
+                               {far, 4, 0.5f, 1, 0xFF00FF00, 1, 0, float(texture->layer())},
+                               {4, far, 0.5f, 1, 0x400000FF, 0, 1, float(texture->layer())},
+                               {far, far, 0.5f, 1, 0xFFFFFFFF, 1, 1, float(texture->layer())}};
+        device->drawTriangleStrip(quad, 4, true);
+        device->setStage(1, StageState{});
+        return target.toImage();
+    };
+    const StageState diffuse{TextureOp::SelectArg1, TextureArg::Diffuse, TextureArg::Current,
+                             TextureOp::SelectArg1, TextureArg::Diffuse, TextureArg::Current};
+    const StageState diffuseAsSecond{TextureOp::SelectArg2, TextureArg::Current,
+                                     TextureArg::Diffuse,   TextureOp::SelectArg2,
+                                     TextureArg::Current,   TextureArg::Diffuse};
+    const QImage fill = frame({diffuse, StageState{}, false});
+    EXPECT_EQ(fill, frame({diffuseAsSecond, StageState{}, false}));
+    EXPECT_NE(fill.pixel(10, 10), fill.pixel(kSize - 12, kSize - 12));
+
+    const QImage modulated = frame({StageState::modulate(), StageState{}, true});
+    EXPECT_EQ(modulated, frame({StageState::modulate(), passThrough, true}));
+    EXPECT_NE(modulated, fill);
+
+    for (const char* name : {"TesuvoProgramDiffuse.bin", "TesuvoProgramModulate.bin"})
+        EXPECT_TRUE(QFile::exists(dir_.filePath(name))) << name;
+}
+
 struct DamageCase {
     const char* name;
     // Turns the file the compiled program left into a damaged one, given its binary and the key

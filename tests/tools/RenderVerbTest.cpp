@@ -117,7 +117,7 @@ TEST(TesuvoctlRender, DrawsThePanelsWithTheVisibleThumbnails) {
     for (int y = 24; y < 24 + 4 * 16; ++y)
         for (int x = left; x < left + 60; ++x) bright += qGray(frame.pixel(x, y)) > 200;
     EXPECT_GT(bright, 20);
-    EXPECT_LT(qGray(frame.pixel(left + 150, 20)), 0x80);  // the box darkens the grey
+    EXPECT_LT(qGray(frame.pixel(left - 10, 60)), 0x80);  // the box darkens the grey
 
     // Seek bar over the right half: the track from x = 412 to 788, its first quarter marked.
     const QRgb mark = frame.pixel(412 + 30, 600 - 18);

@@ -116,6 +116,8 @@ Device::~Device() {
 }
 
 bool Device::build(QOpenGLContext* context, const QString& programCacheFile, QByteArray* error) {
+    context_ = context;
+    programCacheFile_ = programCacheFile;
     readCapabilities();
     const ProgramRequest request{kFixedFunctionVertexShader,
                                  kFixedFunctionFragmentShader,
@@ -207,6 +209,7 @@ void Device::beginFrame(GLuint framebuffer, int width, int height) {
     drawCalls_ = 0;
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl_->glUseProgram(program_.get());
+    currentProgram_ = program_.get();
     gl_->glBindVertexArray(vertexArray_);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     gl_->glBindSampler(0, samplers_[0]);
@@ -354,15 +357,98 @@ void Device::draw(GLenum mode, const Vertex* vertices, int count, bool pretransf
                             viewport_.width == targetWidth_ && viewport_.height == targetHeight_;
     if (pretransformed && !fullTarget)
         setViewport(Viewport{0, 0, targetWidth_, targetHeight_, viewport_.minZ, viewport_.maxZ});
-    applyStateUniforms();
-    gl_->glUniform1i(uniforms_.pretransformed, pretransformed);
-    gl_->glUniform1i(uniforms_.layerFromVertex, layerFromVertex);
-    gl_->glUniform1i(uniforms_.tiled, tiled);
+    const FragmentPath path = fragmentPath(tiled);
+    if (path == FragmentPath::Full || !useShortProgram(path, pretransformed, layerFromVertex)) {
+        useFullProgram();
+        applyStateUniforms();
+        gl_->glUniform1i(uniforms_.pretransformed, pretransformed);
+        gl_->glUniform1i(uniforms_.layerFromVertex, layerFromVertex);
+        gl_->glUniform1i(uniforms_.tiled, tiled);
+    }
     gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(sizeof(Vertex)), vertices,
                       GL_STREAM_DRAW);
     gl_->glDrawArrays(mode, 0, count);
     ++drawCalls_;
     if (pretransformed && !fullTarget) setViewport(sceneViewport);
+}
+
+Device::FragmentPath Device::fragmentPath(bool tiled) const {
+    if (tiled) return FragmentPath::Full;
+    const StageState& first = stages_[0];
+    // The full stage leaves the vertex colour when the first stage is off.
+    if (first.colorOp == TextureOp::Disable) return FragmentPath::Diffuse;
+    if (stages_[1].colorOp != TextureOp::Disable) return FragmentPath::Full;
+    const bool diffuseColour =
+        first.colorOp == TextureOp::SelectArg1 && first.colorArg1 == TextureArg::Diffuse;
+    const bool diffuseAlpha =
+        first.alphaOp == TextureOp::Disable ||
+        (first.alphaOp == TextureOp::SelectArg1 && first.alphaArg1 == TextureArg::Diffuse);
+    if (diffuseColour && diffuseAlpha) return FragmentPath::Diffuse;
+    const auto textureTimesDiffuse = [](TextureOp op, int a, int b) {
+        return op == TextureOp::Modulate &&
+               ((a == TextureArg::Texture && b == TextureArg::Diffuse) ||
+                (a == TextureArg::Diffuse && b == TextureArg::Texture));
+    };
+    if (textures_[0] && textureTimesDiffuse(first.colorOp, first.colorArg1, first.colorArg2) &&
+        textureTimesDiffuse(first.alphaOp, first.alphaArg1, first.alphaArg2))
+        return FragmentPath::Modulate;
+    return FragmentPath::Full;
+}
+
+bool Device::useShortProgram(FragmentPath path, bool pretransformed, bool layerFromVertex) {
+    ShortProgram& p = shortPrograms_[path == FragmentPath::Diffuse ? 0 : 1];
+    if (p.failed) return false;
+    if (!p.program) {
+        // Built when first needed, and kept in a cache file of its own beside the full one's.
+        const bool diffuse = path == FragmentPath::Diffuse;
+        QString cacheFile = programCacheFile_;
+        if (!cacheFile.isEmpty())
+            cacheFile.insert(cacheFile.lastIndexOf(u'.') > cacheFile.lastIndexOf(u'/')
+                                 ? cacheFile.lastIndexOf(u'.')
+                                 : cacheFile.size(),
+                             diffuse ? QStringLiteral("Diffuse") : QStringLiteral("Modulate"));
+        const ProgramRequest request{kFixedFunctionVertexShader,
+                                     diffuse ? kDiffuseFragmentShader : kModulateFragmentShader,
+                                     caps_.vendor,
+                                     caps_.renderer,
+                                     caps_.version,
+                                     cacheFile};
+        ProgramOrigin origin = ProgramOrigin::Compiled;
+        QByteArray error;
+        p.program = buildProgram(context_, gl_, request, &origin, &error);
+        if (!p.program) {
+            p.failed = true;
+            return false;
+        }
+        const GLuint name = p.program.get();
+        p.worldViewProj = gl_->glGetUniformLocation(name, "u_worldViewProj");
+        p.pretransformed = gl_->glGetUniformLocation(name, "u_pretransformed");
+        p.targetSize = gl_->glGetUniformLocation(name, "u_targetSize");
+        p.layerFromVertex = gl_->glGetUniformLocation(name, "u_layerFromVertex");
+        p.layer = gl_->glGetUniformLocation(name, "u_layer");
+        gl_->glUseProgram(name);
+        gl_->glUniform1i(gl_->glGetUniformLocation(name, "u_texture0"), 0);
+    }
+    if (currentProgram_ != p.program.get()) {
+        gl_->glUseProgram(p.program.get());
+        currentProgram_ = p.program.get();
+    }
+    const Matrix worldViewProj = transforms_[0] * transforms_[1] * transforms_[2];
+    gl_->glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, worldViewProj.m.data());
+    gl_->glUniform2f(p.targetSize, float(viewport_.width), float(viewport_.height));
+    gl_->glUniform1i(p.pretransformed, pretransformed);
+    if (p.layerFromVertex >= 0) gl_->glUniform1i(p.layerFromVertex, layerFromVertex);
+    if (p.layer >= 0) {
+        const GLfloat layers[2] = {textures_[0] ? float(textures_[0]->layer()) : 0.0f, 0.0f};
+        gl_->glUniform1fv(p.layer, 2, layers);
+    }
+    return true;
+}
+
+void Device::useFullProgram() {
+    if (currentProgram_ == program_.get()) return;
+    gl_->glUseProgram(program_.get());
+    currentProgram_ = program_.get();
 }
 
 void Device::drawTriangleStrip(const Vertex* vertices, int count, bool pretransformed) {
@@ -379,6 +465,7 @@ void Device::drawTriangleBatch(const Vertex* vertices, int count, bool pretransf
 
 void Device::drawTiled(const Vertex* vertices, int count, const TileTable& table, int arrayIndex,
                        int tileWidth, int tileHeight) {
+    useFullProgram();  // its uniforms are set here
     gl_->glActiveTexture(GL_TEXTURE2);
     gl_->glBindTexture(GL_TEXTURE_2D, table.name());
     gl_->glActiveTexture(GL_TEXTURE0);

@@ -129,6 +129,15 @@ private:
     void draw(GLenum mode, const Vertex* vertices, int count, bool pretransformed,
               bool layerFromVertex, bool tiled = false);
 
+    // The fragment stage a draw can use: the full one, or a short one that gives the same
+    // colours for the stage state of the moment.
+    enum class FragmentPath { Full, Diffuse, Modulate };
+    FragmentPath fragmentPath(bool tiled) const;
+    // Makes the short program current (built on first use; false when it cannot be built, and
+    // the full one serves) with the uniforms of this draw.
+    bool useShortProgram(FragmentPath path, bool pretransformed, bool layerFromVertex);
+    void useFullProgram();
+
     struct ArrayKey {
         int width, height;
         TextureFormat format;
@@ -140,8 +149,18 @@ private:
     };
 
     QOpenGLFunctions_3_3_Core* gl_;
+    QOpenGLContext* context_ = nullptr;
+    QString programCacheFile_;
     Capabilities caps_;
     GlProgram program_;
+    struct ShortProgram {
+        GlProgram program;
+        bool failed = false;
+        GLint worldViewProj = -1, pretransformed = -1, targetSize = -1, layerFromVertex = -1;
+        GLint layer = -1;
+    };
+    std::array<ShortProgram, 2> shortPrograms_;  // Diffuse, Modulate
+    GLuint currentProgram_ = 0;
     bool programFromCache_ = false;
     GLuint vertexArray_ = 0, vertexBuffer_ = 0;
     std::array<GLuint, 2> samplers_{};

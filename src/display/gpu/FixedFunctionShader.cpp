@@ -151,4 +151,30 @@ void main() {
 }
 )";
 
+const char* const kDiffuseFragmentShader = R"(#version 330 core
+in vec4 v_color;
+out vec4 fragColor;
+
+void main() {
+    fragColor = clamp(v_color, 0.0, 1.0);
+}
+)";
+
+const char* const kModulateFragmentShader = R"(#version 330 core
+in vec4 v_color;
+in vec2 v_texture0;
+flat in float v_layer;
+
+uniform sampler2DArray u_texture0;
+uniform float u_layer[2];
+uniform bool u_layerFromVertex;
+
+out vec4 fragColor;
+
+void main() {
+    float layer = u_layerFromVertex ? v_layer : u_layer[0];
+    fragColor = clamp(texture(u_texture0, vec3(v_texture0, layer)) * v_color, 0.0, 1.0);
+}
+)";
+
 }  // namespace tesuvo::display::gpu
