@@ -27,10 +27,8 @@ void drawSeparator(display::SceneRenderer& scene, int left, int right, int y) {
 }  // namespace
 
 void BrowseMapByGpsWidget::OnLButtonDblClk(Qt::KeyboardModifiers, int, int) {
-    // Only web addresses: the template comes from the settings file.
-    const QUrl url(address_);
-    if (url.scheme() != u"https" && url.scheme() != u"http") return;
-    QDesktopServices::openUrl(url);
+    // The desktop's handler for the address; a failure is not reported.
+    QDesktopServices::openUrl(QUrl(address_));
 }
 
 InfoWindowOptions ImageInfoWindow::options() const {
