@@ -262,6 +262,8 @@ private:
     QPoint toClient(QPointF position) const;
     // Shows the panels fully (and the list they show), for the file-list commands.
     void raisePanels();
+    // A page of the file list up (-1) or down (1).
+    void pageFileList(int direction);
     // A pointer move that is no view drag: the widgets, then the panels' auto-display and fade.
     void pointerMovedOverPanels(QPoint at);
     // What a left drag does with these keys held: a MouseLDragMode value (pan, zoom, rotate),

@@ -215,15 +215,7 @@ void SceneRenderer::drawBackgroundImage(const ImageTextures& picture, int patter
 }
 
 void SceneRenderer::fillRect(const PixelRect& rect, uint32_t argb) {
-    const float l = float(rect.left) - 0.5f, r = float(rect.right) - 0.5f;
-    const float t = float(rect.top) - 0.5f, b = float(rect.bottom) - 0.5f;
-    gpu::Vertex strip[4] = {sceneVertex(l, t, 0, 0, 0, argb), sceneVertex(r, t, 0, 0, 0, argb),
-                            sceneVertex(l, b, 0, 0, 0, argb), sceneVertex(r, b, 0, 0, 0, argb)};
-    const gpu::StageState previous = device_.stage(0);
-    device_.setStage(0, diffuseOnly());
-    device_.setTexture(0, nullptr);
-    device_.drawTriangleStrip(strip, 4, true);
-    device_.setStage(0, previous);
+    fillGradient(rect, argb, argb);
 }
 
 void SceneRenderer::outlineRect(const PixelRect& rect, uint32_t argb) {

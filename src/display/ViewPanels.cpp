@@ -28,22 +28,17 @@ void CTesuvoView::MoveFileListCursor(int delta) {
 }
 
 void CTesuvoView::PageUpFileList() {
-    if (!panels_.fade.fullyShown()) {
-        raisePanels();
-        RedrawNow();
-        return;
-    }
-    navigator_->MoveCursor(-navigator_->rowsPerPage());
-    RedrawNow();
+    pageFileList(-1);
 }
 
 void CTesuvoView::PageDownFileList() {
-    if (!panels_.fade.fullyShown()) {
-        raisePanels();
-        RedrawNow();
-        return;
-    }
-    navigator_->MoveCursor(navigator_->rowsPerPage());
+    pageFileList(1);
+}
+
+void CTesuvoView::pageFileList(int direction) {
+    // Panels not fully shown: the first press only shows them.
+    if (panels_.fade.fullyShown()) navigator_->MoveCursor(direction * navigator_->rowsPerPage());
+    raisePanels();
     RedrawNow();
 }
 

@@ -155,11 +155,8 @@ void FileListPanel::drawCell(display::SceneRenderer& scene, const Frame& frame, 
     const display::ImageTextures* picture =
         thumbnails_.texturesFor(list, position, *view_.device());
     if (picture && picture->width > 0 && picture->height > 0) {
-        const double scale = double(edge) / std::max(picture->width, picture->height);
-        const float w = float(picture->width * scale), h = float(picture->height * scale);
-        const float left = float(squareLeft) + (float(edge) - w) / 2;
-        const float top = float(squareTop) + (float(edge) - h) / 2;
-        scene.drawPicture(*picture, left, top, left + w, top + h, faded(0xFFFFFFFFu, frame.level));
+        drawThumbnailInSquare(scene, *picture, squareLeft, squareTop, edge,
+                              faded(0xFFFFFFFFu, frame.level));
     } else {
         const bool queued = list.IsThumbnailQueued(position);
         uint32_t labelColour = kindColour(kind);

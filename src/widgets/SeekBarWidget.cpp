@@ -183,11 +183,8 @@ void SeekBarWidget::drawPreview(display::SceneRenderer& scene, filelist::FileLis
             picture = makeThumbnailTextures(slot, *view_.device());
     }
     if (picture && picture->width > 0 && picture->height > 0) {
-        const double scale = double(edge) / std::max(picture->width, picture->height);
-        const float w = float(picture->width * scale), h = float(picture->height * scale);
-        const float left = float(squareLeft) + (float(edge) - w) / 2;
-        const float top = float(squareTop) + (float(edge) - h) / 2;
-        scene.drawPicture(*picture, left, top, left + w, top + h, faded(0xFFFFFFFFu, level));
+        drawThumbnailInSquare(scene, *picture, squareLeft, squareTop, edge,
+                              faded(0xFFFFFFFFu, level));
     } else {
         if (list.IsThumbnailQueued(position)) view_.document().thumbnailPanel().request(position);
         info.DrawTextInRect(

@@ -1,6 +1,18 @@
 #include "widgets/ThumbnailTextures.h"
 
+#include <algorithm>
+
 namespace tesuvo::widgets {
+
+void drawThumbnailInSquare(display::SceneRenderer& scene, const display::ImageTextures& picture,
+                           int left, int top, int edge, uint32_t argb) {
+    if (picture.width <= 0 || picture.height <= 0) return;
+    const double scale = double(edge) / std::max(picture.width, picture.height);
+    const float w = float(picture.width * scale), h = float(picture.height * scale);
+    const float x = float(left) + (float(edge) - w) / 2;
+    const float y = float(top) + (float(edge) - h) / 2;
+    scene.drawPicture(picture, x, y, x + w, y + h, argb);
+}
 
 std::shared_ptr<display::ImageTextures> makeThumbnailTextures(decode::SPIHandler& slot,
                                                               display::gpu::Device& device) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/ImageTextures.h"
+#include "display/SceneRenderer.h"
 #include "filelist/FileListUtil.h"
 
 #include <cstdint>
@@ -29,6 +30,10 @@ private:
     uint64_t generation_ = 0;
     std::map<int, std::shared_ptr<display::ImageTextures>> textures_;
 };
+
+// Draws a thumbnail scaled to fit an edge x edge square at (left, top), centred in it.
+void drawThumbnailInSquare(display::SceneRenderer& scene, const display::ImageTextures& picture,
+                           int left, int top, int edge, uint32_t argb);
 
 // Makes 64-texel textures of a ready thumbnail picture outside any slot bookkeeping: the slot's
 // pixels stay (they are drawn again after scrolling back).
