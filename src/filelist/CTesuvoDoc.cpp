@@ -14,6 +14,7 @@ namespace tesuvo::filelist {
 CTesuvoDoc::CTesuvoDoc() {
     for (auto& slot : slots_) slot = std::make_unique<decode::SPIHandler>();
     slotPositions_.fill(-1);
+    readLibrary = [](const QString& path, FileListUtil& list) { return list.Load(path, false); };
 }
 
 CTesuvoDoc::~CTesuvoDoc() {

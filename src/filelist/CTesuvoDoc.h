@@ -127,7 +127,7 @@ public:
     // Where SortAlgorithm is written; none in tests that do not care.
     void setSettingsStore(platform::SettingsStore* store) { store_ = store; }
 
-    // Reads a library file into a list; false when it cannot. Lists nothing when not set.
+    // Reads a library file into a list; false when it cannot. `FileListUtil::Load` unless set.
     std::function<bool(const QString& path, FileListUtil& list)> readLibrary;
     // Called after every successful open with the path; after every change of what is shown; and
     // with a message for the user when opening failed.

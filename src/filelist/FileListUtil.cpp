@@ -1,5 +1,7 @@
 #include "filelist/FileListUtil.h"
 
+#include "filelist/LibraryFile.h"
+
 #include "decode/ZipArchive.h"
 #include "platform/LockLifetime.h"
 #include "platform/Paths.h"
@@ -296,8 +298,39 @@ std::unique_ptr<FileListUtil> FileListUtil::CopyEntries() const {
     return copy;
 }
 
-void FileListUtil::Add(const FileListEntry& entry) {
+bool FileListUtil::Add(const FileListEntry& entry) {
+    const EntryIdentity identity(entry);
+    if (positions_.contains(identity)) return false;
+    positions_.insert(identity, static_cast<int>(entries_.size()));
     entries_.push_back(entry);
+    return true;
+}
+
+bool FileListUtil::Remove(const FileListEntry& entry) {
+    const auto it = std::find_if(entries_.begin(), entries_.end(),
+                                 [&entry](const FileListEntry& e) { return e.sameEntry(entry); });
+    if (it == entries_.end()) return false;
+    entries_.erase(it);
+    rebuildIndexes();
+    return true;
+}
+
+bool FileListUtil::Load(const QString& path, bool order) {
+    std::vector<FileListEntry> read;
+    if (!readLibraryFile(path, read)) return false;
+    entries_.clear();
+    hidden_.clear();
+    positions_.clear();
+    for (const FileListEntry& entry : read) Add(entry);
+    if (order)
+        Resort(FileListSettings::process().sortAlgorithm);
+    else
+        rebuildIndexes();
+    return true;
+}
+
+bool FileListUtil::Save(const QString& path) const {
+    return writeLibraryFile(path, entries_);
 }
 
 void FileListUtil::FinishChanges() {

@@ -77,9 +77,18 @@ public:
     // Orders the current entries again: folders, libraries, archives, files.
     void Resort(int ordering);
 
-    // Appends an entry (libraries); call FinishChanges() after a batch of additions.
-    void Add(const FileListEntry& entry);
+    // Appends an entry unless an equal one (same name, archive and folder) is listed already;
+    // whether it was added. Call FinishChanges() after a batch of additions.
+    bool Add(const FileListEntry& entry);
+    // Removes the first equal entry; whether one was removed. The indexes are rebuilt.
+    bool Remove(const FileListEntry& entry);
     void FinishChanges();
+
+    // A library file read into this list (file order, or ordered by SortAlgorithm with `order`);
+    // false, the list unchanged, when the file cannot be read.
+    bool Load(const QString& path, bool order);
+    // The list written as a library file; false, the old file untouched, when it cannot be.
+    bool Save(const QString& path) const;
 
     int IndexOf(const FileListEntry& entry) const;
     // (position + delta) wrapped into 0 .. count-1. Not for an empty list.

@@ -81,9 +81,11 @@ int runList(const QStringList& arguments) {
         } else if (filelist::opensAsArchive(filelist::fileEntryOf(info), archives)) {
             list.CreateFromArchive(info.absoluteFilePath(), {}, archives);
         } else if (filelist::isLibraryExtension(ext)) {
-            std::fprintf(stderr, "tesuvoctl: %s: libraries cannot be listed yet\n",
-                         qPrintable(path));
-            return 1;
+            if (!list.Load(info.absoluteFilePath(),
+                           filelist::FileListSettings::process().sortWhenOpenTfl)) {
+                std::fprintf(stderr, "tesuvoctl: %s: cannot read the library\n", qPrintable(path));
+                return 1;
+            }
         } else {
             list.CreateFromFolder(platform::Paths::withTrailingSlash(info.absolutePath()), {},
                                   archives);

@@ -103,6 +103,23 @@ TEST(TesuvoctlList, PrintsGroupLettersAndDisplayPaths) {
     EXPECT_EQ(runTool({"list", root + "img2.jpg"}, &exitCode).size(), 6);
 }
 
+TEST(TesuvoctlList, ListsALibraryLikeAnyContainer) {
+    QTemporaryDir dir;
+    QFile library(dir.filePath("set.tfl"));
+    ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+    library.write(
+        "Tesuvo TFL v1.40\n"
+        "D=/pictures/\nF=a.jpg\nA=\nX=\nUSE_WAVE=0\nWAVE=\nUSE_EF_N=0\nEF_N=-1\nT=1\nS=2\n"
+        "D=/pictures/\nF=page01.png\nA=book.zip\nX=\nUSE_WAVE=0\nWAVE=\nUSE_EF_N=1\n"
+        "EF_N=-1\nT=-5\nS=5000000000\n");
+    library.close();
+    int exitCode = -1;
+    QStringList lines = runTool({"list", library.fileName()}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"F\t/pictures/a.jpg", "F\t/pictures/book.zip[page01.png]"}));
+}
+
 TEST(TesuvoctlList, ListsZipMembersAndRejectsBadInput) {
     int exitCode = -1;
     const QString zip = TESUVO_SOURCE_DIR "/samples/07-pages.zip";
