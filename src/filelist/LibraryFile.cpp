@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <array>
 #include <cstdint>
@@ -57,6 +58,12 @@ std::vector<QByteArrayView> splitLines(QByteArrayView bytes) {
     return lines;
 }
 
+// UTF-8 as it stands: a value may begin with U+FEFF, which a plain conversion would drop.
+QString utf8Value(QByteArrayView raw) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(raw);
+}
+
 bool holdsLineBreak(const QString& text) {
     return text.contains(u'\n') || text.contains(u'\r');
 }
@@ -70,7 +77,7 @@ std::vector<FileListEntry> parseLibrary(QByteArrayView bytes) {
     if (lines.empty()) return entries;
     const Version version = versionOf(lines[0]);
     const auto text = [&version](QByteArrayView raw) {
-        return version.legacyText ? platform::decodeLegacyText(raw) : QString::fromUtf8(raw);
+        return version.legacyText ? platform::decodeLegacyText(raw) : utf8Value(raw);
     };
     const size_t per = size_t(version.linesPerEntry);
     for (size_t first = 1; first + per <= lines.size(); first += per) {

@@ -19,7 +19,9 @@ std::optional<int> SeekBarEntryAt(int x, int trackLeft, int trackRight,
                                   const std::vector<int>& viewable) {
     const auto count = static_cast<int>(viewable.size());
     if (count == 0 || trackRight <= trackLeft) return std::nullopt;
-    const double share = static_cast<double>(x - trackLeft) / (trackRight - trackLeft) * count;
+    // In double: the differences of client coordinates may not fit an int.
+    const double share =
+        (double(x) - double(trackLeft)) / (double(trackRight) - double(trackLeft)) * count;
     const int index =
         std::clamp(static_cast<int>(std::clamp(share, -1.0, double(count))), 0, count - 1);
     return viewable[static_cast<size_t>(index)];
