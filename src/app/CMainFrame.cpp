@@ -50,6 +50,8 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     view_ = new display::CTesuvoView(document_, store_, this);
     setCentralWidget(view_);
     overlay_ = std::make_unique<widgets::OverlayLayer>(*view_);
+    connect(view_, &display::CTesuvoView::autoSlideshowChanged, this,
+            [this](bool running) { screenSaverInhibitor_.setInhibited(running); });
     buildMenu();
     restoreWindowSettings();
     connect(view_, &display::CTesuvoView::pageChanged, this, &CMainFrame::updateTitle);

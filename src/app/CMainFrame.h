@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ScreenSaverInhibitor.h"
 #include "commands/KeySettings.h"
 #include "commands/MenuCommands.h"
 #include "display/CTesuvoView.h"
@@ -65,6 +66,8 @@ private:
     // The panels over the picture; goes before the view (a child widget, deleted after the
     // members).
     std::unique_ptr<widgets::OverlayLayer> overlay_;
+    // The desktop's screen saver is held off while the slideshow runs.
+    ScreenSaverInhibitor screenSaverInhibitor_;
     commands::KeySettings keySettings_;
     QAction* twinEnable_ = nullptr;
     QAction* oneImageWhenWide_ = nullptr;

@@ -298,8 +298,29 @@ void CTesuvoView::ShowDocumentImages(bool newPath) {
     if (newPath) navigator_->setCursor(document_.firstShownPosition());
     pageDrawn_ = false;
     document_.setPageAwaitingScreen(true);
+    // The slideshow's interval counts from the page shown last.
+    slideshow_.restart(fadeClockMs());
     update();
     emit pageChanged();
+}
+
+void CTesuvoView::SetAutoSlideshow(bool on) {
+    if (on == slideshow_.running()) return;
+    if (on)
+        slideshow_.start(fadeClockMs());
+    else
+        slideshow_.stop();
+    emit autoSlideshowChanged(on);
+}
+
+void CTesuvoView::slideshowTick() {
+    if (busy() || dragging_) return;
+    if (!slideshow_.due(fadeClockMs(), settings_.number(NumberSetting::AutoSlideShowIntervalTime)))
+        return;
+    // The step takes the document's locks itself and lets go of them before the page changes.
+    const bool goOn = navigator_->SlideshowStep();
+    slideshow_.restart(fadeClockMs());
+    if (!goOn) SetAutoSlideshow(false);
 }
 
 bool CTesuvoView::prepareItem(DisplayItem& item) {
@@ -760,6 +781,7 @@ void CTesuvoView::onTick() {
         update();
     }
     drainInput();
+    slideshowTick();
     if (panels_.fade.fading()) update();  // the fade runs without input
     const int hideAfter = settings_.number(NumberSetting::MouseCursorHideTime);
     if (!cursorHidden_ && !dragging_ && hideAfter > 0 && underMouse() &&

@@ -13,6 +13,7 @@
 #include "display/gpu/Device.h"
 #include "filelist/CTesuvoDoc.h"
 #include "filelist/Navigator.h"
+#include "filelist/SlideshowTimer.h"
 #include "platform/SettingsStore.h"
 
 #include <QColor>
@@ -98,6 +99,13 @@ public:
     void SetTwinMode(bool on);
     // ShowOneImageWhenWgtH, written at once.
     void SetOneImageWhenWide(bool on);
+    // ---- the automatic slideshow (GUI thread) ----
+    // On: the view's tick shows the next page once AutoSlideShowIntervalTime has passed since the
+    // last change; at the end of the list AutoSlideShowEndListPolicy repeats it or ends the
+    // slideshow.
+    void SetAutoSlideshow(bool on);
+    bool autoSlideshow() const { return slideshow_.running(); }
+
     // ---- the file-list panels (GUI thread) ----
     // The panels' state: switched on, fade, where they were drawn.
     PanelState& panels() { return panels_; }
@@ -199,6 +207,8 @@ signals:
     void pagePresented();
     // Another page is on screen (the caption follows it).
     void pageChanged();
+    // The automatic slideshow started or stopped (the screen saver is held off while it runs).
+    void autoSlideshowChanged(bool running);
     // A command for the frame (a menu command number, or a negative number for frame actions
     // without a menu item).
     void frameCommand(int id, int operand);
@@ -250,6 +260,8 @@ private:
     // ApplyFit without waiting for the view to be idle (the frame's own pending fit).
     void fitNow(int mode, bool preserve, bool animate);
     void onTick();
+    // The slideshow's step when it is due.
+    void slideshowTick();
     // Runs the waiting input once the view is idle.
     void drainInput();
     // Runs a key's bound list with the keys and the cursor as they were when the input came.
@@ -330,6 +342,7 @@ private:
 
     PanelState panels_;
     ViewOverlay* overlay_ = nullptr;
+    filelist::SlideshowTimer slideshow_;
     bool frameInactive_ = false;  // deactivated in favour of another program's window
 
     QTimer tick_;

@@ -71,6 +71,11 @@ constexpr PerformRow kPerform[] = {
     {CommandId::ShowFileList, [](C c) { c.view.ShowFileList(c.value()); }},
     {CommandId::ShowImageInformation, [](C c) { c.view.ShowImageInfo(c.value()); }},
     {CommandId::ShowThumbnails, [](C c) { c.view.ShowThumbnails(c.value()); }},
+    {CommandId::AutoSlideshow,
+     [](C c) {
+         if (commands::modeToggles(c.value(), c.view.autoSlideshow()))
+             c.view.SetAutoSlideshow(!c.view.autoSlideshow());
+     }},
     {CommandId::SortFileList,
      [](C c) { c.view.SortFileList(commands::mapSortMethod(c.value()), c.operands.second != 0); }},
     {CommandId::ReloadFileList, [](C c) { c.view.ReloadFileList(); }},
@@ -143,6 +148,7 @@ constexpr ConditionRow kConditions[] = {
      }},
     {CommandId::IsFullScreen, [](CTesuvoView& view) { return view.window()->isFullScreen(); }},
     {CommandId::IsFileListShown, [](CTesuvoView& view) { return view.panelsVisible(); }},
+    {CommandId::IsAutoSlideshow, [](CTesuvoView& view) { return view.autoSlideshow(); }},
     {CommandId::IsThumbnailShown, [](CTesuvoView& view) { return view.thumbnailsVisible(); }},
     {CommandId::MouseInFileList, [](CTesuvoView& view) { return view.pointerInFileList(); }},
     {CommandId::MouseInThumbnails, [](CTesuvoView& view) { return view.pointerInThumbnails(); }},

@@ -71,6 +71,35 @@ TEST(Navigation, NextAndPreviousWalkTheFolder) {
     EXPECT_EQ(rgb(viewer.frame().pixel(80, 60)), kRed);
 }
 
+// The view's tick moves the slideshow on: with "End auto slideshow" it stops on the last image,
+// with "Repeat file list" it goes round to the first one.
+TEST(Navigation, TheSlideshowStepsToTheEndAndStopsOrGoesRound) {
+    const QString folder = writePictures("show", {"a.png", "b.png", "c.png"});
+    for (int policy : {1, 0}) {
+        Viewer viewer("AutoSlideShowIntervalTime=20\nAutoSlideShowEndListPolicy=" +
+                          QByteArray::number(policy) + "\n",
+                      QSize(160, 120));
+        viewer.open(folder);
+        QSignalSpy changed(&viewer.view(), &CTesuvoView::autoSlideshowChanged);
+        viewer.view().RunCommand(commands::CommandId::AutoSlideshow, 1);
+        ASSERT_TRUE(viewer.view().autoSlideshow());
+        if (policy == 1) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer.view().autoSlideshow(); }, 10000));
+            EXPECT_EQ(viewer.shownNames(), QStringList{"c.png"});
+            ASSERT_EQ(changed.count(), 2);
+            EXPECT_FALSE(changed.at(1).at(0).toBool());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.shownNames() == QStringList{"c.png"}; },
+                                        10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.shownNames() == QStringList{"a.png"}; },
+                                        10000));
+            EXPECT_TRUE(viewer.view().autoSlideshow());
+            viewer.view().RunCommand(commands::CommandId::AutoSlideshow, 2);  // toggles off
+            EXPECT_FALSE(viewer.view().autoSlideshow());
+        }
+    }
+}
+
 TEST(Navigation, TheDialogsRepeatButtonWrapsToTheStartAndTheViewDrawsMeanwhile) {
     const QString folder = writePictures("ask", {"a.png", "b.png"});
     writePictures("ask-zz", {"other.png"});
