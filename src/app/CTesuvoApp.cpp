@@ -355,9 +355,13 @@ void CTesuvoApp::exitWithLibraryPrompt() {
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
             const bool saved = document_.saveLibrary();
             QGuiApplication::restoreOverrideCursor();
-            if (!saved)
+            if (!saved) {
+                // The library stays modified and the program open: nothing is lost, and the
+                // next exit asks again.
                 QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"),
                                      library + platform::loadString(145));
+                return;
+            }
         }
     }
     if (frame_) frame_->close();

@@ -5,6 +5,7 @@
 #include "filelist/FileListEntry.h"
 #include "filelist/FileListUtil.h"
 #include "filelist/FullDecode.h"
+#include "filelist/LibraryToEdit.h"
 #include "filelist/ThumbnailPanelState.h"
 #include "platform/SettingsStore.h"
 
@@ -119,10 +120,11 @@ public:
         imagesPerPage_ = count == Twin ? Twin : Single;
     }
 
-    // A library being edited with unsaved changes, and saving it.
-    bool isLibraryModified() const { return false; }
-    QString libraryPath() const { return {}; }
-    bool saveLibrary() { return false; }
+    // The library to edit (separate from a library browsed as the current list).
+    LibraryToEdit& libraryToEdit() { return libraryToEdit_; }
+    bool isLibraryModified() const { return libraryToEdit_.modified(); }
+    QString libraryPath() const { return libraryToEdit_.path(); }
+    bool saveLibrary() { return libraryToEdit_.SaveLibrary(); }
 
     // Where SortAlgorithm is written; none in tests that do not care.
     void setSettingsStore(platform::SettingsStore* store) { store_ = store; }
@@ -178,6 +180,7 @@ private:
     std::recursive_mutex listLock_;
     std::unique_ptr<FileListUtil> list_;
     ThumbnailPanelState thumbnailPanel_;
+    LibraryToEdit libraryToEdit_;
     std::atomic<uint64_t> listGeneration_{0};
     FileListEntry container_;
     QString openedPath_;

@@ -65,6 +65,20 @@ TEST_F(DocumentTest, FolderIsListedAnewEveryTime) {
     EXPECT_EQ(names(), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
 }
 
+TEST_F(DocumentTest, ALibraryOpensAsAListInItsOwnOrder) {
+    picture("a.jpg", 8, 8);
+    picture("c.jpg", 8, 8);
+    FileListUtil library;
+    for (const char* name : {"c.jpg", "a.jpg"})
+        library.Add(fileEntryOf(QFileInfo(dir_.filePath(name))));
+    ASSERT_TRUE(library.Save(dir_.filePath("set.tfl")));
+    FileListSettings::process().sortWhenOpenTfl = false;
+    ASSERT_TRUE(document_.OpenPath(dir_.filePath("set.tfl")));
+    EXPECT_EQ(names(), (QStringList{"c.jpg", "a.jpg"}));
+    EXPECT_EQ(document_.containerPath(), dir_.filePath("set.tfl"));
+    EXPECT_EQ(document_.slot(document_.currentSlot()).entry().name, QStringLiteral("c.jpg"));
+}
+
 TEST_F(DocumentTest, CurrentArchiveListIsKeptUntilAnotherPathIsOpened) {
     const QString zip = dir_.filePath("pages.cbz");
     ASSERT_TRUE(writeZip(zip, {{"p1.png", "1"}}));

@@ -1,0 +1,123 @@
+#include "filelist/LibraryToEdit.h"
+
+#include "decode/DecoderTables.h"
+#include "platform/StringTable.h"
+
+#include <QFileInfo>
+
+namespace tesuvo::filelist {
+
+namespace {
+
+QString text(int id, const char* fallback) {
+    const QString loaded = platform::loadString(id);
+    return loaded.isEmpty() ? QString::fromUtf8(fallback) : loaded;
+}
+
+}  // namespace
+
+bool LibraryToEdit::adopt(const QString& path) {
+    auto list = std::make_unique<FileListUtil>();
+    if (QFileInfo::exists(path)) {
+        if (!list->Load(path, false)) return false;
+    } else {
+        list->FinishChanges();
+    }
+    path_ = path;
+    list_ = std::move(list);
+    modified_ = false;
+    return true;
+}
+
+void LibraryToEdit::forget() {
+    path_.clear();
+    list_.reset();
+    modified_ = false;
+}
+
+bool LibraryToEdit::saveFirstIfModified(LibraryUi& ui) {
+    if (!modified_) return true;
+    switch (ui.askSaveModified(path_)) {
+        case LibraryUi::Answer::Cancel:
+            return false;
+        case LibraryUi::Answer::No:
+            return true;
+        case LibraryUi::Answer::Yes:
+            if (SaveLibrary()) return true;
+            ui.showMessage(path_ + text(145, " isn't saved. an error occured."));
+            return false;
+    }
+    return false;
+}
+
+bool LibraryToEdit::OpenLibraryToEdit(LibraryUi& ui, const QString& defaultPath) {
+    if (!saveFirstIfModified(ui)) return false;
+    forget();
+    const QString chosen = ui.chooseLibraryToEdit(defaultPath);
+    if (chosen.isEmpty()) return false;
+    if (!adopt(chosen)) {
+        ui.showMessage(chosen + text(146, " is not loaded correctly."));
+        return false;
+    }
+    return true;
+}
+
+bool LibraryToEdit::SaveLibrary() {
+    if (!modified_) return true;
+    if (!list_ || !list_->Save(path_)) return false;
+    modified_ = false;
+    return true;
+}
+
+int LibraryToEdit::Add(const std::vector<FileListEntry>& entries, LibraryUi& ui,
+                       const QString& defaultPath) {
+    if (!isNamed() && !OpenLibraryToEdit(ui, defaultPath)) return -1;
+    int added = 0;
+    for (const FileListEntry& entry : entries)
+        if (list_->Add(entry)) ++added;
+    if (added > 0) {
+        list_->FinishChanges();
+        modified_ = true;
+    }
+    return added;
+}
+
+int LibraryToEdit::Remove(const std::vector<FileListEntry>& entries, LibraryUi& ui,
+                          const QString& perusalPath) {
+    if (!isNamed()) {
+        if (perusalPath.isEmpty()) return -1;
+        if (!ui.confirm(text(147,
+                             "Library to edit is not opend.\nDelete from perusal library? "
+                             "(Perusal library is opened as library to edit.)")))
+            return -1;
+        if (!adopt(perusalPath)) {
+            ui.showMessage(perusalPath + text(146, " is not loaded correctly."));
+            return -1;
+        }
+    }
+    int removed = 0;
+    for (const FileListEntry& entry : entries)
+        if (list_->Remove(entry)) ++removed;
+    if (removed > 0) modified_ = true;
+    return removed;
+}
+
+int LibraryToEdit::AddAll(const FileListUtil* list, LibraryUi& ui, const QString& defaultPath) {
+    if (!list) {
+        ui.showMessage(text(154, "Please show the file list"));
+        return -1;
+    }
+    std::vector<FileListEntry> images;
+    for (const FileListEntry& entry : list->entries())
+        if (decode::IsDecodable(entry)) images.push_back(entry);
+    if (images.empty()) {
+        ui.showMessage(text(156, "There are no files to register."));
+        return -1;
+    }
+    if (!ui.confirm(QString::number(images.size()) +
+                    text(157, " files will be registerd. Are you OK?")))
+        return -1;
+    return Add(images, ui, defaultPath);
+}
+
+}  // namespace tesuvo::filelist
