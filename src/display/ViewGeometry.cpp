@@ -74,6 +74,10 @@ void snapToPixels(ViewGeometry& view, const std::vector<DisplayItem>& items, Cli
 
 }  // namespace
 
+gpu::Quaternion screenTurn(Axis axis, double degrees) {
+    return screenRotation(axis, degrees);
+}
+
 void ViewGeometry::reset() {
     panX = 0;
     panY = 0;

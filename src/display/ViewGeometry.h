@@ -89,6 +89,10 @@ void applyFit(ViewGeometry& view, std::vector<DisplayItem>& items, int mode, boo
 
 // The vector the fit subtracts from the pan to centre a pair of unequal widths (zero for one
 // image and when the window centre is the boundary).
+// A turn about a screen axis with the signs the viewer sees: positive about z is clockwise, about
+// x tips the top edge towards the viewer, about y pushes the right edge away.
+gpu::Quaternion screenTurn(Axis axis, double degrees);
+
 gpu::Vector3 twinCentring(const std::vector<DisplayItem>& items, const gpu::Quaternion& orientation,
                           FitOptions options);
 

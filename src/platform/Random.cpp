@@ -12,7 +12,8 @@ void TransitionRandom::seed(uint32_t value) {
 
 double TransitionRandom::uniform(double low, double high) {
     std::lock_guard lock(mutex_);
-    return std::uniform_real_distribution<double>(low, high)(engine_);
+    // One 32-bit output a draw: low + (high - low) * r / 2^32.
+    return low + (high - low) * static_cast<double>(engine_()) / 4294967296.0;
 }
 
 std::mutex SimpleRandom::mutex_;
