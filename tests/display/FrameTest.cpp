@@ -309,8 +309,14 @@ TEST(DecodedForTheView, FitsLikeTheFullPictureAndIsDecodedInFullWhenZoomedIn) {
             return !current().info().decodedForView();
         },
         20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.view().items().front().stale; }, 5000));
-    frame = viewer.frame();
+    // The view hears of the full picture through the event queue; a frame after that draws it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = viewer.frame();
+            const DisplayItem& item = viewer.view().items().front();
+            return !item.stale && item.pixelWidth == kWidth;
+        },
+        5000));
     // The top-right corner of a picture larger than the window is in view.
     int wrong = 0;
     for (int y = 0; y < 195; ++y)
