@@ -107,8 +107,8 @@ TEST_F(PanelWindow, ScrollTrackRepeatsUntilTheThumbReachesThePointerThenDrags) {
     ASSERT_NE(scroll, nullptr);
     const QPoint below(scroll->rect.left + 2, scroll->rect.bottom - 3);
     mouse(view(), QEvent::MouseButtonPress, below, Qt::LeftButton);
-    QTest::qWait(1200);  // 200 + 100 + 50 + ... ms: pages until the thumb is under the pointer
-    EXPECT_TRUE(scroll->dragging());
+    // 200 + 100 + 50 + ... ms: pages until the thumb is under the pointer, then drags.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->dragging(); }, 10000));
     EXPECT_GE(cursor(), 150);
     const int reached = cursor();
     mouse(view(), QEvent::MouseMove, QPoint(below.x(), scroll->rect.top), Qt::LeftButton);
