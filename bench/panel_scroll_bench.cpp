@@ -6,6 +6,7 @@
 #include "decode/JpegCodec.h"
 #include "decode/SPIHandler.h"
 #include "filelist/FileListUtil.h"
+#include "filelist/ListThumbnailWorker.h"
 #include "widgets/OverlayLayer.h"
 
 #include <QDir>
@@ -41,16 +42,8 @@ bool writePictures(const QString& folder, int count) {
 
 // The thumbnails of the visible cells, read from the store as the panel's worker does.
 void loadVisibleThumbnails(filelist::CTesuvoDoc& document) {
-    const std::lock_guard hold(filelist::GlobalListLock());
-    filelist::FileListUtil* list = document.list();
-    if (!list) return;
-    const filelist::ThumbnailPanelState& panel = document.thumbnailPanel();
-    for (int p = panel.firstVisible(); p < list->count() && panel.isVisible(p); ++p) {
-        if (!list->IsThumbnailQueued(p)) continue;
-        decode::SPIHandler& slot = list->slot(p);
-        if (!slot.loaded()) slot.MakeThumbnail(list->at(p));
-        list->DequeueThumbnail(p);
-    }
+    if (document.list())
+        filelist::MakeVisibleThumbnails(*document.list(), document.thumbnailPanel());
 }
 
 }  // namespace

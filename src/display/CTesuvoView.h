@@ -274,6 +274,9 @@ private:
     QPoint toClient(QPointF position) const;
     // Shows the panels fully (and the list they show), for the file-list commands.
     void raisePanels();
+    // The mode rule on a panel's switch whose setting is written at once; false when nothing
+    // changed.
+    bool toggleShown(bool& shown, platform::NumberSetting key, int mode);
     // A page of the file list up (-1) or down (1).
     void pageFileList(int direction);
     // A pointer move that is no view drag: the widgets, then the panels' auto-display and fade.

@@ -52,22 +52,23 @@ void CTesuvoView::ShowFileList(int mode) {
     update();
 }
 
+bool CTesuvoView::toggleShown(bool& shown, NumberSetting key, int mode) {
+    if (!commands::modeToggles(mode, shown)) return false;
+    shown = !shown;
+    settings_.setFlag(key, shown);
+    store_.write(key, shown ? 1 : 0);
+    update();
+    return true;
+}
+
 void CTesuvoView::ShowThumbnails(int mode) {
-    if (!commands::modeToggles(mode, panels_.thumbnailsShown)) return;
-    panels_.thumbnailsShown = !panels_.thumbnailsShown;
-    settings_.setFlag(NumberSetting::ShowThumb, panels_.thumbnailsShown);
-    store_.write(NumberSetting::ShowThumb, panels_.thumbnailsShown ? 1 : 0);
+    if (!toggleShown(panels_.thumbnailsShown, NumberSetting::ShowThumb, mode)) return;
     document_.thumbnailPanel().setWanted(panels_.thumbnailsShown);
     if (panels_.thumbnailsShown) raisePanels();
-    update();
 }
 
 void CTesuvoView::ShowImageInfo(int mode) {
-    if (!commands::modeToggles(mode, panels_.imageInfoShown)) return;
-    panels_.imageInfoShown = !panels_.imageInfoShown;
-    settings_.setFlag(NumberSetting::ShowImageInfo, panels_.imageInfoShown);
-    store_.write(NumberSetting::ShowImageInfo, panels_.imageInfoShown ? 1 : 0);
-    update();
+    toggleShown(panels_.imageInfoShown, NumberSetting::ShowImageInfo, mode);
 }
 
 void CTesuvoView::ChangeTextSize(int delta) {

@@ -68,6 +68,8 @@ struct FileListEntry {
     bool isFolder() const { return kind == Folder; }
     bool isArchiveMember() const { return !archive.isEmpty(); }
 
+    // The name without any folder: an archive member's last path part.
+    QString leafName() const { return name.mid(name.lastIndexOf(u'/') + 1); }
     // folder + name; for an archive member that is the member's path beside the archive.
     QString fullPath() const { return folder + name; }
     // folder + name, or folder + archive + "[" + name + "]" for an archive member.

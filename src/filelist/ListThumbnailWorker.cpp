@@ -7,6 +7,23 @@
 
 namespace tesuvo::filelist {
 
+namespace {
+
+// One entry's thumbnail into its slot (from the store, or made and stored), then off the queue.
+void makeThumbnailOf(FileListUtil& list, int position) {
+    decode::SPIHandler& slot = list.slot(position);
+    if (!slot.loaded()) slot.MakeThumbnail(list.at(position));
+    list.DequeueThumbnail(position);
+}
+
+}  // namespace
+
+void MakeVisibleThumbnails(FileListUtil& list, const ThumbnailPanelState& panel) {
+    const std::lock_guard hold(GlobalListLock());
+    for (int p = panel.firstVisible(); p < list.count() && panel.isVisible(p); ++p)
+        if (list.IsThumbnailQueued(p)) makeThumbnailOf(list, p);
+}
+
 void MakeListThumbnails(FileListUtil& list, const ThumbnailWorkView& view,
                         const std::atomic<bool>& stop) {
     const std::lock_guard hold(GlobalListLock());
@@ -26,9 +43,7 @@ void MakeListThumbnails(FileListUtil& list, const ThumbnailWorkView& view,
             if (view.requestRedraw) view.requestRedraw();
             return;
         }
-        decode::SPIHandler& slot = list.slot(position);
-        if (!slot.loaded()) slot.MakeThumbnail(list.at(position));
-        list.DequeueThumbnail(position);
+        makeThumbnailOf(list, position);
         ++made;
         const bool visible = view.isVisible && view.isVisible(position);
         if ((visible || made % 50 == 0) && view.requestRedraw) view.requestRedraw();

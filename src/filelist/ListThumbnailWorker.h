@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filelist/FileListUtil.h"
+#include "filelist/ThumbnailPanelState.h"
 
 #include <atomic>
 #include <functional>
@@ -28,5 +29,10 @@ struct ThumbnailWorkView {
 // list is being rebuilt (the rebuild marks it first, then waits for that lock) or `stop` is set.
 void MakeListThumbnails(FileListUtil& list, const ThumbnailWorkView& view,
                         const std::atomic<bool>& stop);
+
+// The thumbnails of the cells the panel shows now, read from the store or made, at once (a frame
+// drawn for a script, a benchmark): what the worker would do for them first. Holds the global
+// list lock.
+void MakeVisibleThumbnails(FileListUtil& list, const ThumbnailPanelState& panel);
 
 }  // namespace tesuvo::filelist

@@ -14,23 +14,20 @@ struct IdleSuspension {
     static IdleSuspension& process();
 };
 
-// Holds idle work off for its lifetime: construction adds 1 to the idle-work suspension count,
-// destruction subtracts it again.
-class SleepThreadUtil {
+// Adds 1 to one of the suspension counts for its lifetime.
+template <int IdleSuspension::*Count>
+class SuspensionScope {
 public:
-    SleepThreadUtil() { ++IdleSuspension::process().idleWork; }
-    ~SleepThreadUtil() { --IdleSuspension::process().idleWork; }
-    SleepThreadUtil(const SleepThreadUtil&) = delete;
-    SleepThreadUtil& operator=(const SleepThreadUtil&) = delete;
+    SuspensionScope() { ++(IdleSuspension::process().*Count); }
+    ~SuspensionScope() { --(IdleSuspension::process().*Count); }
+    SuspensionScope(const SuspensionScope&) = delete;
+    SuspensionScope& operator=(const SuspensionScope&) = delete;
 };
 
+// Holds idle work off for its lifetime (a modal dialog runs).
+using SleepThreadUtil = SuspensionScope<&IdleSuspension::idleWork>;
+
 // Holds pre-loading off for its lifetime (the pointer over the image seek bar).
-class PrefetchSuspension {
-public:
-    PrefetchSuspension() { ++IdleSuspension::process().prefetch; }
-    ~PrefetchSuspension() { --IdleSuspension::process().prefetch; }
-    PrefetchSuspension(const PrefetchSuspension&) = delete;
-    PrefetchSuspension& operator=(const PrefetchSuspension&) = delete;
-};
+using PrefetchSuspension = SuspensionScope<&IdleSuspension::prefetch>;
 
 }  // namespace tesuvo::platform

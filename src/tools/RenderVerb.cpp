@@ -11,6 +11,7 @@
 #include "display/CTesuvoView.h"
 #include "filelist/CTesuvoDoc.h"
 #include "filelist/ListConfiguration.h"
+#include "filelist/ListThumbnailWorker.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "widgets/OverlayLayer.h"
@@ -117,21 +118,6 @@ void makeListNow(filelist::CTesuvoDoc& document) {
     if (!document.list() && document.currentSlotHasImage()) document.BuildListOfCurrentImage();
 }
 
-// The thumbnails of the visible cells, from the store or made now, as the panel's worker would.
-void makeVisibleThumbnails(filelist::CTesuvoDoc& document) {
-    const std::lock_guard hold(filelist::GlobalListLock());
-    filelist::FileListUtil* list = document.list();
-    if (!list) return;
-    const filelist::ThumbnailPanelState& panel = document.thumbnailPanel();
-    const int first = panel.firstVisible();
-    for (int position = first; position < list->count() && panel.isVisible(position); ++position) {
-        if (!list->IsThumbnailQueued(position)) continue;
-        decode::SPIHandler& slot = list->slot(position);
-        if (!slot.loaded()) slot.MakeThumbnail(list->at(position));
-        list->DequeueThumbnail(position);
-    }
-}
-
 }  // namespace
 
 int runRender(const QStringList& arguments) {
@@ -178,8 +164,8 @@ int runRender(const QStringList& arguments) {
         if (options.seekBar) overlay->seekBar().holdOpen();
     }
     view.grabFramebuffer();  // the first frame of the page places it by the fit mode
-    if (options.thumbnails) {
-        makeVisibleThumbnails(document);
+    if (options.thumbnails && document.list()) {
+        filelist::MakeVisibleThumbnails(*document.list(), document.thumbnailPanel());
         view.grabFramebuffer();
     }
     for (const auto& step : options.steps) step(view);

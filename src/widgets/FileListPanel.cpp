@@ -14,12 +14,6 @@ using display::PixelRect;
 using filelist::PanelEntryKind;
 using platform::NumberSetting;
 
-// The name a cell shows: the file name without its folder (an archive member's last part).
-QString shortName(const filelist::FileListEntry& entry) {
-    const qsizetype slash = entry.name.lastIndexOf(u'/');
-    return slash >= 0 ? entry.name.mid(slash + 1) : entry.name;
-}
-
 QString cellLabel(PanelEntryKind kind, bool queued) {
     switch (kind) {
         case PanelEntryKind::Folder:
@@ -64,7 +58,10 @@ FileListPanel::Frame FileListPanel::frameOf(filelist::FileListUtil* list,
     return frame;
 }
 
-PanelEntryKind FileListPanel::kindOf(const filelist::FileListEntry& entry) const {
+PanelEntryKind FileListPanel::kindOf(const filelist::FileListEntry& entry) {
+    // The decoder tables are built once at start-up: their archive extensions are collected on
+    // the first panel drawn, not at every frame.
+    if (archives_.isEmpty()) decode::CollectArchiveExtensions(archives_);
     return filelist::panelEntryKind(entry, archives_);
 }
 
@@ -79,8 +76,6 @@ void FileListPanel::drawThumbnails(display::SceneRenderer& scene, filelist::File
         worker.setVisibleRange(0, 0);
         return;
     }
-    archives_ = {};
-    decode::CollectArchiveExtensions(archives_);
     const Frame frame = frameOf(list, displayedPositions);
     const filelist::PanelMetrics& m = frame.metrics;
     const int rows =
@@ -171,7 +166,7 @@ void FileListPanel::drawCell(display::SceneRenderer& scene, const Frame& frame, 
     }
     const int nameTop = squareTop + edge;
     view_.mainText().DrawTextInRect(
-        shortName(entry),
+        entry.leafName(),
         QRect(cell.left, nameTop, cell.right - cell.left, std::max(1, cell.bottom - nameTop)),
         faded(kindColour(kind), frame.level), 1);
 }
@@ -181,8 +176,6 @@ void FileListPanel::drawFileList(display::SceneRenderer& scene, filelist::FileLi
     display::PanelState& panels = view_.panels();
     panels.fileListRect = {};
     if (!view_.panelsVisible() || !list) return;
-    archives_ = {};
-    decode::CollectArchiveExtensions(archives_);
     const Frame frame = frameOf(list, displayedPositions);
     const filelist::PanelMetrics& m = frame.metrics;
     const int th = m.textHeight;

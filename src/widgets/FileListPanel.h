@@ -45,13 +45,13 @@ private:
         bool isDisplayed(int position) const;
     };
     Frame frameOf(filelist::FileListUtil* list, const std::vector<int>& displayedPositions) const;
-    filelist::PanelEntryKind kindOf(const filelist::FileListEntry& entry) const;
+    filelist::PanelEntryKind kindOf(const filelist::FileListEntry& entry);
     void drawScrollBar(display::SceneRenderer& scene, const Frame& frame,
                        const display::PixelRect& box, const filelist::PositionRange& range);
     void drawCell(display::SceneRenderer& scene, const Frame& frame, int position,
                   const display::PixelRect& cell);
 
-    decode::ExtensionSet archives_;
+    decode::ExtensionSet archives_;  // collected on first use
     display::PixelRect cursorCell_;  // the cursor's thumbnail cell of this frame, if visible
     bool cursorCellVisible_ = false;
 

@@ -69,8 +69,7 @@ void ImageInfoWindow::draw(display::SceneRenderer& scene) {
         // Screen pixels per picture pixel, as the last frame measured it.
         const double zoom = shown[i]->magnification;
         const InfoWindowText info =
-            imageInfoLines(entry.displayPath(), entry.name.mid(entry.name.lastIndexOf(u'/') + 1),
-                           slot.info(), zoom, windowOptions);
+            imageInfoLines(entry.displayPath(), entry.leafName(), slot.info(), zoom, windowOptions);
         int widest = 0;
         for (const InfoLine& line : info.lines)
             widest = std::max(widest, text.MeasureText(line.text).width());

@@ -192,10 +192,9 @@ void SeekBarWidget::drawPreview(display::SceneRenderer& scene, filelist::FileLis
             QRect(squareLeft, squareTop + (edge - m.textHeight) / 2, edge, m.textHeight),
             0xFFFFFFFFu, 1);
     }
-    const QString& name = list.at(position).name;
     const int nameTop = squareTop + edge;
     info.DrawTextInRect(
-        name.mid(name.lastIndexOf(u'/') + 1),
+        list.at(position).leafName(),
         QRect(squareLeft, nameTop, box.right - squareLeft, std::max(1, box.bottom - nameTop)),
         hovered_ ? 0xFFFFFFFFu : faded(0xFFFFFFFFu, level), 1);
 }

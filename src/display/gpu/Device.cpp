@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Trace.h"
 
+#include <QFileInfo>
 #include <QOpenGLContext>
 #include <QOpenGLVersionFunctionsFactory>
 
@@ -401,12 +402,13 @@ bool Device::useShortProgram(FragmentPath path, bool pretransformed, bool layerF
     if (!p.program) {
         // Built when first needed, and kept in a cache file of its own beside the full one's.
         const bool diffuse = path == FragmentPath::Diffuse;
-        QString cacheFile = programCacheFile_;
-        if (!cacheFile.isEmpty())
-            cacheFile.insert(cacheFile.lastIndexOf(u'.') > cacheFile.lastIndexOf(u'/')
-                                 ? cacheFile.lastIndexOf(u'.')
-                                 : cacheFile.size(),
-                             diffuse ? QStringLiteral("Diffuse") : QStringLiteral("Modulate"));
+        QString cacheFile;
+        if (!programCacheFile_.isEmpty()) {
+            const QFileInfo full(programCacheFile_);
+            cacheFile = full.path() + u'/' + full.completeBaseName() +
+                        (diffuse ? QStringLiteral("Diffuse.") : QStringLiteral("Modulate.")) +
+                        full.suffix();
+        }
         const ProgramRequest request{kFixedFunctionVertexShader,
                                      diffuse ? kDiffuseFragmentShader : kModulateFragmentShader,
                                      caps_.vendor,
