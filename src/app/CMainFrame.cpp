@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
 namespace tesuvo::app {
 
@@ -52,6 +53,12 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     overlay_ = std::make_unique<widgets::OverlayLayer>(*view_);
     connect(view_, &display::CTesuvoView::autoSlideshowChanged, this,
             [this](bool running) { screenSaverInhibitor_.setInhibited(running); });
+    view_->playSound = [this](const QString& path) {
+        if (soundPlayer_.play(path) == platform::SoundPlayer::Result::PlayerUnavailable)
+            std::fprintf(stderr, "tesuvo: cannot play %s: %s\n", path.toUtf8().constData(),
+                         soundPlayer_.playerError().toUtf8().constData());
+    };
+    library_ = std::make_unique<LibraryCommands>(document_, *view_, this);
     buildMenu();
     restoreWindowSettings();
     connect(view_, &display::CTesuvoView::pageChanged, this, &CMainFrame::updateTitle);
@@ -116,6 +123,41 @@ void CMainFrame::updateTwinMenu() {
     oneImageWhenWide_->setEnabled(document_.imagesPerPage() == 2);
 }
 
+void CMainFrame::updateLibraryMenu() {
+    const filelist::LibraryToEdit& library = document_.libraryToEdit();
+    for (QAction* action : libraryMenu_->actions()) {
+        const int id = action->data().toInt();
+        if (id == command::kLibrarySave) action->setEnabled(library.modified());
+        if (id == command::kLibraryDontSort) {
+            action->setCheckable(true);
+            action->setChecked(library_->dontSort());
+        }
+    }
+}
+
+void CMainFrame::updateSlideshowMenu() {
+    const platform::SettingsSnapshot& settings = view_->settings();
+    const int mode = settings.number(NumberSetting::EffectMode);
+    for (QAction* action : slideshowMenu_->actions()) {
+        const int id = action->data().toInt();
+        if (id == command::kAutoSlideshow) {
+            action->setCheckable(true);
+            action->setChecked(view_->autoSlideshow());
+        } else if (id == command::kEnableEffect) {
+            action->setCheckable(true);
+            action->setChecked(settings.flag(NumberSetting::EnableEffect));
+        } else if (const std::optional<int> itemMode = commands::menu::effectModeOfMenu(id)) {
+            action->setCheckable(true);
+            action->setChecked(*itemMode == mode);
+        }
+    }
+}
+
+void CMainFrame::setEffectMode(int mode) {
+    view_->settings().setNumber(NumberSetting::EffectMode, mode);
+    store_.write(NumberSetting::EffectMode, mode);
+}
+
 void CMainFrame::openFolderDialog() {
     const SleepThreadUtil holdIdleWork;
     const QString folder = QFileDialog::getExistingDirectory(view_, QStringLiteral("Select folder"),
@@ -143,6 +185,7 @@ void CMainFrame::buildMenu() {
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
             if (!item.shortcut.isEmpty()) action->setShortcut(item.shortcut);
             const int id = item.id;
+            action->setData(id);
             connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
         }
     };
@@ -179,6 +222,38 @@ void CMainFrame::buildMenu() {
     twinEnable_->setCheckable(true);
     oneImageWhenWide_->setCheckable(true);
     updateTwinMenu();
+    libraryMenu_ = menuBar()->addMenu(tr("&Library"));
+    addItems(libraryMenu_,
+             {{"&Open library to edit\tW", command::kLibraryOpenToEdit, {}},
+              {"&Save library\tCtrl+S", command::kLibrarySave, {}},
+              {"&Edit detail", command::kLibraryEditDetail, {}},
+              {nullptr, 0, {}},
+              {"&Add current image to library\tA", command::kLibraryAddDisplayed, {}},
+              {"A&dd all images in file list to library\tShift+A", command::kLibraryAddAll, {}},
+              {"&Remove current image from library\tD", command::kLibraryRemoveDisplayed, {}},
+              {nullptr, 0, {}},
+              {"&Browse library\tO", command::kLibraryBrowse, {}},
+              {"Don't sort when library is opened", command::kLibraryDontSort, {}}});
+    connect(libraryMenu_, &QMenu::aboutToShow, this, &CMainFrame::updateLibraryMenu);
+    slideshowMenu_ = menuBar()->addMenu(tr("&Slideshow"));
+    addItems(slideshowMenu_, {{"Auto slideshow", command::kAutoSlideshow, {}},
+                              {nullptr, 0, {}},
+                              {"Enable slide effect", command::kEnableEffect, {}},
+                              {nullptr, 0, {}},
+                              {"(Random)", command::kEffectRandom, {}},
+                              {"None", command::kEffectNone, {}},
+                              {"Simple blend", command::kEffectSimpleBlend, {}},
+                              {"Blend and zoom", command::kEffectBlendAndZoom, {}},
+                              {"Blend and zoom and rotate", command::kEffectBlendZoomRotate, {}},
+                              {"Turn", command::kEffectTurn, {}},
+                              {"Scroll", command::kEffectScroll, {}},
+                              {"Book", command::kEffectBook, {}},
+                              {"Blend and zoom X", command::kEffectBlendAndZoomX, {}},
+                              {"Turn XY", command::kEffectTurnXY, {}},
+                              {"Break", command::kEffectBreak, {}},
+                              {"Explode", command::kEffectExplode, {}},
+                              {"Regenerate", command::kEffectRegenerate, {}}});
+    connect(slideshowMenu_, &QMenu::aboutToShow, this, &CMainFrame::updateSlideshowMenu);
     addItems(menuBar()->addMenu(tr("&Help")),
              {{"&Manual (Japanese)", command::kManual, {}},
               {"&Goto Tesuvo web page (Japanese)", command::kWebPage, {}},
@@ -193,6 +268,11 @@ void CMainFrame::onCommand(int id) {
     if (const std::optional<commands::menu::MenuCommand> run = commands::menu::commandOf(id)) {
         view_->RunCommand(run->command, run->operand);
         updateTwinMenu();
+        return;
+    }
+    if (library_ && library_->run(id)) return;
+    if (const std::optional<int> mode = commands::menu::effectModeOfMenu(id)) {
+        setEffectMode(*mode);
         return;
     }
     switch (id) {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/LibraryCommands.h"
 #include "app/ScreenSaverInhibitor.h"
 #include "commands/KeySettings.h"
 #include "commands/MenuCommands.h"
 #include "display/CTesuvoView.h"
 #include "filelist/CTesuvoDoc.h"
 #include "platform/SettingsStore.h"
+#include "platform/SoundPlayer.h"
 #include "widgets/OverlayLayer.h"
 
 #include <QMainWindow>
@@ -54,6 +56,11 @@ private:
     void buildMenu();
     void openFolderDialog();
     void updateTwinMenu();
+    // Check marks and enabled states of the library and slideshow menus.
+    void updateLibraryMenu();
+    void updateSlideshowMenu();
+    // EffectMode from a transition item, written at once.
+    void setEffectMode(int mode);
     void toggleFullScreen();
     void setMenuHidden(bool hidden);
     void restoreWindowSettings();
@@ -68,6 +75,10 @@ private:
     std::unique_ptr<widgets::OverlayLayer> overlay_;
     // The desktop's screen saver is held off while the slideshow runs.
     ScreenSaverInhibitor screenSaverInhibitor_;
+    platform::SoundPlayer soundPlayer_;  // the slide sound, loaded on the first one
+    std::unique_ptr<LibraryCommands> library_;
+    QMenu* libraryMenu_ = nullptr;
+    QMenu* slideshowMenu_ = nullptr;
     commands::KeySettings keySettings_;
     QAction* twinEnable_ = nullptr;
     QAction* oneImageWhenWide_ = nullptr;

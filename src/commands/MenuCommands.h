@@ -27,4 +27,16 @@ constexpr std::optional<MenuCommand> commandOf(int menuId) {
     return std::nullopt;
 }
 
+// The transition a menu item chooses (-1 random, 0 none, 1 to 11), or nullopt for another item.
+constexpr std::optional<int> effectModeOfMenu(int menuId) {
+    constexpr int items[] = {
+        kEffectRandom,          kEffectNone,   kEffectSimpleBlend, kEffectBlendAndZoom,
+        kEffectBlendZoomRotate, kEffectTurn,   kEffectScroll,      kEffectBook,
+        kEffectBlendAndZoomX,   kEffectTurnXY, kEffectBreak,       kEffectExplode,
+        kEffectRegenerate};
+    for (int mode = -1; mode <= 11; ++mode)
+        if (items[mode + 1] == menuId) return mode;
+    return std::nullopt;
+}
+
 }  // namespace tesuvo::commands::menu

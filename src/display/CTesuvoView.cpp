@@ -61,7 +61,7 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
     setMouseTracking(true);
     setMinimumSize(64, 64);
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
-        if (pageDrawn_ && document_.pageAwaitingScreen()) {
+        if (pageDrawn_ && !transitionActive_ && document_.pageAwaitingScreen()) {
             document_.setPageAwaitingScreen(false);
             platform::trace("page-on-screen");
             emit pagePresented();
@@ -287,6 +287,8 @@ void CTesuvoView::ShowDocumentImages(bool newPath) {
     // A running view change ends on its target first: the new page starts from the finished
     // values, and the animation never reaches items it was not made for.
     animation_.finish(geometry_, items_);
+    // A transition runs on the items replaced here (a path opened meanwhile): it ends first.
+    endTransition();
     items_.clear();
     for (int ring : document_.displayedSlots()) {
         DisplayItem item;
@@ -460,8 +462,10 @@ void CTesuvoView::RenderFrame() {
     TexturePool::process().flush();
     frameWaitedForDocument_ = false;
     prepareItems(items_);
-    if (transitionActive_) prepareItems(previousItems_);
+    // The previous pictures keep the textures they were drawn with: their slots may hold other
+    // images by now.
     if (prepareOnly_) return;
+    startTransitionWhenReady();
     pageDrawn_ = !frameWaitedForDocument_;
     geometry_.zoom = std::max(geometry_.zoom, 1e-6);
     if (refitPending_ && !items_.empty() &&
@@ -476,7 +480,8 @@ void CTesuvoView::RenderFrame() {
     setFrameStates();
 
     drawBackgroundImage();
-    device_->setDepthTest(depthTest_ && geometry_.perspective);
+    device_->setDepthTest(transition_ ? transition_->usesDepth()
+                                      : depthTest_ && geometry_.perspective);
     if (!transitionActive_) {
         placeTwin(items_, settings_.number(NumberSetting::OpenLeft));
         placeTwin(previousItems_, settings_.number(NumberSetting::OpenLeft));
@@ -530,6 +535,8 @@ void CTesuvoView::publishViewBound(int width, int height) {
 void CTesuvoView::askForFullPictures() {
     // A picture decoded smaller for the view that is now drawn larger than its pixels (a zoom, a
     // bigger window, the loupe) is decoded in full; until then the smaller one stays on screen.
+    // A transition's zoom is no reason: it ends on the page as fitted.
+    if (transitionActive_) return;
     constexpr double kTolerance = 1.01;
     for (const DisplayItem& item : items_) {
         if (!item.ready || item.texelsPerPixel() >= 1.0) continue;
@@ -780,6 +787,7 @@ void CTesuvoView::onTick() {
         animation_.step(double(animationClock_.elapsed()), geometry_, items_);
         update();
     }
+    stepTransition();
     drainInput();
     slideshowTick();
     if (panels_.fade.fading()) update();  // the fade runs without input

@@ -7,6 +7,7 @@
 #include "display/DisplayItem.h"
 #include "display/PanelState.h"
 #include "display/TextObject.h"
+#include "display/TransitionEffects.h"
 #include "display/ViewGeometry.h"
 #include "display/ViewInputQueue.h"
 #include "display/ViewOverlay.h"
@@ -99,6 +100,21 @@ public:
     void SetTwinMode(bool on);
     // ShowOneImageWhenWgtH, written at once.
     void SetOneImageWhenWide(bool on);
+    // ---- slide transitions (GUI thread) ----
+    // A move showed another page: the new display items come in with the slide transition the
+    // move allows and the settings choose (EnableEffect, EffectMode, the library entry's own
+    // effect), unless a movie is on the new page. The transition starts once the new pictures
+    // have textures and runs on the view's tick for EffectTime; input waits meanwhile.
+    void ShowPageWithTransition(const filelist::PageChange& change);
+    // The effect running (or waiting for the new pictures), 0 when none.
+    int transitionMode() const { return transitionActive_ ? transitionMode_ : 0; }
+    // EnableEffect, written at once.
+    void SetEffectsEnabled(bool on);
+    // Ends a running transition at once on the new page.
+    void finishTransition();
+    // Plays a sound file without waiting for it (set by the frame; none: silent).
+    std::function<void(const QString& path)> playSound;
+
     // ---- the automatic slideshow (GUI thread) ----
     // On: the view's tick shows the next page once AutoSlideShowIntervalTime has passed since the
     // last change; at the end of the list AutoSlideShowEndListPolicy repeats it or ends the
@@ -287,6 +303,14 @@ private:
     static constexpr int kLoupeDrag = 0;
     int leftDragMode(Qt::KeyboardModifiers modifiers) const;
     bool effectsEnabled() const;
+    // In a frame, once the new page's pictures have textures: the fit's target, the effect's
+    // particles, t = 0. Gives up (the page shows at once) when a picture cannot be prepared.
+    void startTransitionWhenReady();
+    // On the tick: the effect and the view's geometry at t = elapsed / EffectTime.
+    void stepTransition();
+    // The new page as it is at the end of the transition, the previous pictures gone. Takes no
+    // lock: the items belong to the GUI thread.
+    void endTransition();
     // Fills the page again from its first image (the page size rules changed).
     void showPageAgain();
 
@@ -314,8 +338,14 @@ private:
     std::vector<DisplayItem> previousItems_;  // drawn while a transition runs
     bool refitPending_ = true;
     bool depthTest_ = false;
-    bool transitionActive_ = false;
+    bool transitionActive_ = false;  // both lists are drawn; input waits
     bool previousOnTop_ = true;
+    int transitionMode_ = 0;
+    bool transitionForward_ = true;
+    std::unique_ptr<TransitionEffect> transition_;  // null until the new pictures are ready
+    ViewAnimation transitionView_;                  // the fit's geometry, interpolated to t
+    bool transitionFits_ = false;
+    QElapsedTimer transitionClock_;  // from the start (t = 0), or from the wait for the pictures
     ViewAnimation animation_;
     QElapsedTimer animationClock_;
     ViewInputQueue inputQueue_;

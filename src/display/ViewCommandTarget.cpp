@@ -43,6 +43,23 @@ using C = const Call&;
 constexpr PerformRow kPerform[] = {
     {CommandId::OpenFile, [](C c) { c.view.requestFrameCommand(menu::kFileOpen, 0); }},
     {CommandId::OpenFolder, [](C c) { c.view.requestFrameCommand(menu::kOpenFolder, 0); }},
+    // The library commands ask the user (file dialogs, questions): the frame runs them.
+    {CommandId::LibraryAddAll, [](C c) { c.view.requestFrameCommand(menu::kLibraryAddAll, 0); }},
+    {CommandId::LibraryAddDisplayed,
+     [](C c) { c.view.requestFrameCommand(menu::kLibraryAddDisplayed, 0); }},
+    {CommandId::LibraryDeleteDisplayed,
+     [](C c) { c.view.requestFrameCommand(menu::kLibraryRemoveDisplayed, 0); }},
+    {CommandId::LibraryAddAtCursor,
+     [](C c) { c.view.requestFrameCommand(menu::kLibraryAddAtCursor, 0); }},
+    {CommandId::LibraryDeleteAtCursor,
+     [](C c) { c.view.requestFrameCommand(menu::kLibraryRemoveAtCursor, 0); }},
+    {CommandId::LibrarySave, [](C c) { c.view.requestFrameCommand(menu::kLibrarySave, 0); }},
+    {CommandId::LibraryOpenToEdit,
+     [](C c) { c.view.requestFrameCommand(menu::kLibraryOpenToEdit, 0); }},
+    {CommandId::LibraryOpenToPeruse,
+     [](C c) { c.view.requestFrameCommand(menu::kLibraryBrowse, 0); }},
+    {CommandId::LibraryEditDetail,
+     [](C c) { c.view.requestFrameCommand(menu::kLibraryEditDetail, 0); }},
     {CommandId::Exit, [](C c) { c.view.requestFrameCommand(menu::kExit, 0); }},
     {CommandId::MinimizeWindow, [](C c) { c.view.requestFrameCommand(menu::kMinimize, 0); }},
     {CommandId::FullScreen,
@@ -89,7 +106,7 @@ constexpr PerformRow kPerform[] = {
     {CommandId::Effect,
      [](C c) {
          if (commands::modeToggles(c.value(), c.effectFlag()))
-             c.view.settings().setNumber(NumberSetting::EnableEffect, !c.effectFlag());
+             c.view.SetEffectsEnabled(!c.effectFlag());
      }},
     {CommandId::FitPreservingDirection, [](C c) { c.fit(kFit, true); }},
     {CommandId::Fit, [](C c) { c.fit(kFit, false); }},

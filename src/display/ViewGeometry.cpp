@@ -392,7 +392,13 @@ bool ViewAnimation::step(double elapsedMs, ViewGeometry& view, std::vector<Displ
         finish(view, items);
         return false;
     }
-    const double t = std::max(0.0, elapsedMs / kDurationMs);
+    stepFraction(elapsedMs / kDurationMs, view, items);
+    return true;
+}
+
+void ViewAnimation::stepFraction(double t, ViewGeometry& view,
+                                 std::vector<DisplayItem>& items) const {
+    t = std::clamp(t, 0.0, 1.0);
     // Close orientations (cosine 0.95 and more) blend component-wise, which is steadier there.
     view.orientation = gpu::slerp(start_.orientation, target_.orientation, t, 0.95);
     view.panX = lerp(start_.panX, target_.panX, t);
@@ -405,7 +411,6 @@ bool ViewAnimation::step(double elapsedMs, ViewGeometry& view, std::vector<Displ
         items[i].quadWidth = lerp(startSizes_[i].width, targetSizes_[i].width, t);
         items[i].quadHeight = lerp(startSizes_[i].height, targetSizes_[i].height, t);
     }
-    return true;
 }
 
 void ViewAnimation::finish(ViewGeometry& view, std::vector<DisplayItem>& items) {

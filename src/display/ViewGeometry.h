@@ -153,6 +153,8 @@ public:
     // Sets the interpolated values for `elapsedMs` since begin; at or after the duration the
     // exact targets are set and the animation ends (returns false then).
     bool step(double elapsedMs, ViewGeometry& view, std::vector<DisplayItem>& items);
+    // Sets the values for a fraction t of the way (clamped to 0..1), without ending.
+    void stepFraction(double t, ViewGeometry& view, std::vector<DisplayItem>& items) const;
     // Ends at once with the targets set.
     void finish(ViewGeometry& view, std::vector<DisplayItem>& items);
 

@@ -44,7 +44,13 @@ public:
         QMessageBox::warning(view_.window(), QStringLiteral("Tesuvo"), text);
     }
 
-    void pageChanged() override { view_.ShowDocumentImages(false); }
+    void pageChanged(const filelist::PageChange& change) override {
+        view_.ShowPageWithTransition(change);
+    }
+
+    void playSound(const QString& path) override {
+        if (view_.playSound) view_.playSound(path);
+    }
 
     void setBusy(bool busy) override {
         if (busy)

@@ -120,4 +120,19 @@ int LibraryToEdit::AddAll(const FileListUtil* list, LibraryUi& ui, const QString
     return Add(images, ui, defaultPath);
 }
 
+bool LibraryToEdit::EditLibrary(LibraryUi& ui, const QString& defaultPath) {
+    if (!isNamed() && !OpenLibraryToEdit(ui, defaultPath)) return false;
+    std::optional<std::vector<FileListEntry>> edited = ui.editEntries(list_->entries());
+    if (!edited) return false;
+    auto list = std::make_unique<FileListUtil>();
+    list->setContainer(list_->container());
+    for (const FileListEntry& entry : *edited) list->Add(entry);
+    list->FinishChanges();
+    list_ = std::move(list);
+    modified_ = true;
+    if (SaveLibrary()) return true;
+    ui.showMessage(path_ + text(145, " isn't saved. an error occured."));
+    return false;
+}
+
 }  // namespace tesuvo::filelist

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tesuvo::filelist {
@@ -21,6 +22,10 @@ public:
     // A yes/no (or OK/Cancel) question; true for yes.
     virtual bool confirm(const QString& text) = 0;
     virtual void showMessage(const QString& text) = 0;
+    // The "Edit library" dialog on a copy of the entries: the edited entries on OK, nothing on
+    // Cancel.
+    virtual std::optional<std::vector<FileListEntry>> editEntries(
+        std::vector<FileListEntry> entries) = 0;
 };
 
 // The library to edit: a list of its own, named by its file, that the add and remove commands
@@ -54,6 +59,11 @@ public:
     // Every decodable entry of `list` after one question ("N files are registered. OK?"); -1
     // when cancelled or nothing could be added.
     int AddAll(const FileListUtil* list, LibraryUi& ui, const QString& defaultPath);
+
+    // "Edit detail": names a library first when none is, lets the user edit a copy of its
+    // entries, and on OK takes them and saves at once. False when cancelled or not saved (the
+    // user is told).
+    bool EditLibrary(LibraryUi& ui, const QString& defaultPath);
 
     // For tests and the editing dialog: marks the library as changed.
     void setModified() { modified_ = true; }

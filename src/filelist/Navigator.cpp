@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <optional>
 
 namespace tesuvo::filelist {
 
@@ -94,6 +95,7 @@ struct Navigator::Outcome {
     bool moved = false;
     bool newPage = false;
     QString message;
+    PageChange change;
 };
 
 Navigator::Navigator(CTesuvoDoc& document, const platform::SettingsSnapshot& settings,
@@ -102,7 +104,7 @@ Navigator::Navigator(CTesuvoDoc& document, const platform::SettingsSnapshot& set
 
 bool Navigator::finish(const Outcome& outcome) {
     if (!outcome.message.isEmpty()) ui_.showMessage(outcome.message);
-    if (outcome.newPage) ui_.pageChanged();
+    if (outcome.newPage) ui_.pageChanged(outcome.change);
     return outcome.moved;
 }
 
@@ -204,9 +206,17 @@ Navigator::Outcome Navigator::moveLocked(bool forward, int cursor, bool ignoreEn
     const FileListUtil* list = document_.list();
     if (!list) return {};
     const BuildingMark building(document_);
+    const int reference = forward ? document_.firstShownPosition() : document_.lastShownPosition();
+    // The library options of the image left: its sound and its transition.
+    PageChange change;
+    change.forward = forward;
+    std::optional<FileListEntry> left;
+    if (reference >= 0 && reference < list->count()) left = list->at(reference);
+    if (left && left->useEffect) {
+        change.entryHasEffect = true;
+        change.entryEffect = left->effect;
+    }
     if (!ignoreEnd) {
-        const int reference =
-            forward ? document_.firstShownPosition() : document_.lastShownPosition();
         const EndRule rule = endRule(*list, forward, reference, kind);
         if (rule == EndRule::Stop) return {};
         if (rule == EndRule::AskFolder || rule == EndRule::ConfirmFolder) {
@@ -227,14 +237,25 @@ Navigator::Outcome Navigator::moveLocked(bool forward, int cursor, bool ignoreEn
                     return switchToFound(forward, kind == StepKind::Folder,
                                          std::move(answer.found));
                 case FolderAnswer::Choice::Cancel:
-                    return {true, false, {}};
+                    return {true, false, {}, {}};
                 case FolderAnswer::Choice::Repeat:
                     break;
             }
         }
     }
     if (cursor < 0) return {};
-    return showFrom(forward, cursor, ignoreEnd);
+    playSlideSound(left ? &*left : nullptr);
+    Outcome outcome = showFrom(forward, cursor, ignoreEnd);
+    change.transition = !transitionsOff_;
+    outcome.change = change;
+    return outcome;
+}
+
+void Navigator::playSlideSound(const FileListEntry* reference) {
+    const QString path = reference && reference->useSound
+                             ? reference->sound
+                             : settings_.string(platform::StringSetting::SlideSEWaveFilePath);
+    if (!path.isEmpty()) ui_.playSound(path);
 }
 
 Navigator::Outcome Navigator::switchToFound(bool forward, bool folderCommand,
@@ -249,9 +270,9 @@ Navigator::Outcome Navigator::switchToFound(bool forward, bool folderCommand,
     }
     const QString path = found.list->at(position).displayPath();
     if (!document_.SwitchToList(forward, std::move(found.list), position))
-        return {false, false, path + platform::loadString(146)};
+        return {false, false, path + platform::loadString(146), {}};
     cursor_ = document_.firstShownPosition();
-    return {true, true, {}};
+    return {true, true, {}, {}};
 }
 
 Navigator::Outcome Navigator::showFrom(bool forward, int cursor, bool ignoreEnd) {
@@ -260,11 +281,11 @@ Navigator::Outcome Navigator::showFrom(bool forward, int cursor, bool ignoreEnd)
         const Busy busy(ui_);
         shown = document_.ShowFrom(forward, cursor, ignoreEnd);
     } catch (const std::exception&) {
-        return {false, false, document_.containerPath() + platform::loadString(146)};
+        return {false, false, document_.containerPath() + platform::loadString(146), {}};
     }
     if (!shown) return {};  // the old page stays
     cursor_ = document_.firstShownPosition();
-    return {true, true, {}};
+    return {true, true, {}, {}};
 }
 
 void Navigator::GotoParent() {
@@ -311,7 +332,10 @@ void Navigator::OpenAtCursor(bool mouseTrigger, bool filesOnly) {
     }
     // Shown without a slide transition, whatever the transition settings.
     const int level = ui_.hidePanelsForStep(mouseTrigger);
-    if (!MoveImage(true, cursor_, true, StepKind::Image)) ui_.restorePanels(level);
+    transitionsOff_ = true;
+    const bool moved = MoveImage(true, cursor_, true, StepKind::Image);
+    transitionsOff_ = false;
+    if (!moved) ui_.restorePanels(level);
     ui_.redraw();
 }
 

@@ -11,6 +11,18 @@ namespace tesuvo::filelist {
 // What a move is: a page (or one image) of the list, a folder, or the slideshow's next page.
 enum class StepKind { Image, Folder, Slideshow };
 
+// How a move's new page comes on screen: with a slide transition, or at once.
+struct PageChange {
+    bool forward = true;
+    // The page may animate: a move within the list (not a switch to another list, not the open
+    // at the file-list cursor).
+    bool transition = false;
+    // The library options of the image left (the first on screen moving forward, the last moving
+    // backward): its own transition effect when set.
+    bool entryHasEffect = false;
+    int entryEffect = 0;
+};
+
 // The user's answer to "Goto next folder?", with what the search found when it is Go.
 struct FolderAnswer {
     enum class Choice { Go, Repeat, Cancel };
@@ -32,8 +44,11 @@ public:
                                        bool confirmAtOnce) = 0;
     // A message for the user (a path that could not be shown).
     virtual void showMessage(const QString& text) = 0;
-    // Another page is on screen: display items anew, the caption follows.
-    virtual void pageChanged() = 0;
+    // Another page is on screen: display items anew (animated as `change` allows), the caption
+    // follows.
+    virtual void pageChanged(const PageChange& change) = 0;
+    // Plays a sound file without waiting for it (the slide sound of a move).
+    virtual void playSound(const QString& path) = 0;
     // A long step begins or ends (the wait cursor).
     virtual void setBusy(bool busy) = 0;
     // Something visible changed (the file-list cursor, a new path).
@@ -99,6 +114,9 @@ private:
     Outcome moveLocked(bool forward, int cursor, bool ignoreEnd, StepKind kind);
     Outcome switchToFound(bool forward, bool folderCommand, FolderSearchResult found);
     Outcome showFrom(bool forward, int cursor, bool ignoreEnd);
+    // The sound of a move that leaves the page: the reference entry's own, else
+    // SlideSEWaveFilePath.
+    void playSlideSound(const FileListEntry* reference);
     // Tells the user and the view what the locked part did; its answer is the move's result.
     bool finish(const Outcome& outcome);
 
@@ -107,6 +125,7 @@ private:
     NavigatorUi& ui_;
     int cursor_ = -1;
     int cursorRow_ = 4;
+    bool transitionsOff_ = false;  // the open at the cursor shows its page without a transition
 };
 
 }  // namespace tesuvo::filelist

@@ -19,6 +19,9 @@ constexpr Entry kStrings[] = {
     {129, "Next folder"},
     {130, "Repeat"},
     {134, "Nothing to do"},
+    {136, "Image to add"},
+    {137, "This file already exists in a list."},
+    {138, "SE file"},
     {139, "Cannot find any images in following directories."},
     {140, "Cannot find any images in previous directories."},
     {142, "Select by dialog"},
@@ -29,6 +32,8 @@ constexpr Entry kStrings[] = {
     {147,
      "Library to edit is not opend.\nDelete from perusal library? (Perusal library is opened as "
      "library to edit.)"},
+    {148, "Select library to edit"},
+    {149, "Select library to peruse"},
     {150, "Fail to initialize DirectX 9.0"},
     {151, "Double click to hide loupe"},
     {152, "L-R Drag to change loupe size"},

@@ -71,10 +71,13 @@ inline QString writeNoise(const QString& name, int width, int height, QImage* pi
 // The view in a window of a given client size, with the settings given as file text.
 class Viewer {
 public:
+    // Slide transitions are off unless the settings name EnableEffect: most tests read the page
+    // right after a move.
     Viewer(const QByteArray& ini, QSize size, int imagesPerPage = 1) {
         guiApplication();
         QFile file(home() + "/Tesuvo.ini");
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        if (!ini.contains("EnableEffect")) file.write("[Effect]\nEnableEffect=0\n");
         file.write(
             "[Settings]\nBGColorR=32\nBGColorG=48\nBGColorB=64\n"
             "SusiePathName=" TESUVO_PROGRAM_DIR "/DefaultSPIs\n" +

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FreshListSettings.h"
 
 namespace tesuvo::filelist {
@@ -24,7 +26,14 @@ public:
         return yes;
     }
     void showMessage(const QString& text) override { messages << text; }
+    std::optional<std::vector<FileListEntry>> editEntries(
+        std::vector<FileListEntry> entries) override {
+        if (!edit) return std::nullopt;
+        edit(entries);
+        return entries;
+    }
 
+    std::function<void(std::vector<FileListEntry>&)> edit;  // none: Cancel
     Answer answer = Answer::Yes;
     QString chosen;
     bool yes = true;
@@ -133,6 +142,37 @@ TEST_F(LibraryToEditTest, AddAllAsksOnceForTheImagesOfTheList) {
     none.Add(picture("notes.txt"));
     none.FinishChanges();
     EXPECT_EQ(library_.AddAll(&none, ui_, {}), -1);
+}
+
+TEST_F(LibraryToEditTest, EditingSavesOnOkAndLeavesTheLibraryOnCancel) {
+    ASSERT_TRUE(library_.adopt(path("edit.tfl")));
+    library_.Add({picture("a.jpg"), picture("b.jpg")}, ui_, {});
+    ASSERT_TRUE(library_.SaveLibrary());
+
+    EXPECT_FALSE(library_.EditLibrary(ui_, {}));  // Cancel
+    EXPECT_EQ(library_.list()->count(), 2);
+    EXPECT_FALSE(library_.modified());
+
+    ui_.edit = [](std::vector<FileListEntry>& entries) {
+        if (entries.size() < 2) return;
+        std::swap(entries[0], entries[1]);
+        entries[0].useEffect = 1;
+        entries[0].effect = 6;
+    };
+    EXPECT_TRUE(library_.EditLibrary(ui_, {}));
+    EXPECT_FALSE(library_.modified());
+    FileListUtil saved;
+    ASSERT_TRUE(saved.Load(path("edit.tfl"), false));
+    ASSERT_EQ(saved.count(), 2);
+    EXPECT_EQ(saved.at(0).name, QStringLiteral("b.jpg"));
+    EXPECT_EQ(saved.at(0).effect, 6);
+    EXPECT_EQ(library_.list()->IndexOf(picture("a.jpg")), 1);
+
+    // A save that fails is told, and the edit stays to be saved later.
+    ASSERT_TRUE(library_.adopt(path("missing-folder/edit.tfl")));
+    EXPECT_FALSE(library_.EditLibrary(ui_, {}));
+    EXPECT_TRUE(library_.modified());
+    EXPECT_EQ(ui_.messages.size(), 1);
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ public:
         return answer;
     }
     void showMessage(const QString& text) override { messages << text; }
-    void pageChanged() override { ++pages; }
+    void pageChanged(const PageChange& change) override {
+        ++pages;
+        changes.push_back(change);
+    }
+    void playSound(const QString& path) override { sounds << path; }
     void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
     void redraw() override { ++redraws; }
     void raisePanels(bool onlyWhenShown) override {
@@ -69,6 +73,8 @@ public:
     void restorePanels(int level) override { panelLevel = level; }
 
     Choice choice = Choice::Repeat;
+    std::vector<PageChange> changes;
+    QStringList sounds;
     std::function<void()> whileAsking;
     int asked = 0;
     bool confirmed = false;
@@ -400,6 +406,60 @@ TEST_F(NavigatorTest, TheCursorRowFollowsMovesWithinThePage) {
     navigator_.MoveCursor(-3);
     EXPECT_EQ(navigator_.cursor(), 1);
     EXPECT_EQ(navigator_.cursorRow(), 0);
+}
+
+TEST_F(NavigatorTest, AMoveTakesTheSoundAndEffectOfTheLibraryEntryItLeaves) {
+    const QString folder = pictures("library", {"a.jpg", "b.jpg", "c.jpg"});
+    settings_.setString(platform::StringSetting::SlideSEWaveFilePath, "/sounds/default.wav");
+    FileListUtil library;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        FileListEntry entry = fileEntryOf(QFileInfo(folder + "/" + name));
+        if (entry.name == u"a.jpg") {
+            entry.useSound = 1;
+            entry.sound = "/sounds/a.wav";
+            entry.useEffect = 1;
+            entry.effect = 9;
+        }
+        if (entry.name == u"c.jpg") {
+            entry.useEffect = 1;
+            entry.effect = -1;
+        }
+        library.Add(entry);
+    }
+    ASSERT_TRUE(library.Save(path("set.tfl")));
+    FileListSettings::process().sortWhenOpenTfl = false;
+    open(path("set.tfl"));
+
+    struct Step {
+        bool forward;
+        const char* sound;
+        bool hasEffect;
+        int effect;
+        const char* shown;
+    };
+    // Forward the image left is the first on screen, backward the last.
+    for (const Step& step : {Step{true, "/sounds/a.wav", true, 9, "b.jpg"},
+                             Step{true, "/sounds/default.wav", false, 0, "c.jpg"},
+                             Step{false, "/sounds/default.wav", true, -1, "b.jpg"}}) {
+        ui_.sounds.clear();
+        ui_.changes.clear();
+        ASSERT_TRUE(navigator_.MovePage(step.forward, StepKind::Image));
+        EXPECT_EQ(shown(), QStringList{step.shown});
+        EXPECT_EQ(ui_.sounds, QStringList{step.sound});
+        ASSERT_EQ(ui_.changes.size(), 1u);
+        EXPECT_TRUE(ui_.changes[0].transition);
+        EXPECT_EQ(ui_.changes[0].forward, step.forward);
+        EXPECT_EQ(ui_.changes[0].entryHasEffect, step.hasEffect) << step.shown;
+        if (step.hasEffect) {
+            EXPECT_EQ(ui_.changes[0].entryEffect, step.effect);
+        }
+    }
+    // The open at the file-list cursor shows its page without a transition.
+    ui_.changes.clear();
+    navigator_.setCursor(0);
+    navigator_.OpenAtCursor(false, false);
+    ASSERT_EQ(ui_.changes.size(), 1u);
+    EXPECT_FALSE(ui_.changes[0].transition);
 }
 
 }  // namespace
