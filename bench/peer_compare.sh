@@ -6,6 +6,9 @@
 #   --scenarios LIST  comma-separated: first2,first24,next-idle,next-now (default: all four)
 #   --results DIR     where peerbench writes <viewer>.json and its logs (default: a fresh
 #                     temporary folder, kept and named at the end)
+#   --with-transitions Tesuvo keeps its slide transitions (EnableEffect as the user left it);
+#                     by default they are switched off, since the peers draw none and the
+#                     scenarios time the picture's arrival
 #   after --           more options for `peerbench.py compare` (see its --help)
 # Env: PEERBENCH_DIR  the harness folder (default: ../shared/peerbench beside the repository)
 #
@@ -20,6 +23,7 @@ RUNS=5
 SCENARIOS="first2,first24,next-idle,next-now"
 RESULTS=""
 EXTRA=()
+TRANSITIONS=0
 
 die() { echo "peer_compare: $*" >&2; exit 1; }
 
@@ -28,8 +32,9 @@ while (($#)); do
         --runs) RUNS="${2:?--runs needs a number}"; shift 2 ;;
         --scenarios) SCENARIOS="${2:?--scenarios needs a list}"; shift 2 ;;
         --results) RESULTS="${2:?--results needs a folder}"; shift 2 ;;
+        --with-transitions) TRANSITIONS=1; shift ;;
         --) shift; EXTRA=("$@"); break ;;
-        -h | --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) die "unknown option '$1' (see --help)" ;;
     esac
 done
@@ -81,6 +86,24 @@ else
     mkdir -p "$RESULTS"
     # Old files of other viewers or scenarios would mix into the ratios.
     for name in "${PEERS_USED[@]}"; do rm -f "$RESULTS/$name.json"; done
+fi
+
+# The settings folder peers.txt gives Tesuvo: slide transitions off unless asked for.
+if ((TRANSITIONS == 0)); then
+    SETTINGS=/tmp/peerbench-home/tesuvo-settings
+    mkdir -p "$SETTINGS"
+    /usr/bin/python3 - "$SETTINGS/Tesuvo.ini" <<'PY'
+import configparser, sys
+ini = configparser.RawConfigParser(strict=False)
+ini.optionxform = str
+ini.read(sys.argv[1], encoding="utf-8")
+if not ini.has_section("Effect"):
+    ini.add_section("Effect")
+ini.set("Effect", "EnableEffect", "0")
+with open(sys.argv[1], "w", encoding="utf-8") as out:
+    ini.write(out, space_around_delimiters=False)
+PY
+    echo "peer_compare: Tesuvo runs without slide transitions (--with-transitions keeps them)" >&2
 fi
 
 cd "$REPO"
