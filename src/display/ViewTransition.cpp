@@ -28,11 +28,17 @@ double transitionDraw(double low, double high) {
 void CTesuvoView::ShowPageWithTransition(const filelist::PageChange& change) {
     finishTransition();
     // What is on screen now goes on being drawn; a picture not yet drawn has nothing to show.
+    const bool mayAnimate = change.transition && effectsEnabled();
     std::vector<DisplayItem> previous;
-    for (const DisplayItem& item : items_)
-        if (item.ready && item.visible) previous.push_back(item);
+    if (mayAnimate)
+        for (const DisplayItem& item : items_)
+            if (item.ready && item.visible) previous.push_back(item);
     ShowDocumentImages(false);
-    if (!change.transition || previous.empty()) return;
+    if (!mayAnimate || previous.empty()) return;
+    const int mode =
+        chooseEffect(effectsEnabled(), change.entryHasEffect, change.entryEffect,
+                     settings_.number(NumberSetting::EffectMode), UniformSource(transitionDraw));
+    if (mode == effect::kNone) return;
     {
         // A movie comes on screen as it plays, without a transition.
         const std::lock_guard load(document_.loadLock());
@@ -41,10 +47,6 @@ void CTesuvoView::ShowPageWithTransition(const filelist::PageChange& change) {
             if (state == decode::SlotState::Movie || state == decode::SlotState::MovieAhead) return;
         }
     }
-    const int mode =
-        chooseEffect(effectsEnabled(), change.entryHasEffect, change.entryEffect,
-                     settings_.number(NumberSetting::EffectMode), UniformSource(transitionDraw));
-    if (mode == effect::kNone) return;
     previousItems_ = std::move(previous);
     transitionActive_ = true;
     transitionMode_ = mode;
