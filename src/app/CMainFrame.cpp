@@ -2,6 +2,8 @@
 
 #include "app/SleepThreadUtil.h"
 #include "app/ThumbnailTools.h"
+#include "commands/MainMenu.h"
+#include "filelist/FileListSettings.h"
 #include "platform/Paths.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 namespace tesuvo::app {
 
@@ -113,44 +116,7 @@ void CMainFrame::updateTitle() {
         document_.DocumentTitle(view_->settings().number(NumberSetting::FullPathTitle));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Tesuvo")
                                    : title + QStringLiteral(" - Tesuvo"));
-    updateTwinMenu();
-}
-
-void CMainFrame::updateTwinMenu() {
-    if (!twinEnable_) return;
-    twinEnable_->setChecked(document_.imagesPerPage() == 2);
-    oneImageWhenWide_->setChecked(document_.oneImageWhenWide());
-    oneImageWhenWide_->setEnabled(document_.imagesPerPage() == 2);
-}
-
-void CMainFrame::updateLibraryMenu() {
-    const filelist::LibraryToEdit& library = document_.libraryToEdit();
-    for (QAction* action : libraryMenu_->actions()) {
-        const int id = action->data().toInt();
-        if (id == command::kLibrarySave) action->setEnabled(library.modified());
-        if (id == command::kLibraryDontSort) {
-            action->setCheckable(true);
-            action->setChecked(library_->dontSort());
-        }
-    }
-}
-
-void CMainFrame::updateSlideshowMenu() {
-    const platform::SettingsSnapshot& settings = view_->settings();
-    const int mode = settings.number(NumberSetting::EffectMode);
-    for (QAction* action : slideshowMenu_->actions()) {
-        const int id = action->data().toInt();
-        if (id == command::kAutoSlideshow) {
-            action->setCheckable(true);
-            action->setChecked(view_->autoSlideshow());
-        } else if (id == command::kEnableEffect) {
-            action->setCheckable(true);
-            action->setChecked(settings.flag(NumberSetting::EnableEffect));
-        } else if (const std::optional<int> itemMode = commands::menu::effectModeOfMenu(id)) {
-            action->setCheckable(true);
-            action->setChecked(*itemMode == mode);
-        }
-    }
+    updateMenuStates();
 }
 
 void CMainFrame::setEffectMode(int mode) {
@@ -169,96 +135,102 @@ void CMainFrame::openFolderDialog() {
 }
 
 void CMainFrame::buildMenu() {
-    struct Item {
-        const char* text;
-        int id;
-        QKeySequence shortcut;
-    };
-    // An item without text is a separator. The text after a tab is the key shown beside it;
-    // keys reach the commands through the key bindings.
-    const auto addItems = [this](QMenu* menu, std::initializer_list<Item> items) {
-        for (const Item& item : items) {
-            if (!item.text) {
-                menu->addSeparator();
-                continue;
+    // The tree is the one `tesuvoctl menus` prints. The text after a tab is the key shown beside
+    // an item; keys reach the commands through the key bindings, never through the menu.
+    std::function<void(QMenu*, const std::vector<command::MenuNode>&)> fill;
+    fill = [this, &fill](QMenu* menu, const std::vector<command::MenuNode>& nodes) {
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateMenuStates);
+        for (const command::MenuNode& node : nodes) {
+            switch (node.kind) {
+                case command::MenuNode::Kind::Separator:
+                    menu->addSeparator();
+                    break;
+                case command::MenuNode::Kind::Submenu: {
+                    QMenu* sub = menu->addMenu(node.text);
+                    sub->setEnabled(node.waits == commands::Feature::Ready);
+                    fill(sub, node.children);
+                    break;
+                }
+                case command::MenuNode::Kind::Item: {
+                    QAction* action = menu->addAction(node.text);
+                    action->setCheckable(node.checkable);
+                    action->setData(node.id);
+                    const int id = node.id;
+                    connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
+                    actions_.emplace(id, action);
+                    break;
+                }
             }
-            QAction* action = menu->addAction(QString::fromUtf8(item.text));
-            if (!item.shortcut.isEmpty()) action->setShortcut(item.shortcut);
-            const int id = item.id;
-            action->setData(id);
-            connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
         }
     };
-    addItems(menuBar()->addMenu(tr("&File")),
-             {{"&Open image/arc...\tCtrl+O", command::kFileOpen, {}},
-              {"Open &Folder...", command::kOpenFolder, {}},
-              {nullptr, 0, {}},
-              {"&Next image\tSpace", command::kNextImage, {}},
-              {"&Previous image\tBackspace", command::kPreviousImage, {}},
-              {"&Goto next folder\tCtrl+Space", command::kNextFolder, {}},
-              {"Go&to previous folder\tCtrl+Backspace", command::kPreviousFolder, {}},
-              {nullptr, 0, {}},
-              {"Goto &parent folder\tLeft", command::kParentFolder, {}},
-              {"Open &file/folder under file list cursor\tRight", command::kOpenAtCursor, {}},
-              {nullptr, 0, {}},
-              // The thumbnail tools, until the settings dialog offers them on its page.
-              {"Thumbnail &batch creation...", command::kThumbnailBatchCreation, {}},
-              {"Optimi&ze thumbnail...", command::kThumbnailOptimisation, {}},
-              {nullptr, 0, {}},
-              {"&Exit\tEscape", command::kExit, {}}});
-    QMenu* twin = menuBar()->addMenu(tr("&View"))->addMenu(tr("&Twin image"));
-    addItems(twin, {{"&Enable\t2", command::kTwinEnable, {}},
-                    {nullptr, 0, {}},
-                    {"Enable &auto cancel when image width is larger than height",
-                     command::kOneImageWhenWide,
-                     {}},
-                    {nullptr, 0, {}},
-                    {"&Next one image\tShift+Space", command::kNextOneImage, {}},
-                    {"&Previous one image\tShift+Backspace", command::kPreviousOneImage, {}}});
-    for (QAction* action : twin->actions()) {
-        if (action->text().startsWith(u"&Enable")) twinEnable_ = action;
-        if (action->text().startsWith(u"Enable &auto")) oneImageWhenWide_ = action;
+    for (const command::MenuNode& top : command::mainMenu())
+        fill(menuBar()->addMenu(top.text), top.children);
+    updateMenuStates();
+}
+
+command::MenuRuntime CMainFrame::menuRuntime() const {
+    command::MenuRuntime runtime = command::runtimeFromSettings(view_->settings());
+    runtime.fullScreen = isFullScreen();
+    runtime.topMost = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    runtime.toolBar = false;
+    runtime.twin = document_.imagesPerPage() == 2;
+    runtime.oneImageWhenWide = document_.oneImageWhenWide();
+    runtime.loupe = view_->loupeOn();
+    runtime.slideshow = view_->autoSlideshow();
+    runtime.fileList = view_->panels().fileListShown;
+    runtime.imageInfo = view_->panels().imageInfoShown;
+    runtime.thumbnails = view_->panels().thumbnailsShown;
+    runtime.libraryModified = document_.isLibraryModified();
+    const filelist::FileListSettings& lists = filelist::FileListSettings::process();
+    runtime.sortAlgorithm = lists.sortAlgorithm;
+    runtime.sortWhenOpenTfl = lists.sortWhenOpenTfl;
+    runtime.showUnknownFile = lists.showUnknownFile;
+    return runtime;
+}
+
+void CMainFrame::updateMenuStates() {
+    const command::SettingsMenuState state(view_->settings(), menuRuntime());
+    for (const command::MenuNode* node : command::menuItems()) {
+        const auto found = actions_.find(node->id);
+        if (found == actions_.end()) continue;
+        if (node->checkable) found->second->setChecked(state.checked(node->id));
+        found->second->setEnabled(command::itemEnabled(*node, state));
     }
-    twinEnable_->setCheckable(true);
-    oneImageWhenWide_->setCheckable(true);
-    updateTwinMenu();
-    libraryMenu_ = menuBar()->addMenu(tr("&Library"));
-    addItems(libraryMenu_,
-             {{"&Open library to edit\tW", command::kLibraryOpenToEdit, {}},
-              {"&Save library\tCtrl+S", command::kLibrarySave, {}},
-              {"&Edit detail", command::kLibraryEditDetail, {}},
-              {nullptr, 0, {}},
-              {"&Add current image to library\tA", command::kLibraryAddDisplayed, {}},
-              {"A&dd all images in file list to library\tShift+A", command::kLibraryAddAll, {}},
-              {"&Remove current image from library\tD", command::kLibraryRemoveDisplayed, {}},
-              {nullptr, 0, {}},
-              {"&Browse library\tO", command::kLibraryBrowse, {}},
-              {"Don't sort when library is opened", command::kLibraryDontSort, {}}});
-    connect(libraryMenu_, &QMenu::aboutToShow, this, &CMainFrame::updateLibraryMenu);
-    slideshowMenu_ = menuBar()->addMenu(tr("&Slideshow"));
-    addItems(slideshowMenu_, {{"Auto slideshow", command::kAutoSlideshow, {}},
-                              {nullptr, 0, {}},
-                              {"Enable slide effect", command::kEnableEffect, {}},
-                              {nullptr, 0, {}},
-                              {"(Random)", command::kEffectRandom, {}},
-                              {"None", command::kEffectNone, {}},
-                              {"Simple blend", command::kEffectSimpleBlend, {}},
-                              {"Blend and zoom", command::kEffectBlendAndZoom, {}},
-                              {"Blend and zoom and rotate", command::kEffectBlendZoomRotate, {}},
-                              {"Turn", command::kEffectTurn, {}},
-                              {"Scroll", command::kEffectScroll, {}},
-                              {"Book", command::kEffectBook, {}},
-                              {"Blend and zoom X", command::kEffectBlendAndZoomX, {}},
-                              {"Turn XY", command::kEffectTurnXY, {}},
-                              {"Break", command::kEffectBreak, {}},
-                              {"Explode", command::kEffectExplode, {}},
-                              {"Regenerate", command::kEffectRegenerate, {}}});
-    connect(slideshowMenu_, &QMenu::aboutToShow, this, &CMainFrame::updateSlideshowMenu);
-    addItems(menuBar()->addMenu(tr("&Help")),
-             {{"&Manual (Japanese)", command::kManual, {}},
-              {"&Goto Tesuvo web page (Japanese)", command::kWebPage, {}},
-              {"Goto Tesuvo &BBS (Japanese)", command::kBoard, {}},
-              {"&About Tesuvo...", command::kAbout, {}}});
+}
+
+void CMainFrame::toggleAlwaysOnTop() {
+    const bool on = !windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown) show();  // changing the flags hides the window
+}
+
+bool CMainFrame::runListOrFitItem(int id) {
+    if (const std::optional<int> ordering = command::sortOrderingOfMenu(id)) {
+        view_->SortFileList(*ordering, true);
+        return true;
+    }
+    if (const std::optional<int> fit = command::slideshowFitOfMenu(id)) {
+        view_->settings().setNumber(NumberSetting::FitAlways, *fit);
+        return true;
+    }
+    switch (id) {
+        case command::kSlideshowPreserveDirection:
+            view_->settings().setFlag(
+                NumberSetting::PreserveDirWithFitAlways,
+                !view_->settings().flag(NumberSetting::PreserveDirWithFitAlways));
+            return true;
+        case command::kShowUnknownFile: {
+            filelist::FileListSettings& lists = filelist::FileListSettings::process();
+            const bool on = !lists.showUnknownFile;
+            lists.showUnknownFile = on;
+            store_.write(NumberSetting::ShowUnknownFile, on);
+            view_->ReloadFileList();
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 void CMainFrame::onCommand(int id) {
@@ -266,8 +238,8 @@ void CMainFrame::onCommand(int id) {
     if (view_ && view_->deferWhileBusy([this, id] { onCommand(id); })) return;
     // An item that does what a binding command does runs that command in the view.
     if (const std::optional<commands::menu::MenuCommand> run = commands::menu::commandOf(id)) {
-        view_->RunCommand(run->command, run->operand);
-        updateTwinMenu();
+        view_->RunCommand(run->command, run->operand, run->second);
+        updateMenuStates();
         return;
     }
     if (library_ && library_->run(id)) return;
@@ -275,6 +247,7 @@ void CMainFrame::onCommand(int id) {
         setEffectMode(*mode);
         return;
     }
+    if (runListOrFitItem(id)) return;
     switch (id) {
         case command::kFileNew:
         case command::kFileOpen:
@@ -298,9 +271,12 @@ void CMainFrame::onCommand(int id) {
         case command::kFullScreen:
             toggleFullScreen();
             return;
+        case command::kAlwaysOnTop:
+            toggleAlwaysOnTop();
+            return;
         case command::kOneImageWhenWide:
             view_->SetOneImageWhenWide(!document_.oneImageWhenWide());
-            updateTwinMenu();
+            updateMenuStates();
             return;
         default:
             return;  // commands of features not present are ignored

@@ -3,6 +3,7 @@
 #include "app/LibraryCommands.h"
 #include "app/ScreenSaverInhibitor.h"
 #include "commands/KeySettings.h"
+#include "commands/MainMenu.h"
 #include "commands/MenuCommands.h"
 #include "display/CTesuvoView.h"
 #include "filelist/CTesuvoDoc.h"
@@ -12,6 +13,7 @@
 
 #include <QMainWindow>
 
+#include <map>
 #include <memory>
 
 namespace tesuvo::app {
@@ -42,6 +44,8 @@ public:
     void onViewCommand(int id, int operand);
 
     const commands::KeySettings& keySettings() const { return keySettings_; }
+    // What the menu shows of the window's and the view's state now.
+    command::MenuRuntime menuRuntime() const;
     // Sets the caption from the page on screen and its place in the list.
     void updateTitle();
 
@@ -55,10 +59,11 @@ protected:
 private:
     void buildMenu();
     void openFolderDialog();
-    void updateTwinMenu();
-    // Check marks and enabled states of the library and slideshow menus.
-    void updateLibraryMenu();
-    void updateSlideshowMenu();
+    // Check marks and enabled states of every item, from the settings and the live state.
+    void updateMenuStates();
+    void toggleAlwaysOnTop();
+    // The Sort items, the slideshow's image-size items and "Show unknown file".
+    bool runListOrFitItem(int id);
     // EffectMode from a transition item, written at once.
     void setEffectMode(int mode);
     void toggleFullScreen();
@@ -77,11 +82,8 @@ private:
     ScreenSaverInhibitor screenSaverInhibitor_;
     platform::SoundPlayer soundPlayer_;  // the slide sound, loaded on the first one
     std::unique_ptr<LibraryCommands> library_;
-    QMenu* libraryMenu_ = nullptr;
-    QMenu* slideshowMenu_ = nullptr;
+    std::map<int, QAction*> actions_;  // the menu's items by command number
     commands::KeySettings keySettings_;
-    QAction* twinEnable_ = nullptr;
-    QAction* oneImageWhenWide_ = nullptr;
     bool exitSettingsSaved_ = false;
 };
 

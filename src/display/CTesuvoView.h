@@ -167,8 +167,8 @@ public:
     void setKeySettings(const commands::KeySettings* settings) { keySettings_ = settings; }
     // Runs the list bound to a trigger code with the current Shift and Ctrl state.
     void ExecuteKeyCommands(int code);
-    // Runs one binding command with its first operand, as a menu item does.
-    void RunCommand(commands::CommandId id, int operand);
+    // Runs one binding command with its operands, as a menu item does.
+    void RunCommand(commands::CommandId id, int operand, int second = 0);
     // Asks the frame for one of its commands (open, exit, full screen...), with an operand.
     void requestFrameCommand(int id, int operand) { emit frameCommand(id, operand); }
     filelist::CTesuvoDoc& document() { return document_; }

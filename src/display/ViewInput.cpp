@@ -49,10 +49,11 @@ void CTesuvoView::runKeyCommands(int code, Qt::KeyboardModifiers modifiers,
                                  context, *commandTarget_);
 }
 
-void CTesuvoView::RunCommand(commands::CommandId id, int operand) {
+void CTesuvoView::RunCommand(commands::CommandId id, int operand, int second) {
     if (!commandTarget_) commandTarget_ = std::make_unique<ViewCommandTarget>(*this);
     commands::Operands operands;
     operands.first = operand;
+    operands.second = second;
     commandTarget_->perform(commands::number(id), operands, commands::ExecutionContext{});
 }
 

@@ -13,6 +13,7 @@ int runPlugins(const QStringList& arguments);
 int runRender(const QStringList& arguments);  // needs a GUI application
 int runKeys(const QStringList& arguments);
 int runThumb(const QStringList& arguments);
+int runMenus(const QStringList& arguments);
 
 // Prints a message to standard error and returns the usage exit code.
 int usageError(const QString& message);

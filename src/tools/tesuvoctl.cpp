@@ -29,6 +29,8 @@ const std::map<QString, Verb>& verbs() {
          {runKeys, "[--file F]: the key bindings (defaults, then F or Tesuvo.key)"}},
         {QStringLiteral("list"),
          {runList, "PATH [--sort N] [--rule N] [--show-unknown 0|1]: the file list of PATH"}},
+        {QStringLiteral("menus"),
+         {runMenus, "the main menu: number, text, check mark and enabled state of every item"}},
         {QStringLiteral("plugins"), {runPlugins, "the plug-in information report"}},
         {QStringLiteral("render"),
          {runRender,

@@ -1,0 +1,321 @@
+#include "commands/MainMenu.h"
+
+#include "commands/MenuCommands.h"
+
+#include <optional>
+
+namespace tesuvo::commands::menu {
+
+namespace {
+
+MenuNode item(int id, const char* text, bool checkable = false, Feature waits = Feature::Ready) {
+    MenuNode node;
+    node.id = id;
+    node.text = QString::fromUtf8(text);
+    node.checkable = checkable;
+    node.waits = waits;
+    return node;
+}
+
+MenuNode check(int id, const char* text, Feature waits = Feature::Ready) {
+    return item(id, text, true, waits);
+}
+
+MenuNode separator() {
+    MenuNode node;
+    node.kind = MenuNode::Kind::Separator;
+    return node;
+}
+
+MenuNode submenu(const char* text, std::vector<MenuNode> children, Feature waits = Feature::Ready) {
+    MenuNode node;
+    node.kind = MenuNode::Kind::Submenu;
+    node.text = QString::fromUtf8(text);
+    node.children = std::move(children);
+    node.waits = waits;
+    return node;
+}
+
+std::vector<MenuNode> fileMenu() {
+    return {item(kFileOpen, "&Open image/arc...\tCtrl+O"), item(kOpenFolder, "Open &Folder..."),
+            separator(),
+            item(kIncrementalSearch, "Incremantal &Search\tCtrl+F", false, Feature::Search),
+            separator(), item(kNextImage, "&Next image\tSpace"),
+            item(kPreviousImage, "&Previous image\tBackspace"),
+            item(kNextFolder, "&Goto next folder\tCtrl+Space"),
+            item(kPreviousFolder, "Go&to previous folder\tCtrl+Backspace"), separator(),
+            item(kParentFolder, "Goto &parent folder\tLeft"),
+            item(kOpenAtCursor, "Open &file/folder under file list cursor\tRight"), separator(),
+            submenu("&Recent images (by image)", {}, Feature::Menus),
+            submenu("Re&cent images (by folder)", {}, Feature::Menus), separator(),
+            // The thumbnail tools, until the settings dialog offers them on its page.
+            item(kThumbnailBatchCreation, "Thumbnail &batch creation..."),
+            item(kThumbnailOptimisation, "Optimi&ze thumbnail..."), separator(),
+            item(kExit, "&Exit\tEscape")};
+}
+
+std::vector<MenuNode> slideshowMenu() {
+    return {submenu("&Image size",
+                    {check(kSlideshowFit, "&Fit"),
+                     check(kSlideshowPreserveDirection, "F&it (preserve direction)"),
+                     check(kSlideshowFitRotatingLeft, "Fit (rotate &L for most large scale"),
+                     check(kSlideshowFitRotatingRight, "Fit (rotate &R for most large scale"),
+                     check(kSlideshowFitLargeOnly, "Fit only &large image"),
+                     check(kSlideshowFitWidth, "Fit to window &width"),
+                     check(kSlideshowFitHeight, "Fit to window &height"),
+                     check(kSlideshowOriginalSize, "&Original size"),
+                     check(kSlideshowPreserved, "&Preserved")}),
+            separator(),
+            check(kEnableEffect, "&Enable slide effect\tE"),
+            separator(),
+            check(kEffectRandom, "&Random effect"),
+            separator(),
+            check(kEffectSimpleBlend, "&Simple blend"),
+            check(kEffectBlendAndZoom, "&Blend and zoom"),
+            check(kEffectBlendZoomRotate, "B&lend and zoom and rotate"),
+            check(kEffectTurn, "&Turn"),
+            check(kEffectScroll, "S&croll"),
+            check(kEffectBook, "B&ook"),
+            check(kEffectBlendAndZoomX, "Blend and zoom &X"),
+            check(kEffectTurnXY, "Turn X&Y"),
+            check(kEffectBreak, "Brea&k"),
+            check(kEffectExplode, "Ex&plode"),
+            check(kEffectRegenerate, "Re&generate")};
+}
+
+std::vector<MenuNode> filterMenu() {
+    const Feature f = Feature::Filters;
+    return {
+        submenu(
+            "&Tone curve",
+            {check(kToneCurveRgb, "Enable tone curve(&RGB)", f),
+             check(kToneCurveYiq, "Enable tone curve(&YIQ)", f), separator(),
+             item(kAutoLevels, "&Auto levels", false, f),
+             item(kPosterization4, "Posterization(&4 gradations)", false, f),
+             item(kPosterization8, "Posterization(&8 gradations)", false, f),
+             item(kToneNega, "&Nega", false, f), item(kSolarization, "&Solarlization", false, f),
+             item(kHighContrast, "&High contrast", false, f),
+             item(kLowContrast, "&Low contrast", false, f), item(kBrighten, "&Brighten", false, f),
+             item(kDarken, "&Darken", false, f), item(kToneDefault, "D&efault", false, f)}),
+        check(kGrayscale, "&Grayscale", f),
+        check(kSepia, "&Sepia", f),
+        check(kNega, "&Nega", f),
+        check(kEdgeEmphasis, "&Edge emphasis", f),
+        check(kUnsharpness, "&Unsharpness", f)};
+}
+
+std::vector<MenuNode> fileListMenu() {
+    return {check(kShowFileList, "&Show\tF"),
+            submenu("S&ort",
+                    {check(kSortByName, "&By name"), check(kSortByNameReversed, "B&y name reverse"),
+                     check(kSortByTime, "By &time"), check(kSortByTimeReversed, "By t&ime reverse"),
+                     check(kSortBySize, "By &size"), check(kSortBySizeReversed, "By si&ze reverse"),
+                     check(kSortShuffle, "S&huffle"), check(kSortRotateRandom, "&Rotate random"),
+                     separator(), check(kLibraryDontSort, "Don't sort when library is opened")}),
+            check(kShowUnknownFile, "Show &unknown file")};
+}
+
+std::vector<MenuNode> viewMenu() {
+    return {
+        check(kToolBar, "Tool&bar", Feature::Menus),
+        separator(),
+        item(kFit, "&Fit\tCtrl+H"),
+        item(kFitPreservingDirection, "Fit (preserve &direction)\tCtrl+Shift+H"),
+        item(kFitRotatingLeft, "Fit (rotate &L for most large scale)"),
+        item(kFitRotatingRight, "Fit (rotate &R for most large scale)"),
+        item(kFitWidth, "Fit to window &width"),
+        item(kFitHeight, "Fit to window &height"),
+        item(kOriginalSize, "Ori&ginal size"),
+        item(kZoomIn, "&Zoom in\t+"),
+        item(kZoomOut, "Zoo&m out\t-"),
+        item(kRotateRight, "Rotate &right\tR"),
+        item(kRotateLeft, "Rotate &left\tL"),
+        item(kHorizontalReverse, "&Horizontal reverse\tH"),
+        item(kVerticalReverse, "&Vertical reverse\tV"),
+        separator(),
+        check(kFullScreen, "Full s&creen\tEnter"),
+        check(kAlwaysOnTop, "&Always top window"),
+        separator(),
+        submenu(
+            "&Twin image",
+            {check(kTwinEnable, "&Enable\t2"), separator(), item(kSwapLeftRight, "&Swap L-R\tS"),
+             check(kOneImageWhenWide, "Enable &auto cancel when image width is larger than height"),
+             separator(), item(kNextOneImage, "&Next one image\tShift+Space"),
+             item(kPreviousOneImage, "&Previous one image\tShift+Backspace")}),
+        check(kLoupe, "Lou&pe"),
+        separator(),
+        check(kAutoSlideshow, "A&uto slideshow\tShift+S"),
+        submenu("&Slideshow", slideshowMenu()),
+        submenu("Filt&er (by PixelShader)", filterMenu()),
+        submenu("Base texture(&B)", {check(kBaseTextureNone, "&None", Feature::BaseTextures)}),
+        separator(),
+        submenu("F&ile list", fileListMenu()),
+        check(kShowFileInformation, "Sh&ow file information\tI"),
+        check(kShowThumbnails, "Show thumb&nail\tT")};
+}
+
+std::vector<MenuNode> libraryMenu() {
+    return {item(kLibraryOpenToEdit, "&Open library to edit\tW"),
+            item(kLibrarySave, "&Save library\tCtrl+S"),
+            item(kLibraryEditDetail, "&Edit detail"),
+            separator(),
+            item(kLibraryAddDisplayed, "&Add current image to library\tA"),
+            item(kLibraryAddAll, "A&dd all images in file list to library\tShift+A"),
+            item(kLibraryRemoveDisplayed, "&Remove current image from library\tD"),
+            separator(),
+            item(kLibraryBrowse, "&Browse library\tO")};
+}
+
+std::vector<MenuNode> etcMenu() {
+    return {item(kSettings, "&Settings...", false, Feature::Dialogs), separator(),
+            submenu("&Left drag mode",
+                    {check(kLeftDragPan, "&Pan"), check(kLeftDragZoom, "&Zoom in/out"),
+                     check(kLeftDragRotate, "3D &Rotate")})};
+}
+
+std::vector<MenuNode> helpMenu() {
+    return {item(kAbout, "&About Tesuvo..."), separator(), item(kManual, "&Manual (Japanese)"),
+            item(kWebPage, "&Goto Tesuvo web page (Japanese)"),
+            item(kBoard, "Goto Tesuvo &BBS (Japanese)")};
+}
+
+void collect(const std::vector<MenuNode>& nodes, std::vector<const MenuNode*>& out) {
+    for (const MenuNode& node : nodes) {
+        if (node.kind == MenuNode::Kind::Item) out.push_back(&node);
+        if (node.kind == MenuNode::Kind::Submenu) collect(node.children, out);
+    }
+}
+
+void list(const std::vector<MenuNode>& nodes, const MenuState& state, int depth, QStringList& out) {
+    const QString indent(depth * 2, u' ');
+    for (const MenuNode& node : nodes) {
+        QString text = node.text;
+        text.replace(u'\t', QStringLiteral("\\t"));
+        switch (node.kind) {
+            case MenuNode::Kind::Separator:
+                out << indent + QStringLiteral("----");
+                break;
+            case MenuNode::Kind::Submenu:
+                out << indent + QStringLiteral("-\t") + text + u'\t' +
+                           (node.waits == Feature::Ready ? QStringLiteral("enabled")
+                                                         : QStringLiteral("disabled"));
+                list(node.children, state, depth + 1, out);
+                break;
+            case MenuNode::Kind::Item:
+                out << indent + QString::number(node.id) + u'\t' + text + u'\t' +
+                           (node.checkable && state.checked(node.id)
+                                ? QStringLiteral("checked")
+                                : QStringLiteral("unchecked")) +
+                           u'\t' +
+                           (itemEnabled(node, state) ? QStringLiteral("enabled")
+                                                     : QStringLiteral("disabled"));
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+const std::vector<MenuNode>& mainMenu() {
+    static const std::vector<MenuNode> menus = {
+        submenu("&File", fileMenu()),       submenu("&View", viewMenu()),
+        submenu("&Library", libraryMenu()), submenu("&Etc", etcMenu()),
+        submenu("&Help", helpMenu()),
+    };
+    return menus;
+}
+
+std::vector<const MenuNode*> menuItems() {
+    std::vector<const MenuNode*> out;
+    collect(mainMenu(), out);
+    return out;
+}
+
+MenuRuntime runtimeFromSettings(const platform::SettingsSnapshot& settings) {
+    using platform::NumberSetting;
+    MenuRuntime runtime;
+    runtime.fullScreen = settings.flag(NumberSetting::IsFullscreen);
+    runtime.topMost = settings.flag(NumberSetting::IsTopMostWindow);
+    runtime.twin = settings.number(NumberSetting::DisplayImageCount) == 2;
+    runtime.oneImageWhenWide = settings.flag(NumberSetting::ShowOneImageWhenWgtH);
+    runtime.fileList = settings.flag(NumberSetting::ShowFileList);
+    runtime.imageInfo = settings.flag(NumberSetting::ShowImageInfo);
+    runtime.thumbnails = settings.flag(NumberSetting::ShowThumb);
+    runtime.sortAlgorithm = settings.number(NumberSetting::SortAlgorithm);
+    runtime.sortWhenOpenTfl = settings.flag(NumberSetting::SortWhenOpenTFL);
+    runtime.showUnknownFile = settings.flag(NumberSetting::ShowUnknownFile);
+    return runtime;
+}
+
+bool SettingsMenuState::checked(int id) const {
+    using platform::NumberSetting;
+    if (const std::optional<int> mode = effectModeOfMenu(id))
+        return settings_.number(NumberSetting::EffectMode) == *mode;
+    if (const std::optional<int> ordering = sortOrderingOfMenu(id))
+        return runtime_.sortAlgorithm == *ordering;
+    if (const std::optional<int> fit = slideshowFitOfMenu(id))
+        return settings_.number(NumberSetting::FitAlways) == *fit;
+    switch (id) {
+        case kFullScreen:
+            return runtime_.fullScreen;
+        case kAlwaysOnTop:
+            return runtime_.topMost;
+        case kToolBar:
+            return runtime_.toolBar;
+        case kTwinEnable:
+            return runtime_.twin;
+        case kOneImageWhenWide:
+            return runtime_.oneImageWhenWide;
+        case kLoupe:
+            return runtime_.loupe;
+        case kAutoSlideshow:
+            return runtime_.slideshow;
+        case kEnableEffect:
+            return settings_.flag(NumberSetting::EnableEffect);
+        case kSlideshowPreserveDirection:
+            return settings_.flag(NumberSetting::PreserveDirWithFitAlways);
+        case kLibraryDontSort:
+            return !runtime_.sortWhenOpenTfl;
+        case kShowUnknownFile:
+            return runtime_.showUnknownFile;
+        case kShowFileList:
+            return runtime_.fileList;
+        case kShowFileInformation:
+            return runtime_.imageInfo;
+        case kShowThumbnails:
+            return runtime_.thumbnails;
+        case kLeftDragPan:
+        case kLeftDragZoom:
+        case kLeftDragRotate: {
+            const int mode = settings_.number(NumberSetting::MouseLDragMode);
+            return (id == kLeftDragPan && mode == 1) || (id == kLeftDragZoom && mode == 2) ||
+                   (id == kLeftDragRotate && mode == 3);
+        }
+        default:
+            return false;
+    }
+}
+
+bool SettingsMenuState::enabled(int id) const {
+    switch (id) {
+        case kLibrarySave:
+            return runtime_.libraryModified;
+        case kSwapLeftRight:
+        case kOneImageWhenWide:
+            return runtime_.twin;
+        default:
+            return true;
+    }
+}
+
+bool itemEnabled(const MenuNode& node, const MenuState& state) {
+    return node.waits == Feature::Ready && state.enabled(node.id);
+}
+
+QStringList menuListing(const MenuState& state) {
+    QStringList out;
+    list(mainMenu(), state, 0, out);
+    return out;
+}
+
+}  // namespace tesuvo::commands::menu

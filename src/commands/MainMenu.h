@@ -1,0 +1,75 @@
+#pragma once
+
+#include "commands/CommandTable.h"
+#include "platform/SettingsStore.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The main menu as one tree: every item with its command number, text (with its access key and
+// the key shown after a tab), whether it carries a check mark, and the feature it waits for. The
+// window builds its menu bar from it and `tesuvoctl menus` prints it, so both show the same menu.
+namespace tesuvo::commands::menu {
+
+struct MenuNode {
+    enum class Kind { Item, Separator, Submenu };
+    Kind kind = Kind::Item;
+    int id = 0;  // an item's command number; 0 for separators and submenus
+    QString text;
+    bool checkable = false;
+    Feature waits = Feature::Ready;  // an item (or submenu) of a feature not present is disabled
+    std::vector<MenuNode> children;  // a submenu's items
+};
+
+// The menus of the menu bar, in order.
+const std::vector<MenuNode>& mainMenu();
+
+// Every item of the tree (submenus walked), in menu order.
+std::vector<const MenuNode*> menuItems();
+
+// What the program says of an item right now.
+class MenuState {
+public:
+    virtual ~MenuState() = default;
+    virtual bool checked(int id) const = 0;
+    // Whether the item can be chosen now (a present feature may still be unavailable, like
+    // "Save library" with nothing to save).
+    virtual bool enabled(int id) const = 0;
+};
+
+// What the menu shows that the settings do not hold: the window's and the view's state.
+struct MenuRuntime {
+    bool fullScreen = false, topMost = false, toolBar = false;
+    bool twin = false, oneImageWhenWide = false, loupe = false, slideshow = false;
+    bool fileList = false, imageInfo = false, thumbnails = false;
+    bool libraryModified = false;
+    int sortAlgorithm = 0;
+    bool sortWhenOpenTfl = false, showUnknownFile = true;
+};
+// The runtime state as a program started with these settings would show it.
+MenuRuntime runtimeFromSettings(const platform::SettingsSnapshot& settings);
+
+// The check marks and enabled states from the settings and the runtime state.
+class SettingsMenuState : public MenuState {
+public:
+    SettingsMenuState(const platform::SettingsSnapshot& settings, const MenuRuntime& runtime)
+        : settings_(settings), runtime_(runtime) {}
+    bool checked(int id) const override;
+    bool enabled(int id) const override;
+
+private:
+    const platform::SettingsSnapshot& settings_;
+    MenuRuntime runtime_;
+};
+
+// The item is shown enabled: its feature is present and the state allows it.
+bool itemEnabled(const MenuNode& node, const MenuState& state);
+
+// One line per node: two spaces of indent per submenu level, then the command number ("-" for a
+// submenu), the text with its tab written as "\t", for items "checked" or "unchecked", and
+// "enabled" or "disabled", separated by tabs. Separators are "----".
+QStringList menuListing(const MenuState& state);
+
+}  // namespace tesuvo::commands::menu

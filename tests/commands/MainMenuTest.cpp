@@ -1,0 +1,118 @@
+// The main menu's tree: every numbered item once, with its text, check mark and the feature it
+// waits for; the state rules for check marks; the listing `tesuvoctl menus` prints.
+#include "commands/MainMenu.h"
+#include "commands/MenuCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace tesuvo::commands::menu {
+namespace {
+
+const MenuNode* findItem(int id) {
+    for (const MenuNode* node : menuItems())
+        if (node->id == id) return node;
+    return nullptr;
+}
+
+TEST(MainMenu, EveryItemAppearsOnceWithItsTextAndKind) {
+    std::set<int> seen;
+    for (const MenuNode* node : menuItems()) {
+        EXPECT_TRUE(seen.insert(node->id).second) << "twice: " << node->id;
+        EXPECT_FALSE(node->text.isEmpty()) << node->id;
+    }
+    struct Expected {
+        int id;
+        const char* text;
+        bool checkable;
+        Feature waits;
+    };
+    for (const Expected& e : {
+             Expected{57601, "&Open image/arc...\tCtrl+O", false, Feature::Ready},
+             Expected{33115, "Incremantal &Search\tCtrl+F", false, Feature::Search},
+             Expected{59392, "Tool&bar", true, Feature::Menus},
+             Expected{133, "&Fit\tCtrl+H", false, Feature::Ready},
+             Expected{33103, "Ori&ginal size", false, Feature::Ready},
+             Expected{136, "&Vertical reverse\tV", false, Feature::Ready},
+             Expected{32861, "&Always top window", true, Feature::Ready},
+             Expected{32793, "&Swap L-R\tS", false, Feature::Ready},
+             Expected{32899, "Lou&pe", true, Feature::Ready},
+             Expected{33119, "Fit (rotate &L for most large scale", true, Feature::Ready},
+             Expected{33107, "&Preserved", true, Feature::Ready},
+             Expected{142, "&Enable slide effect\tE", true, Feature::Ready},
+             Expected{32897, "Re&generate", true, Feature::Ready},
+             Expected{32882, "D&efault", false, Feature::Filters},
+             Expected{33102, "&Unsharpness", true, Feature::Filters},
+             Expected{33122, "&None", true, Feature::BaseTextures},
+             Expected{32893, "&Rotate random", true, Feature::Ready},
+             Expected{33105, "Don't sort when library is opened", true, Feature::Ready},
+             Expected{32894, "Show &unknown file", true, Feature::Ready},
+             Expected{32852, "&Remove current image from library\tD", false, Feature::Ready},
+             Expected{144, "&Settings...", false, Feature::Dialogs},
+             Expected{32822, "3D &Rotate", true, Feature::Ready},
+             Expected{33114, "Goto Tesuvo &BBS (Japanese)", false, Feature::Ready},
+         }) {
+        const MenuNode* node = findItem(e.id);
+        ASSERT_TRUE(node) << e.id;
+        EXPECT_EQ(node->text, QString::fromUtf8(e.text)) << e.id;
+        EXPECT_EQ(node->checkable, e.checkable) << e.id;
+        EXPECT_EQ(node->waits, e.waits) << e.id;
+    }
+    // The numbered items of the menu's sections, each in the tree.
+    for (int id :
+         {33116, 131,   132,   32818, 32819, 32836, 32837, 57665, 32810, 33117, 33118, 33108,
+          33109, 134,   135,   137,   140,   139,   138,   32790, 32866, 32789, 32788, 32855,
+          155,   32813, 33120, 33106, 33111, 33112, 33104, 145,   146,   147,   148,   149,
+          151,   152,   153,   154,   32895, 32896, 32876, 32877, 33121, 32868, 32870, 32872,
+          32874, 32875, 32881, 32883, 32878, 32809, 32806, 32808, 33101, 32801, 32887, 32888,
+          32889, 32890, 32892, 32891, 32885, 32800, 32814, 32840, 32841, 32898, 32850, 32865,
+          32845, 32821, 32823, 57664, 32863, 33113})
+        EXPECT_TRUE(findItem(id)) << id;
+    EXPECT_FALSE(findItem(150)) << "no effect is called none in the menu";
+}
+
+TEST(MainMenu, CheckMarksFollowTheSettingsAndTheRuntimeState) {
+    using platform::NumberSetting;
+    platform::SettingsSnapshot settings;
+    settings.setNumber(NumberSetting::EffectMode, 9);
+    settings.setNumber(NumberSetting::FitAlways, 0);
+    settings.setFlag(NumberSetting::PreserveDirWithFitAlways, false);
+    settings.setNumber(NumberSetting::MouseLDragMode, 3);
+    MenuRuntime runtime;
+    runtime.sortAlgorithm = 5;
+    runtime.sortWhenOpenTfl = true;
+    runtime.twin = false;
+    const SettingsMenuState state(settings, runtime);
+    struct Case {
+        int id;
+        bool checked;
+    };
+    for (const Case& c :
+         {Case{kEffectBreak, true}, Case{kEffectRandom, false}, Case{kSlideshowPreserved, true},
+          Case{kSlideshowFit, false}, Case{kSlideshowPreserveDirection, false},
+          Case{kLeftDragRotate, true}, Case{kLeftDragPan, false}, Case{kSortBySizeReversed, true},
+          Case{kSortBySize, false}, Case{kLibraryDontSort, false}}) {
+        EXPECT_EQ(state.checked(c.id), c.checked) << c.id;
+    }
+    // Swapping sides needs a pair; saving needs a change.
+    EXPECT_FALSE(state.enabled(kSwapLeftRight));
+    EXPECT_FALSE(state.enabled(kLibrarySave));
+    EXPECT_TRUE(state.enabled(kFit));
+}
+
+TEST(MainMenu, TheListingShowsDepthNumbersTextsAndStates) {
+    platform::SettingsSnapshot settings;
+    const SettingsMenuState state(settings, runtimeFromSettings(settings));
+    const QStringList lines = menuListing(state);
+    EXPECT_EQ(lines.front(), QStringLiteral("-\t&File\tenabled"));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("  57601\t&Open image/arc...\\tCtrl+O\tunchecked\tenabled")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  -\t&Recent images (by image)\tdisabled")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("      155\t&Fit\tchecked\tenabled")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("    33102\t&Unsharpness\tunchecked\tdisabled")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  ----")));
+}
+
+}  // namespace
+}  // namespace tesuvo::commands::menu
