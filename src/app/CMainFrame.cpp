@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <array>
 #include <cstdio>
 #include <functional>
 
@@ -181,6 +182,20 @@ command::MenuRuntime CMainFrame::menuRuntime() const {
     runtime.imageInfo = view_->panels().imageInfoShown;
     runtime.thumbnails = view_->panels().thumbnailsShown;
     runtime.libraryModified = document_.isLibraryModified();
+    // The histories as they are now, copied once rather than locked per item.
+    auto histories = std::make_shared<std::array<std::vector<QString>, 2>>();
+    {
+        const std::lock_guard load(document_.loadLock());
+        for (filelist::History::Which which :
+             {filelist::History::Images, filelist::History::Folders})
+            for (const filelist::FileListEntry& entry : document_.history().entries(which))
+                (*histories)[which].push_back(entry.displayPath());
+    }
+    runtime.historyPath = [histories](int which, int position) -> std::optional<QString> {
+        const std::vector<QString>& paths = (*histories)[which == 0 ? 0 : 1];
+        if (position < 0 || position >= int(paths.size())) return std::nullopt;
+        return paths[size_t(position)];
+    };
     const filelist::FileListSettings& lists = filelist::FileListSettings::process();
     runtime.sortAlgorithm = lists.sortAlgorithm;
     runtime.sortWhenOpenTfl = lists.sortWhenOpenTfl;
@@ -193,8 +208,11 @@ void CMainFrame::updateMenuStates() {
     for (const command::MenuNode* node : command::menuItems()) {
         const auto found = actions_.find(node->id);
         if (found == actions_.end()) continue;
-        if (node->checkable) found->second->setChecked(state.checked(node->id));
-        found->second->setEnabled(command::itemEnabled(*node, state));
+        QAction* action = found->second;
+        action->setVisible(state.present(node->id));
+        action->setText(state.text(*node));
+        if (node->checkable) action->setChecked(state.checked(node->id));
+        action->setEnabled(command::itemEnabled(*node, state));
     }
 }
 
@@ -248,6 +266,14 @@ void CMainFrame::onCommand(int id) {
         return;
     }
     if (runListOrFitItem(id)) return;
+    if (const std::optional<command::HistoryItem> history = command::historyItemOf(id)) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        document_.OpenHistoryEntry(
+            history->history == 0 ? filelist::History::Images : filelist::History::Folders,
+            history->position);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
     switch (id) {
         case command::kFileNew:
         case command::kFileOpen:

@@ -151,10 +151,14 @@ bool CTesuvoApp::InitInstance() {
             view, [view] { view->update(); }, Qt::QueuedConnection);
     });
 
-    if (!screenSaverMode_ && openLastImageRequest_) {
-        const int id =
-            command::kImageHistoryFirst + store_.read(NumberSetting::LastShowImageHistoryOffset);
-        QTimer::singleShot(0, frame_.get(), [frame = frame_.get(), id] { frame->onCommand(id); });
+    if (reopenOffset_ >= 0) {
+        // The folder was listed without a page when the display became ready (right after the
+        // first frame); the history entry is shown then.
+        const int id = command::kImageHistoryFirst + reopenOffset_;
+        connect(
+            &frame_->view(), &display::CTesuvoView::firstFramePresented, frame_.get(),
+            [frame = frame_.get(), id] { frame->onCommand(id); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     openLastImageRequest_ = false;
     started_ = true;
@@ -283,8 +287,16 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
         QMetaObject::invokeMethod(view, &display::CTesuvoView::PrepareAhead, Qt::QueuedConnection);
     };
 
+    // The last image shown is opened again when the image history still holds it (an offset read
+    // from the settings counts only within the history); the start-up folder is then listed
+    // without a page of its own.
+    reopenOffset_ = -1;
+    if (openLastImageRequest_ && !asScreenSaver) {
+        const int offset = store_.read(NumberSetting::LastShowImageHistoryOffset);
+        if (document_.history().at(filelist::History::Images, offset)) reopenOffset_ = offset;
+    }
     // The document tells the user about a failed open (onError); the program then ends.
-    if (!document_.OpenPath(path)) {
+    if (!document_.OpenPath(path, reopenOffset_ < 0)) {
         const QString message = path + platform::loadString(146);
         std::fprintf(stderr, "tesuvo: %s\n", message.toUtf8().constData());
         exitCode_ = 1;

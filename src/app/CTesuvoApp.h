@@ -67,6 +67,7 @@ private:
     bool started_ = false;  // start-up completed and the main window shown
     bool screenSaverMode_ = false;
     bool openLastImageRequest_ = false;
+    int reopenOffset_ = -1;  // the image history position opened once the display is ready
     int exitCode_ = 0;
     bool openedSinceShown_ = false;  // a path was opened since the view last took the page
 

@@ -36,6 +36,31 @@ MenuNode submenu(const char* text, std::vector<MenuNode> children, Feature waits
     return node;
 }
 
+// One history's submenu: the first 20 items, then four nested submenus of 20.
+std::vector<MenuNode> historyMenu(int first) {
+    std::vector<MenuNode> nodes;
+    for (int n = 0; n < 20; ++n) {
+        MenuNode node = item(first + n, "");
+        node.text = historyLabel(n, std::nullopt);
+        nodes.push_back(std::move(node));
+    }
+    for (int group = 1; group < kHistoryItems / 20; ++group) {
+        std::vector<MenuNode> children;
+        for (int n = group * 20; n < group * 20 + 20; ++n) {
+            MenuNode node = item(first + n, "");
+            node.text = historyLabel(n, std::nullopt);
+            children.push_back(std::move(node));
+        }
+        MenuNode sub = submenu("", std::move(children));
+        sub.text = QStringLiteral("&%1: [%2-%3]")
+                       .arg(QChar(u'W' + (group - 1)))
+                       .arg(group * 20 + 1)
+                       .arg(group * 20 + 20);
+        nodes.push_back(std::move(sub));
+    }
+    return nodes;
+}
+
 std::vector<MenuNode> fileMenu() {
     return {item(kFileOpen, "&Open image/arc...\tCtrl+O"), item(kOpenFolder, "Open &Folder..."),
             separator(),
@@ -46,8 +71,8 @@ std::vector<MenuNode> fileMenu() {
             item(kPreviousFolder, "Go&to previous folder\tCtrl+Backspace"), separator(),
             item(kParentFolder, "Goto &parent folder\tLeft"),
             item(kOpenAtCursor, "Open &file/folder under file list cursor\tRight"), separator(),
-            submenu("&Recent images (by image)", {}, Feature::Menus),
-            submenu("Re&cent images (by folder)", {}, Feature::Menus), separator(),
+            submenu("&Recent images (by image)", historyMenu(kImageHistoryFirst)),
+            submenu("Re&cent images (by folder)", historyMenu(kFolderHistoryFirst)), separator(),
             // The thumbnail tools, until the settings dialog offers them on its page.
             item(kThumbnailBatchCreation, "Thumbnail &batch creation..."),
             item(kThumbnailOptimisation, "Optimi&ze thumbnail..."), separator(),
@@ -189,7 +214,8 @@ void collect(const std::vector<MenuNode>& nodes, std::vector<const MenuNode*>& o
 void list(const std::vector<MenuNode>& nodes, const MenuState& state, int depth, QStringList& out) {
     const QString indent(depth * 2, u' ');
     for (const MenuNode& node : nodes) {
-        QString text = node.text;
+        if (node.kind == MenuNode::Kind::Item && !state.present(node.id)) continue;
+        QString text = node.kind == MenuNode::Kind::Item ? state.text(node) : node.text;
         text.replace(u'\t', QStringLiteral("\\t"));
         switch (node.kind) {
             case MenuNode::Kind::Separator:
@@ -296,7 +322,47 @@ bool SettingsMenuState::checked(int id) const {
     }
 }
 
+std::optional<HistoryItem> historyItemOf(int id) {
+    if (id >= kImageHistoryFirst && id < kImageHistoryFirst + kHistoryItems)
+        return HistoryItem{0, id - kImageHistoryFirst};
+    if (id >= kFolderHistoryFirst && id < kFolderHistoryFirst + kHistoryItems)
+        return HistoryItem{1, id - kFolderHistoryFirst};
+    return std::nullopt;
+}
+
+QString historyLabel(int position, const std::optional<QString>& displayPath) {
+    const int k = position % 20;
+    QString label = k < 10 ? QStringLiteral("&%1: ").arg(k)
+                           : QStringLiteral("&%1: ").arg(QChar(u'A' + (k - 10)));
+    if (!displayPath) return label;
+    QString path = *displayPath;
+    if (path.size() > 80) path = path.left(40) + QStringLiteral("...") + path.right(40);
+    path.replace(u'&', QStringLiteral("&&"));
+    return label + path;
+}
+
+static std::optional<QString> historyPathOf(const MenuRuntime& runtime, const HistoryItem& item) {
+    return runtime.historyPath ? runtime.historyPath(item.history, item.position) : std::nullopt;
+}
+
+QString SettingsMenuState::text(const MenuNode& node) const {
+    const std::optional<HistoryItem> history = historyItemOf(node.id);
+    if (!history) return node.text;
+    return historyLabel(history->position, historyPathOf(runtime_, *history));
+}
+
+bool SettingsMenuState::present(int id) const {
+    using platform::NumberSetting;
+    const std::optional<HistoryItem> history = historyItemOf(id);
+    if (!history) return true;
+    const int length = settings_.number(history->history == 0 ? NumberSetting::HistoryCount
+                                                              : NumberSetting::History2Count);
+    return history->position < length;
+}
+
 bool SettingsMenuState::enabled(int id) const {
+    if (const std::optional<HistoryItem> history = historyItemOf(id))
+        return historyPathOf(runtime_, *history).has_value();
     switch (id) {
         case kLibrarySave:
             return runtime_.libraryModified;

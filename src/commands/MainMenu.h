@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 // The main menu as one tree: every item with its command number, text (with its access key and
@@ -37,7 +39,26 @@ public:
     // Whether the item can be chosen now (a present feature may still be unavailable, like
     // "Save library" with nothing to save).
     virtual bool enabled(int id) const = 0;
+    // The item's text now (the history items show their entries).
+    virtual QString text(const MenuNode& node) const { return node.text; }
+    // Whether the item is in the menu at all (history items beyond the history's length are not).
+    virtual bool present(int) const { return true; }
 };
+
+// The history items: 100 per history, the first 20 directly in the history's submenu, the rest
+// in four submenus of 20 ("&W: [21-40]" to "&Z: [81-100]").
+constexpr int kHistoryItems = 100;
+// Which history a command number belongs to (0 images, 1 folders) and its position, or none.
+struct HistoryItem {
+    int history;
+    int position;
+};
+std::optional<HistoryItem> historyItemOf(int id);
+
+// The label of history position n: "&k: " (k = n mod 20; 0 to 9, then A to J) and the display
+// path, cut to its first and last 40 characters around "..." when longer than 80; an "&" of the
+// path is shown, not taken as an access key. Without an entry, the prefix alone.
+QString historyLabel(int position, const std::optional<QString>& displayPath);
 
 // What the menu shows that the settings do not hold: the window's and the view's state.
 struct MenuRuntime {
@@ -45,6 +66,8 @@ struct MenuRuntime {
     bool twin = false, oneImageWhenWide = false, loupe = false, slideshow = false;
     bool fileList = false, imageInfo = false, thumbnails = false;
     bool libraryModified = false;
+    // The display path of history position n (0 images, 1 folders), if there is an entry.
+    std::function<std::optional<QString>(int history, int position)> historyPath;
     int sortAlgorithm = 0;
     bool sortWhenOpenTfl = false, showUnknownFile = true;
 };
@@ -58,6 +81,8 @@ public:
         : settings_(settings), runtime_(runtime) {}
     bool checked(int id) const override;
     bool enabled(int id) const override;
+    QString text(const MenuNode& node) const override;
+    bool present(int id) const override;
 
 private:
     const platform::SettingsSnapshot& settings_;

@@ -121,10 +121,25 @@ void CTesuvoView::OnInitialUpdate() {
     panels_.fileListShown = settings_.flag(NumberSetting::ShowFileList);
     panels_.thumbnailsShown = settings_.flag(NumberSetting::ShowThumb);
     panels_.imageInfoShown = settings_.flag(NumberSetting::ShowImageInfo);
+    document_.setHistoryLengths(settings_.number(NumberSetting::HistoryCount),
+                                settings_.number(NumberSetting::History2Count));
+    document_.LoadHistories(platform::Paths::process().settingsDir());
 }
 
 void CTesuvoView::saveExitSettings() {
     settings_.setString(StringSetting::LastPathName, document_.containerPath());
+    {
+        // Where the first image on screen stands in the image history, for the reopening at the
+        // next start.
+        const std::lock_guard load(document_.loadLock());
+        const std::vector<int> shown = document_.displayedSlots();
+        const decode::SPIHandler* first = shown.empty() ? nullptr : &document_.slot(shown.front());
+        settings_.setNumber(
+            NumberSetting::LastShowImageHistoryOffset,
+            first && first->loaded() ? document_.history().HistoryOffset(first->entry()) : -1);
+    }
+    if (!document_.SaveHistories(platform::Paths::process().settingsDir()))
+        std::fprintf(stderr, "tesuvo: the image history could not be saved\n");
     settings_.setNumber(NumberSetting::LoopeSizeX, loupe_.sizeX);
     settings_.setNumber(NumberSetting::LoopeSizeY, loupe_.sizeY);
     settings_.setString(StringSetting::LoopeRate, QString::number(loupe_.rate, 'f', 6));

@@ -140,6 +140,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
                 decodeIntoSlot(current_, entry, -1);
             next_ = (current_ + 1) % kSlotCount;
             pageSize_ = 1;
+            recordShownInHistory();
         } else {
             CreateFolderList(entry.folder);
             ShowFrom(true, list_ ? std::max(0, list_->IndexOf(entry)) : 0, false);

@@ -5,6 +5,7 @@
 #include "filelist/FileListEntry.h"
 #include "filelist/FileListUtil.h"
 #include "filelist/FullDecode.h"
+#include "filelist/History.h"
 #include "filelist/LibraryToEdit.h"
 #include "filelist/ThumbnailPanelState.h"
 #include "platform/SettingsStore.h"
@@ -126,6 +127,26 @@ public:
     QString libraryPath() const { return libraryToEdit_.path(); }
     bool saveLibrary() { return libraryToEdit_.SaveLibrary(); }
 
+    // The image and folder histories: every image that lands on the page is recorded, under the
+    // load lock. Lengths from HistoryCount and History2Count.
+    History& history() { return history_; }
+    void setHistoryLengths(int images, int folders) {
+        historyImages_ = images;
+        historyFolders_ = folders;
+    }
+    void LoadHistories(const QString& folder) {
+        const std::lock_guard load(loadLock_);
+        history_.Load(folder);
+    }
+    bool SaveHistories(const QString& folder) {
+        const std::lock_guard load(loadLock_);
+        return history_.Save(folder);
+    }
+    // Opens history position n: the folder or archive of its entry is listed and the page shown
+    // from the entry. An entry that cannot be shown any more leaves the history. False when
+    // nothing was shown.
+    bool OpenHistoryEntry(History::Which which, int position);
+
     // Where SortAlgorithm is written; none in tests that do not care.
     void setSettingsStore(platform::SettingsStore* store) { store_ = store; }
 
@@ -173,6 +194,8 @@ private:
     // The full-decode worker's job.
     void decodeSlotInFull(int ringIndex, const FileListEntry& entry);
     bool fillSlot(int ring, int& position, bool forward);
+    // The images of the page into the histories (load lock held).
+    void recordShownInHistory();
     int ringAt(int offset) const { return ((offset % kSlotCount) + kSlotCount) % kSlotCount; }
     static decode::ExtensionSet archiveExtensions();
 
@@ -181,6 +204,8 @@ private:
     std::unique_ptr<FileListUtil> list_;
     ThumbnailPanelState thumbnailPanel_;
     LibraryToEdit libraryToEdit_;
+    History history_;  // load lock
+    int historyImages_ = 20, historyFolders_ = 20;
     std::atomic<uint64_t> listGeneration_{0};
     FileListEntry container_;
     QString openedPath_;

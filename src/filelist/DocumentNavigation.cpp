@@ -111,7 +111,47 @@ bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
         const int offset = ringAt(ring - current_);
         if (offset >= pageSize_) slots_[static_cast<size_t>(ring)]->setTextures(nullptr);
     }
+    recordShownInHistory();
     platform::trace("shown", slots_[static_cast<size_t>(current_)]->entry().displayPath());
+    return true;
+}
+
+void CTesuvoDoc::recordShownInHistory() {
+    for (int offset = 0; offset < pageSize_; ++offset) {
+        const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringAt(current_ + offset))];
+        if (slot.loaded()) history_.Record(slot.entry(), historyImages_, historyFolders_);
+    }
+}
+
+bool CTesuvoDoc::OpenHistoryEntry(History::Which which, int position) {
+    if (!displayReady_) return false;
+    std::optional<FileListEntry> entry;
+    {
+        const std::lock_guard load(loadLock_);
+        entry = history_.at(which, position);
+    }
+    if (!entry) return false;
+    // The entry leaves the history only when it is still the one chosen.
+    const auto forget = [&] {
+        const std::lock_guard load(loadLock_);
+        const std::optional<FileListEntry> now = history_.at(which, position);
+        if (now && now->sameEntry(*entry)) history_.removeAt(which, position);
+        return false;
+    };
+    const QString container = History::containerPathOf(*entry);
+    if (!QFileInfo::exists(container) || !OpenPath(container, false)) return forget();
+    bool shown = false;
+    {
+        const std::lock_guard load(loadLock_);
+        const int index = list_ ? list_->IndexOf(*entry) : -1;
+        try {
+            shown = index >= 0 && ShowFrom(true, index, false);
+        } catch (const std::exception&) {
+            shown = false;
+        }
+    }
+    if (!shown) return forget();
+    if (onShown) onShown();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -208,6 +209,45 @@ TEST_F(ViewerWindowTest, ScreenSaverCopyPreviewsNothingAndRunsOnce) {
 
     saverRun.pressKey("Escape");
     EXPECT_TRUE(saverRun.waitForExit());
+}
+
+TEST_F(ViewerWindowTest, StartingWithoutAPathShowsTheLastImageAgain) {
+    QString second;
+    {
+        ViewerProcess first(options({kSamples}));
+        ASSERT_TRUE(first.waitForTrace("shown"));
+        ASSERT_EQ(first.visibleWindows(true).size(), 1);
+        first.pressKey("space");
+        const std::optional<QString> shown = first.waitForTrace("shown");
+        ASSERT_TRUE(shown);
+        second = *shown;
+        first.pressKey("Escape");
+        ASSERT_TRUE(first.waitForExit());
+    }
+    EXPECT_TRUE(QFile::exists(home() + "/tesuvo.his"));
+    EXPECT_TRUE(settingsText().contains("LastShowImageHistoryOffset=0\n"));
+
+    // No path: the history's entry is shown, and the start-up folder's own page never is.
+    ViewerProcess again(options({}));
+    const std::optional<QString> shown = again.waitForTrace("shown");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, second);
+    again.pressKey("Escape");
+    ASSERT_TRUE(again.waitForExit());
+
+    // An offset outside the history opens nothing from it.
+    for (const char* offset : {"-1", "-49", "120"}) {
+        QString text = QString::fromUtf8(settingsText());
+        text.replace(QRegularExpression("LastShowImageHistoryOffset=[-0-9]*"),
+                     QStringLiteral("LastShowImageHistoryOffset=") + offset);
+        writeSettings(text.toUtf8());
+        ViewerProcess odd(options({}));
+        ASSERT_TRUE(odd.waitForTrace("first-frame")) << offset;
+        QThread::msleep(300);
+        EXPECT_FALSE(odd.sawTrace("shown", second)) << offset;
+        odd.terminate();
+        ASSERT_TRUE(odd.waitForExit());
+    }
 }
 
 }  // namespace

@@ -108,10 +108,52 @@ TEST(MainMenu, TheListingShowsDepthNumbersTextsAndStates) {
     EXPECT_EQ(lines.front(), QStringLiteral("-\t&File\tenabled"));
     EXPECT_TRUE(
         lines.contains(QStringLiteral("  57601\t&Open image/arc...\\tCtrl+O\tunchecked\tenabled")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("  -\t&Recent images (by image)\tdisabled")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("  -\t&Recent images (by image)\tenabled")));
+    // HistoryCount 20: twenty empty items, the W to Z submenus empty.
+    EXPECT_TRUE(lines.contains(QStringLiteral("    32901\t&0: \tunchecked\tdisabled")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("    32920\t&J: \tunchecked\tdisabled")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("      32921\t&0: \tunchecked\tdisabled")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("    -\t&W: [21-40]\tenabled")));
     EXPECT_TRUE(lines.contains(QStringLiteral("      155\t&Fit\tchecked\tenabled")));
     EXPECT_TRUE(lines.contains(QStringLiteral("    33102\t&Unsharpness\tunchecked\tdisabled")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  ----")));
+}
+
+TEST(MainMenu, HistoryItemsShowTheirEntriesWithinTheHistoryLength) {
+    platform::SettingsSnapshot settings;
+    settings.setNumber(platform::NumberSetting::HistoryCount, 25);
+    settings.setNumber(platform::NumberSetting::History2Count, 0);
+    MenuRuntime runtime;
+    const QString longPath = "/" + QString(100, u'a') + "/b&c.jpg";
+    runtime.historyPath = [&](int history, int position) -> std::optional<QString> {
+        if (history == 0 && position == 0) return QStringLiteral("/p/first.jpg");
+        if (history == 0 && position == 22) return longPath;
+        return std::nullopt;
+    };
+    const SettingsMenuState state(settings, runtime);
+    const MenuNode* first = findItem(kImageHistoryFirst);
+    const MenuNode* w2 = findItem(kImageHistoryFirst + 22);
+    ASSERT_TRUE(first && w2);
+    EXPECT_EQ(state.text(*first), QStringLiteral("&0: /p/first.jpg"));
+    EXPECT_TRUE(state.enabled(kImageHistoryFirst));
+    EXPECT_FALSE(state.enabled(kImageHistoryFirst + 1));
+    // Cut to 40 + "..." + 40 characters; "&" doubled so it shows.
+    EXPECT_EQ(state.text(*w2),
+              "&2: " + longPath.left(40) + "..." + QString(32, u'a') + "/b&&c.jpg");
+    EXPECT_TRUE(state.present(kImageHistoryFirst + 24));
+    EXPECT_FALSE(state.present(kImageHistoryFirst + 25));
+    EXPECT_FALSE(state.present(kFolderHistoryFirst));
+
+    struct Label {
+        int position;
+        const char* prefix;
+    };
+    for (const Label& l : {Label{0, "&0: "}, Label{9, "&9: "}, Label{10, "&A: "}, Label{19, "&J: "},
+                           Label{20, "&0: "}, Label{99, "&J: "}})
+        EXPECT_EQ(historyLabel(l.position, std::nullopt), QString::fromUtf8(l.prefix));
+    EXPECT_FALSE(historyItemOf(kImageHistoryFirst - 1));
+    EXPECT_EQ(historyItemOf(kFolderHistoryFirst + 99)->position, 99);
+    EXPECT_FALSE(historyItemOf(kFolderHistoryFirst + 100));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(SoundPlayer, OnlyExistingLocalFilesArePlayed) {
 }
 
 TEST(SoundPlayer, StartsAWaveWithoutWaitingForIt) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef TESUVO_SANITIZED_BUILD
     GTEST_SKIP() << "libmpv's own threads and allocations are outside the sanitizers' view";
 #endif
     QTemporaryDir dir;
