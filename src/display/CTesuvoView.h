@@ -162,6 +162,17 @@ public:
     // A blank cursor until the mouse moves.
     void HideCursorUntilMoved();
 
+    // ---- marked files (GUI thread) ----
+    // Toggles the marks of the images on screen, or of the entry under the file-list cursor.
+    void MarkDisplayed();
+    void MarkAtCursor();
+    // Moves the marked files to the trash (asking first when `confirm`), takes them out of the
+    // list and shows the entry that comes under the cursor.
+    void DeleteMarked(bool confirm);
+    // Starts the program the parameter text names on the files ($F, $MF, $DF, $P), waiting for
+    // it unless asynchronous. No shell is involved.
+    void ExecApplication(bool asynchronous, const QString& parameters);
+
     // ---- bound input ----
     // The bindings the triggers run (owned by the frame).
     void setKeySettings(const commands::KeySettings* settings) { keySettings_ = settings; }
@@ -311,6 +322,10 @@ private:
     // The new page as it is at the end of the transition, the previous pictures gone. Takes no
     // lock: the items belong to the GUI thread.
     void endTransition();
+    // A message box over the window (idle work held meanwhile).
+    void tell(const QString& message);
+    // After a mark change: the list's absence told, or a redraw.
+    void marksChanged(bool haveList);
     // Fills the page again from its first image (the page size rules changed).
     void showPageAgain();
 

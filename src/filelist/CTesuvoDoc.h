@@ -7,6 +7,7 @@
 #include "filelist/FullDecode.h"
 #include "filelist/History.h"
 #include "filelist/LibraryToEdit.h"
+#include "filelist/MarkedFiles.h"
 #include "filelist/ThumbnailPanelState.h"
 #include "platform/SettingsStore.h"
 
@@ -146,6 +147,22 @@ public:
     // from the entry. An entry that cannot be shown any more leaves the history. False when
     // nothing was shown.
     bool OpenHistoryEntry(History::Which which, int position);
+
+    // Marks (list lock taken here): the entries at these list positions change their mark. False
+    // without a list.
+    bool ToggleMarks(const std::vector<int>& positions);
+    // The list positions of the images on screen, in display order.
+    std::vector<int> shownPositions();
+    // Moves the marked files of the list to the trash and takes them out of the list; the
+    // cursor goes to the first entry from it on that stays (-1 when none).
+    struct TrashResult {
+        bool haveList = false;
+        int refusedInArchive = 0;  // marked folders and archive members, left alone
+        QStringList notTrashed;    // files the trash refused: they stay listed and marked
+        int trashed = 0;
+        int cursor = -1;
+    };
+    TrashResult TrashMarked(int cursor, const TrashFunction& trash);
 
     // Where SortAlgorithm is written; none in tests that do not care.
     void setSettingsStore(platform::SettingsStore* store) { store_ = store; }

@@ -97,6 +97,11 @@ public:
     // list has none.
     int StepViewable(bool forward, int position) const;
     bool anyMarked() const;
+    // Flips the mark of the entry at a position (the caller checked the position).
+    void ToggleMark(int position) {
+        FileListEntry& entry = entries_[static_cast<size_t>(position)];
+        entry.mark = entry.mark ? 0 : 1;
+    }
 
     const std::vector<FileListEntry>& entries() const { return entries_; }
     const FileListEntry& at(int position) const { return entries_[static_cast<size_t>(position)]; }

@@ -24,6 +24,7 @@ constexpr Entry kStrings[] = {
     {138, "SE file"},
     {139, "Cannot find any images in following directories."},
     {140, "Cannot find any images in previous directories."},
+    {141, "Ignore the file or directory in an archive."},
     {142, "Select by dialog"},
     {143, "For use as a screensaver, exit Tesuvo with opening a directory/arc/library to display."},
     {144, " is modified. Do you save?"},
@@ -56,6 +57,7 @@ constexpr Entry kStrings[] = {
      "Cannot create Direct3D device. Please try following \n\n- Set display adapter color to "
      "16-bit or 32-bit.\n- Delete 'tesuvo.ini'.\n- Update video card driver.\n- In Windows Server "
      "2003, Enable DirectDraw and Direct3D by 'Dxdiag.exe'."},
+    {445, "CreateProcess is failed."},
     {476, "Old thumbnail database file is found.\n\nDelete it?"},
 };
 

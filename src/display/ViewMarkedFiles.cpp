@@ -1,0 +1,130 @@
+// The commands on marked files: marking the images on screen or the entry under the file-list
+// cursor, moving the marked files to the trash, and starting another program on the files. The
+// rules are the document's and filelist/MarkedFiles; this file asks and tells the user.
+#include "display/CTesuvoView.h"
+
+#include "decode/MemberExtraction.h"
+#include "platform/IdleSuspension.h"
+#include "platform/StringTable.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace tesuvo::display {
+
+namespace {
+
+QString text(int id, const char* fallback) {
+    const QString loaded = platform::loadString(id);
+    return loaded.isEmpty() ? QString::fromUtf8(fallback) : loaded;
+}
+
+}  // namespace
+
+void CTesuvoView::tell(const QString& message) {
+    const platform::SleepThreadUtil holdIdleWork;
+    QMessageBox::warning(window(), QStringLiteral("Tesuvo"), message);
+}
+
+void CTesuvoView::marksChanged(bool haveList) {
+    if (!haveList) {
+        tell(text(154, "Please show the file list"));
+        return;
+    }
+    update();
+}
+
+void CTesuvoView::MarkDisplayed() {
+    marksChanged(document_.ToggleMarks(document_.shownPositions()));
+}
+
+void CTesuvoView::MarkAtCursor() {
+    marksChanged(document_.ToggleMarks({navigator_->cursor()}));
+}
+
+void CTesuvoView::DeleteMarked(bool confirm) {
+    int marked = 0;
+    {
+        const std::lock_guard list(document_.listLock());
+        const filelist::FileListUtil* current = document_.list();
+        if (!current) {
+            tell(text(154, "Please show the file list"));
+            return;
+        }
+        for (const filelist::FileListEntry& entry : current->entries()) marked += entry.mark;
+    }
+    if (marked == 0) return;
+    // The question comes before any list lock: its event loop draws, and drawing reads the list.
+    if (confirm) {
+        const platform::SleepThreadUtil holdIdleWork;
+        if (QMessageBox::question(window(), QStringLiteral("Tesuvo"),
+                                  tr("Move %n marked file(s) to the trash?", nullptr, marked)) !=
+            QMessageBox::Yes)
+            return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const filelist::CTesuvoDoc::TrashResult result = document_.TrashMarked(
+        navigator_->cursor(), [](const QString& path) { return QFile::moveToTrash(path); });
+    QApplication::restoreOverrideCursor();
+    if (result.refusedInArchive > 0)
+        tell(text(141, "Ignore the delete command for directories or files in an archive."));
+    if (!result.notTrashed.isEmpty())
+        tell(tr("These files could not be moved to the trash and stay in the list:\n") +
+             result.notTrashed.join(u'\n'));
+    navigator_->setCursor(result.cursor);
+    // The entry under the cursor is shown (a folder, archive or library is not opened); with
+    // nothing left from the cursor on, nothing new is shown.
+    if (result.cursor >= 0) navigator_->OpenAtCursor(false, true);
+    update();
+    emit pageChanged();
+}
+
+void CTesuvoView::ExecApplication(bool asynchronous, const QString& parameters) {
+    if (parameters.isEmpty()) return;
+    const std::optional<QStringList> words = filelist::splitParameters(parameters);
+    if (!words) return;  // an invalid escape: nothing runs
+    std::optional<QStringList> arguments;
+    {
+        filelist::PlaceholderSource source;
+        {
+            const std::lock_guard load(document_.loadLock());
+            for (int ring : document_.displayedSlots())
+                if (document_.slot(ring).loaded())
+                    source.displayed.push_back(document_.slot(ring).entry());
+        }
+        source.cursor = navigator_->cursor();
+        source.memberCopy = [](const filelist::FileListEntry& entry) -> std::optional<QString> {
+            filelist::FileListEntry copy;
+            if (!decode::ExtractMemberOnce(entry, copy)) return std::nullopt;
+            return copy.fullPath();
+        };
+        const std::lock_guard list(document_.listLock());
+        source.list = document_.list();
+        arguments = filelist::expandPlaceholders(*words, source);
+    }
+    if (!arguments) {
+        tell(text(154, "Please show the file list"));
+        return;
+    }
+    if (arguments->isEmpty()) return;
+    // An argument vector, searched for on PATH; no shell is ever involved.
+    const QString program = arguments->front();
+    const QStringList rest = arguments->mid(1);
+    bool started = false;
+    if (asynchronous) {
+        started = QProcess::startDetached(program, rest);
+    } else {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(program, rest);
+        started = process.waitForStarted(-1);
+        if (started) process.waitForFinished(-1);
+    }
+    if (!started)
+        tell(text(445, "CreateProcess is failed.") + u'\n' +
+             filelist::quotedCommandLine(*arguments));
+}
+
+}  // namespace tesuvo::display
