@@ -9,11 +9,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -22,6 +27,7 @@ namespace tesuvo::app {
 
 using platform::NumberSetting;
 using platform::SettingsSnapshot;
+using platform::StringSetting;
 
 namespace {
 
@@ -64,7 +70,12 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     };
     library_ = std::make_unique<LibraryCommands>(document_, *view_, this);
     buildMenu();
+    buildToolBar();
     restoreWindowSettings();
+    setAcceptDrops(true);
+    autoHideTimer_.setInterval(100);
+    connect(&autoHideTimer_, &QTimer::timeout, this, &CMainFrame::autoHideMenuTick);
+    autoHideTimer_.start();
     connect(view_, &display::CTesuvoView::pageChanged, this, &CMainFrame::updateTitle);
     // The bindings: the defaults, then the key file of the settings folder when there is one.
     keySettings_.SetDefaults();
@@ -83,7 +94,7 @@ void CMainFrame::onViewCommand(int id, int operand) {
             const bool on =
                 operand == 2 ? !settings_.flag(NumberSetting::AutoHideMenu) : operand == 1;
             settings_.setFlag(NumberSetting::AutoHideMenu, on);
-            setMenuHidden(on && !isFullScreen() ? true : isFullScreen());
+            setMenuHidden(on && !fullScreen_ ? true : fullScreen_);
             return;
         }
         default:
@@ -97,19 +108,108 @@ void CMainFrame::setMenuHidden(bool hidden) {
 }
 
 void CMainFrame::toggleFullScreen() {
-    if (isFullScreen()) {
-        showNormal();
-        setMenuHidden(settings_.flag(NumberSetting::AutoHideMenu));
-    } else {
-        setMenuHidden(true);
-        showFullScreen();
-    }
+    if (fullScreen_)
+        leaveFullScreen();
+    else
+        enterFullScreen();
     // The picture is fitted again to the new window size.
     const int mode = view_->settings().number(NumberSetting::FitAlways);
     if (mode != platform::choice::FitAlways::KeepPrevious)
         QTimer::singleShot(0, view_, [view = view_, mode] {
             view->ApplyFit(mode, view->settings().number(NumberSetting::PreserveDirWithFitAlways));
         });
+}
+
+void CMainFrame::enterFullScreen() {
+    if (fullScreen_) return;
+    fullScreen_ = true;
+    savedPosition_ = pos();
+    savedSize_ = size();
+    toolBarBeforeFullScreen_ = toolBar_->isVisible();
+    toolBar_->hide();
+    setMenuHidden(true);
+    // The whole screen the window is on (which need not start at 0, 0), whether or not the
+    // window manager honours the full-screen state.
+    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    showFullScreen();
+    if (on) setGeometry(on->geometry());
+}
+
+void CMainFrame::leaveFullScreen() {
+    if (!fullScreen_) return;
+    fullScreen_ = false;
+    showNormal();
+    if (savedSize_.isValid()) {
+        resize(savedSize_);
+        move(savedPosition_);
+    }
+    toolBar_->setVisible(toolBarBeforeFullScreen_);
+    setMenuHidden(settings_.flag(NumberSetting::AutoHideMenu));
+}
+
+void CMainFrame::autoHideMenuTick() {
+    if (!isActiveWindow() || QApplication::activePopupWidget()) return;
+    if (!fullScreen_ && !settings_.flag(NumberSetting::AutoHideMenu)) {
+        if (!menuBar()->isVisible()) setMenuHidden(false);
+        return;
+    }
+    const QPoint global = QCursor::pos();
+    const QPoint at = view_->mapFromGlobal(global);
+    const bool atTop =
+        at.x() >= 0 && at.x() < view_->width() && at.y() < 8 && frameGeometry().contains(global);
+    if (atTop != menuBar()->isVisible()) setMenuHidden(!atTop);
+}
+
+void CMainFrame::buildToolBar() {
+    toolBar_ = addToolBar(QStringLiteral("Tesuvo tool bar"));
+    toolBar_->setObjectName(QStringLiteral("Tesuvo tool bar"));
+    // Text buttons: no picture has to be loaded while the window first shows.
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    struct Button {
+        int id;  // 0: a separator
+        const char* label;
+    };
+    for (const Button& button :
+         {Button{command::kFileOpen, "Open"}, Button{0, nullptr},
+          Button{command::kLeftDragPan, "Pan"}, Button{command::kLeftDragZoom, "Zoom"},
+          Button{command::kLeftDragRotate, "3D"}, Button{command::kLoupe, "Loupe"},
+          Button{0, nullptr}, Button{command::kFit, "Fit"}, Button{command::kTwinEnable, "Twin"},
+          Button{0, nullptr}, Button{command::kPreviousImage, "Prev"},
+          Button{command::kNextImage, "Next"}, Button{0, nullptr},
+          Button{command::kPreviousFolder, "Prev folder"},
+          Button{command::kNextFolder, "Next folder"}, Button{0, nullptr},
+          Button{command::kParentFolder, "Parent"},
+          Button{command::kOpenAtCursor, "Open at cursor"}}) {
+        if (button.id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        const auto found = actions_.find(button.id);
+        if (found == actions_.end()) continue;
+        found->second->setIconText(QString::fromUtf8(button.label));
+        toolBar_->addAction(found->second);
+    }
+    for (QWidget* child : toolBar_->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    // A modal dialog is open: the drop waits for nothing.
+    if (!isEnabled()) return;
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    activateWindow();
+    dropFiles(paths);
 }
 
 void CMainFrame::updateTitle() {
@@ -171,9 +271,10 @@ void CMainFrame::buildMenu() {
 
 command::MenuRuntime CMainFrame::menuRuntime() const {
     command::MenuRuntime runtime = command::runtimeFromSettings(view_->settings());
-    runtime.fullScreen = isFullScreen();
+    runtime.fullScreen = fullScreen_;
     runtime.topMost = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    runtime.toolBar = false;
+    runtime.toolBar =
+        toolBar_ && (fullScreen_ ? toolBarBeforeFullScreen_ : toolBar_->isVisible());
     runtime.twin = document_.imagesPerPage() == 2;
     runtime.oneImageWhenWide = document_.oneImageWhenWide();
     runtime.loupe = view_->loupeOn();
@@ -300,6 +401,9 @@ void CMainFrame::onCommand(int id) {
         case command::kAlwaysOnTop:
             toggleAlwaysOnTop();
             return;
+        case command::kToolBar:
+            toolBar_->setVisible(!toolBar_->isVisible());
+            return;
         case command::kOneImageWhenWide:
             view_->SetOneImageWhenWide(!document_.oneImageWhenWide());
             updateMenuStates();
@@ -320,13 +424,15 @@ void CMainFrame::restoreWindowSettings() {
     move(rect.topLeft());
     if (settings_.flag(NumberSetting::IsTopMostWindow))
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const QByteArray toolBarState =
+        QByteArray::fromBase64(settings_.string(StringSetting::ToolBarPos).toLatin1());
+    if (!toolBarState.isEmpty()) restoreState(toolBarState);
 }
 
 void CMainFrame::showAsSaved() {
-    if (settings_.flag(NumberSetting::IsFullscreen))
-        showFullScreen();
-    else
-        show();
+    // The saved placement first, so that leaving full screen returns to it.
+    show();
+    if (settings_.flag(NumberSetting::IsFullscreen)) enterFullScreen();
 }
 
 void CMainFrame::bringToFront() {
@@ -337,20 +443,28 @@ void CMainFrame::bringToFront() {
 }
 
 void CMainFrame::dropFiles(const QStringList& paths) {
-    if (paths.isEmpty()) return;
-    document_.OpenPath(paths.front());
+    // The first that opens; a path that is not there any more is passed over.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const QString& path : paths)
+        if (QFileInfo::exists(path) && document_.OpenPath(path)) break;
+    QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::saveExitSettings() {
     if (exitSettingsSaved_) return;
     exitSettingsSaved_ = true;
-    const QRect normal = isFullScreen() || isMaximized() ? normalGeometry() : geometry();
-    const QPoint topLeft = isFullScreen() || isMaximized() ? normal.topLeft() : pos();
-    settings_.setNumber(NumberSetting::Left, topLeft.x());
-    settings_.setNumber(NumberSetting::Top, topLeft.y());
-    settings_.setNumber(NumberSetting::Right, topLeft.x() + normal.width());
-    settings_.setNumber(NumberSetting::Bottom, topLeft.y() + normal.height());
-    settings_.setFlag(NumberSetting::IsFullscreen, isFullScreen());
+    QRect normal(pos(), size());
+    if (fullScreen_ && savedSize_.isValid())
+        normal = QRect(savedPosition_, savedSize_);
+    else if (isMaximized())
+        normal = normalGeometry();
+    settings_.setNumber(NumberSetting::Left, normal.x());
+    settings_.setNumber(NumberSetting::Top, normal.y());
+    settings_.setNumber(NumberSetting::Right, normal.x() + normal.width());
+    settings_.setNumber(NumberSetting::Bottom, normal.y() + normal.height());
+    if (!fullScreen_ && !isMinimized())
+        settings_.setString(StringSetting::ToolBarPos, QString::fromLatin1(saveState().toBase64()));
+    settings_.setFlag(NumberSetting::IsFullscreen, fullScreen_);
     settings_.setFlag(NumberSetting::IsTopMostWindow,
                       windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     settings_.save(store_, &SettingsSnapshot::isFrameExitKey);

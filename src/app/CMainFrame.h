@@ -12,6 +12,8 @@
 #include "widgets/OverlayLayer.h"
 
 #include <QMainWindow>
+#include <QTimer>
+#include <QToolBar>
 
 #include <map>
 #include <memory>
@@ -55,6 +57,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenu();
@@ -67,6 +71,12 @@ private:
     // EffectMode from a transition item, written at once.
     void setEffectMode(int mode);
     void toggleFullScreen();
+    void enterFullScreen();
+    void leaveFullScreen();
+    void buildToolBar();
+    // The menu bar shown while the pointer is at the top edge, in full screen or with
+    // AutoHideMenu (checked every 100 ms while the window is active).
+    void autoHideMenuTick();
     void setMenuHidden(bool hidden);
     void restoreWindowSettings();
     void saveExitSettings();
@@ -83,6 +93,14 @@ private:
     platform::SoundPlayer soundPlayer_;  // the slide sound, loaded on the first one
     std::unique_ptr<LibraryCommands> library_;
     std::map<int, QAction*> actions_;  // the menu's items by command number
+    QToolBar* toolBar_ = nullptr;
+    // The placement before full screen, put back when leaving it and written at exit meanwhile.
+    QPoint savedPosition_;
+    QSize savedSize_;
+    bool toolBarBeforeFullScreen_ = true;
+    // Full screen as this window asked for it (a window manager may not report the state).
+    bool fullScreen_ = false;
+    QTimer autoHideTimer_;
     commands::KeySettings keySettings_;
     bool exitSettingsSaved_ = false;
 };

@@ -142,7 +142,7 @@ std::vector<MenuNode> fileListMenu() {
 
 std::vector<MenuNode> viewMenu() {
     return {
-        check(kToolBar, "Tool&bar", Feature::Menus),
+        check(kToolBar, "Tool&bar"),
         separator(),
         item(kFit, "&Fit\tCtrl+H"),
         item(kFitPreservingDirection, "Fit (preserve &direction)\tCtrl+Shift+H"),

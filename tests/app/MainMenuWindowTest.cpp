@@ -7,9 +7,18 @@
 #include "filelist/FileListSettings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +127,75 @@ TEST_F(MainMenuWindow, AlwaysOnTopTogglesTheWindowsFlag) {
     EXPECT_TRUE(frame_->isVisible());
     action(commands::menu::kAlwaysOnTop)->trigger();
     EXPECT_FALSE(frame_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(MainMenuWindow, FullScreenCoversTheScreenAndLeavingItRestoresThePlacement) {
+    frame_->resize(400, 300);
+    frame_->move(30, 40);
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    const QPoint position = frame_->pos();
+    const QSize size = frame_->size();
+    action(commands::menu::kFullScreen)->trigger();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return frame_->geometry() == frame_->screen()->geometry(); }, 5000));
+    EXPECT_FALSE(frame_->menuBar()->isVisible());
+    EXPECT_FALSE(frame_->findChild<QToolBar*>("Tesuvo tool bar")->isVisible());
+    action(commands::menu::kFullScreen)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->size() == size; }, 5000));
+    EXPECT_EQ(frame_->pos(), position);
+    EXPECT_TRUE(frame_->menuBar()->isVisible());
+    EXPECT_TRUE(frame_->findChild<QToolBar*>("Tesuvo tool bar")->isVisible());
+
+    // Exiting while full screen writes the placement from before.
+    action(commands::menu::kFullScreen)->trigger();
+    frame_->close();
+    EXPECT_EQ(store_->read(NumberSetting::Right) - store_->read(NumberSetting::Left), size.width());
+    EXPECT_EQ(store_->read(NumberSetting::IsFullscreen), 1);
+}
+
+TEST_F(MainMenuWindow, TheToolBarSharesTheMenuItemsAndItsStateIsSaved) {
+    auto* bar = frame_->findChild<QToolBar*>("Tesuvo tool bar");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Tesuvo tool bar"));
+    QList<int> ids;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator()) ids << a->data().toInt();
+    EXPECT_EQ(ids, (QList<int>{57601, 32821, 32823, 32822, 32899, 133, 32790, 132, 131, 32819,
+                               32818, 32836, 32837}));
+    frame_->show();
+    action(commands::menu::kToolBar)->trigger();
+    EXPECT_FALSE(bar->isVisible());
+    frame_->close();
+    EXPECT_FALSE(store_->read(platform::StringSetting::ToolBarPos).isEmpty());
+}
+
+TEST_F(MainMenuWindow, ADropOpensTheFirstPathThatOpens) {
+    QTemporaryDir pictures;
+    const QString folder = pictures.filePath("folder");
+    QDir().mkpath(folder);
+    QImage(8, 8, QImage::Format_RGB32).save(folder + "/a.png");
+    QImage(8, 8, QImage::Format_RGB32).save(pictures.filePath("b.png"));
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    document_.SetDisplayReady();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(pictures.filePath("missing.png")),
+                  QUrl::fromLocalFile(folder), QUrl::fromLocalFile(pictures.filePath("b.png")),
+                  QUrl("https://example.org/c.png")});
+    QDragEnterEvent enterWith(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+    QApplication::sendEvent(frame_.get(), &enterWith);
+    EXPECT_TRUE(enterWith.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame_.get(), &drop);
+    EXPECT_EQ(document_.containerPath(), folder + "/");
+    // Only remote addresses: nothing is taken.
+    QMimeData remote;
+    remote.setUrls({QUrl("https://example.org/c.png")});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &remote, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame_.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 }  // namespace
