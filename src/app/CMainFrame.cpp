@@ -273,8 +273,7 @@ command::MenuRuntime CMainFrame::menuRuntime() const {
     command::MenuRuntime runtime = command::runtimeFromSettings(view_->settings());
     runtime.fullScreen = fullScreen_;
     runtime.topMost = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    runtime.toolBar =
-        toolBar_ && (fullScreen_ ? toolBarBeforeFullScreen_ : toolBar_->isVisible());
+    runtime.toolBar = toolBar_ && (fullScreen_ ? toolBarBeforeFullScreen_ : toolBar_->isVisible());
     runtime.twin = document_.imagesPerPage() == 2;
     runtime.oneImageWhenWide = document_.oneImageWhenWide();
     runtime.loupe = view_->loupeOn();
