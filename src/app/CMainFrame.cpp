@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include "app/FileContextMenu.h"
 #include "app/SleepThreadUtil.h"
 #include "app/ThumbnailTools.h"
 #include "commands/MainMenu.h"
@@ -82,6 +83,10 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     keySettings_.LoadFile(platform::Paths::process().settingsDir() + QStringLiteral("Tesuvo.key"));
     view_->setKeySettings(&keySettings_);
     connect(view_, &display::CTesuvoView::frameCommand, this, &CMainFrame::onViewCommand);
+    connect(view_, &display::CTesuvoView::fileMenuRequested, this,
+            [this](const QStringList& paths, const QStringList& extracted, QPoint at) {
+                execFileMenu({paths, extracted}, at, this, [this] { view_->ReloadFileList(); });
+            });
     if (settings_.flag(NumberSetting::AutoHideMenu)) setMenuHidden(true);
 }
 

@@ -173,6 +173,11 @@ public:
     // it unless asynchronous. No shell is involved.
     void ExecApplication(bool asynchronous, const QString& parameters);
 
+    // The file menu for the marked entries, else the entry under the file-list cursor; with a
+    // mouse trigger a panel widget under the pointer is asked first. Archive members are offered
+    // as their copies in the temporary folder.
+    void ShowFileContextMenu(bool mouseTrigger);
+
     // ---- bound input ----
     // The bindings the triggers run (owned by the frame).
     void setKeySettings(const commands::KeySettings* settings) { keySettings_ = settings; }
@@ -236,6 +241,9 @@ signals:
     void pageChanged();
     // The automatic slideshow started or stopped (the screen saver is held off while it runs).
     void autoSlideshowChanged(bool running);
+    // The file menu for these local files (`extracted`: copies of archive members among them),
+    // at a global point.
+    void fileMenuRequested(const QStringList& paths, const QStringList& extracted, QPoint at);
     // A command for the frame (a menu command number, or a negative number for frame actions
     // without a menu item).
     void frameCommand(int id, int operand);

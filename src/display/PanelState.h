@@ -25,6 +25,9 @@ struct PanelState {
     PanelFade fade;
     int thumbnailFirst = 0;  // the first visible thumbnail cell of the last frame
     PanelRect fileListRect, thumbnailRect;
+    // Where the file list drew the cursor's row (client pixels): the file menu opens there when
+    // a key asks for it.
+    QPoint cursorRowPoint;
 };
 
 }  // namespace tesuvo::display

@@ -96,6 +96,7 @@ constexpr PerformRow kPerform[] = {
     {CommandId::SortFileList,
      [](C c) { c.view.SortFileList(commands::mapSortMethod(c.value()), c.operands.second != 0); }},
     {CommandId::ReloadFileList, [](C c) { c.view.ReloadFileList(); }},
+    {CommandId::ContextMenu, [](C c) { c.view.ShowFileContextMenu(c.context.mouseTrigger); }},
     {CommandId::MarkDisplayed, [](C c) { c.view.MarkDisplayed(); }},
     {CommandId::MarkAtCursor, [](C c) { c.view.MarkAtCursor(); }},
     {CommandId::RecycleMarked, [](C c) { c.view.DeleteMarked(c.value() != 0); }},

@@ -127,4 +127,45 @@ void CTesuvoView::ExecApplication(bool asynchronous, const QString& parameters) 
              filelist::quotedCommandLine(*arguments));
 }
 
+void CTesuvoView::ShowFileContextMenu(bool mouseTrigger) {
+    if (panels_.fade.level() < PanelFade::kFull) {
+        panels_.fade.showFully();
+        update();
+    }
+    QStringList paths, extracted;
+    const auto add = [&](const filelist::FileListEntry& entry) {
+        if (!entry.isArchiveMember()) {
+            paths << entry.fullPath();
+            return;
+        }
+        filelist::FileListEntry copy;
+        if (!decode::ExtractMemberOnce(entry, copy)) return;
+        paths << copy.fullPath();
+        extracted << copy.fullPath();
+    };
+    {
+        const std::lock_guard list(document_.listLock());
+        if (const filelist::FileListUtil* current = document_.list())
+            for (const filelist::FileListEntry& entry : current->entries())
+                if (entry.mark) add(entry);
+    }
+    if (paths.isEmpty()) {
+        if (mouseTrigger && overlay_) {
+            const std::optional<bool> widget = overlay_->contextMenuAt(clientPointer());
+            if (widget && !*widget) return;  // the widget there declined
+        }
+        RedrawNow();
+        const std::lock_guard list(document_.listLock());
+        const filelist::FileListUtil* current = document_.list();
+        const int cursor = navigator_->cursor();
+        if (current && cursor >= 0 && cursor < current->count()) add(current->at(cursor));
+    }
+    if (paths.isEmpty()) return;
+    const qreal ratio = devicePixelRatioF();
+    const QPoint at = mouseTrigger ? QCursor::pos()
+                                   : mapToGlobal(QPoint(int(panels_.cursorRowPoint.x() / ratio),
+                                                        int(panels_.cursorRowPoint.y() / ratio)));
+    emit fileMenuRequested(paths, extracted, at);
+}
+
 }  // namespace tesuvo::display

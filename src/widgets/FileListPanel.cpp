@@ -221,6 +221,7 @@ void FileListPanel::drawFileList(display::SceneRenderer& scene, filelist::FileLi
         if (frame.isDisplayed(p)) scene.fillRect(bar, faded(colour::kDisplayedBar, frame.level));
         if (list->at(p).mark) scene.fillRect(bar, faded(colour::kMarkedBar, frame.level));
         if (p == frame.cursor) {
+            view_.panels().cursorRowPoint = QPoint(bar.left, top + th);
             scene.fillGradient({bar.left, top, bar.right, top + th - 2},
                                faded(colour::kCursorBarTop, frame.level),
                                faded(colour::kCursorBarBottom, frame.level));
