@@ -74,6 +74,12 @@ Qt::KeyboardModifiers modifiersAfter(const QKeyEvent& event) {
 }  // namespace
 
 void CTesuvoView::keyPressEvent(QKeyEvent* event) {
+    // The keyboard's menu key opens the file menu; it is no bindable trigger.
+    if (event->key() == Qt::Key_Menu) {
+        runWhenIdle([this] { ShowFileContextMenu(false); });
+        event->accept();
+        return;
+    }
     // Shift and Ctrl choose the drag, so the cursor follows them at once.
     updateCursorShape(modifiersAfter(*event));
     // By the key pressed, not the character typed: Shift+1 is the "1" key with Shift.

@@ -75,5 +75,26 @@ TEST(MarkedFilesView, MarkedFilesGoToTheTrashAndTheNextEntryIsShown) {
     EXPECT_EQ(viewer.document().list()->count(), 2);
 }
 
+TEST(MarkedFilesView, TheFileMenuIsForTheMarkedFilesElseTheEntryUnderTheCursor) {
+    const QString folder = writeFolder("menu");
+    Viewer viewer("DefaultReachListEndPolicy=2\n", QSize(160, 120));
+    viewer.open(folder);
+    QSignalSpy asked(&viewer.view(), &CTesuvoView::fileMenuRequested);
+    viewer.view().RunCommand(CommandId::ContextMenu, 0);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toStringList(), QStringList{folder + "/a.png"});
+    EXPECT_TRUE(asked.at(0).at(1).toStringList().isEmpty());
+
+    viewer.view().RunCommand(CommandId::MarkDisplayed, 0);
+    viewer.view().MovePage(true, CTesuvoView::StepKind::Image);
+    viewer.view().MovePage(true, CTesuvoView::StepKind::Image);
+    viewer.view().RunCommand(CommandId::MarkDisplayed, 0);
+    // The keyboard's menu key asks too.
+    QTest::keyClick(&viewer.view(), Qt::Key_Menu);
+    ASSERT_EQ(asked.count(), 2);
+    EXPECT_EQ(asked.at(1).at(0).toStringList(),
+              (QStringList{folder + "/a.png", folder + "/c.png"}));
+}
+
 }  // namespace
 }  // namespace tesuvo::display
