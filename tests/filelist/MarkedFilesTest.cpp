@@ -131,6 +131,20 @@ TEST_F(TrashTest, TrashedFilesLeaveTheListAndRefusedOnesStayMarked) {
     EXPECT_EQ(result.cursor, 2);
 }
 
+TEST(MarkedFiles, FoldersAndArchiveMembersAreNeverTrashed) {
+    FileListUtil list;
+    FileListEntry folder = entry("/d/", "sub", true);
+    folder.kind = FileListEntry::Folder;
+    for (const FileListEntry& e :
+         {folder, entry("/d/", "in/m.jpg", true, "z.zip"), entry("/d/", "a.jpg", true)})
+        list.Add(e);
+    list.FinishChanges();
+    const TrashPlan plan = planTrash(list, 0);
+    EXPECT_EQ(plan.paths, QStringList{"/d/a.jpg"});
+    EXPECT_EQ(plan.refused, 2);
+    EXPECT_EQ(plan.stayPosition, 0);  // the folder stays in the list
+}
+
 TEST_F(TrashTest, EverythingFromTheCursorOnTrashedLeavesNoCursor) {
     mark({"c.jpg", "d.jpg"});
     const auto result = document_.TrashMarked(2, [](const QString&) { return true; });
