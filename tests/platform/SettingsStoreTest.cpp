@@ -197,7 +197,7 @@ TEST(SettingsOwners, ViewReadsItsExitKeysAndTheKeysMarkedForIt) {
                             "MovieEndPolicy", "Regex"})
         EXPECT_FALSE(view.contains(key)) << key;
     EXPECT_EQ(frame, (QSet<QString>{"Left", "Top", "Right", "Bottom", "IsFullscreen",
-                                    "IsTopMostWindow", "AutoHideMenu"}));
+                                    "IsTopMostWindow", "AutoHideMenu", "ToolBarPos"}));
 }
 
 }  // namespace
