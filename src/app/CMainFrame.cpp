@@ -128,6 +128,7 @@ void CMainFrame::toggleFullScreen() {
 void CMainFrame::enterFullScreen() {
     if (fullScreen_) return;
     fullScreen_ = true;
+    view_->setFullScreen(true);
     savedPosition_ = pos();
     savedSize_ = size();
     toolBarBeforeFullScreen_ = toolBar_->isVisible();
@@ -143,6 +144,7 @@ void CMainFrame::enterFullScreen() {
 void CMainFrame::leaveFullScreen() {
     if (!fullScreen_) return;
     fullScreen_ = false;
+    view_->setFullScreen(false);
     showNormal();
     if (savedSize_.isValid()) {
         resize(savedSize_);

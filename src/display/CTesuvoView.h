@@ -226,6 +226,10 @@ public:
     std::recursive_mutex& renderLock() { return renderLock_; }
     // Asks both text objects to be made again at the next frame (font settings changed).
     void RebuildTextObjects() { rebuildMainText_ = rebuildInfoText_ = true; }
+    // Whether the window is full screen, as the frame set it (a window manager may not report
+    // the state).
+    void setFullScreen(bool on) { fullScreen_ = on; }
+    bool fullScreen() const { return fullScreen_; }
     // In screen-saver mode a mouse move of more than 16 pixels closes the window.
     void setScreenSaverMode(bool on) { screenSaver_ = on; }
     TextObject& mainText() { return mainText_; }
@@ -391,6 +395,7 @@ private:
     bool chord_ = false;
     commands::WheelSteps wheelSteps_;
     bool screenSaver_ = false;
+    bool fullScreen_ = false;
     std::optional<QPoint> screenSaverMouse_;
 
     decode::SPIHandler backgroundImage_;

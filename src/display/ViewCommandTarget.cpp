@@ -64,7 +64,7 @@ constexpr PerformRow kPerform[] = {
     {CommandId::MinimizeWindow, [](C c) { c.view.requestFrameCommand(menu::kMinimize, 0); }},
     {CommandId::FullScreen,
      [](C c) {
-         if (commands::modeToggles(c.value(), c.view.window()->isFullScreen()))
+         if (commands::modeToggles(c.value(), c.view.fullScreen()))
              c.view.requestFrameCommand(menu::kFullScreen, 0);
      }},
     {CommandId::AutoHideMenu,
@@ -169,7 +169,7 @@ constexpr ConditionRow kConditions[] = {
          const std::lock_guard list(document.listLock());
          return document.list() && document.list()->anyMarked();
      }},
-    {CommandId::IsFullScreen, [](CTesuvoView& view) { return view.window()->isFullScreen(); }},
+    {CommandId::IsFullScreen, [](CTesuvoView& view) { return view.fullScreen(); }},
     {CommandId::IsFileListShown, [](CTesuvoView& view) { return view.panelsVisible(); }},
     {CommandId::IsAutoSlideshow, [](CTesuvoView& view) { return view.autoSlideshow(); }},
     {CommandId::IsThumbnailShown, [](CTesuvoView& view) { return view.thumbnailsVisible(); }},
