@@ -6,9 +6,9 @@
 #   --scenarios LIST  comma-separated: first2,first24,next-idle,next-now (default: all four)
 #   --results DIR     where peerbench writes <viewer>.json and its logs (default: a fresh
 #                     temporary folder, kept and named at the end)
-#   --with-transitions Tesuvo keeps its slide transitions (EnableEffect as the user left it);
-#                     by default they are switched off, since the peers draw none and the
-#                     scenarios time the picture's arrival
+#   --with-transitions Tesuvo draws its slide transitions (EnableEffect=1, the default of a new
+#                     installation); without it they are switched off, since the peers draw none
+#                     and the scenarios time the picture's arrival
 #   after --           more options for `peerbench.py compare` (see its --help)
 # Env: PEERBENCH_DIR  the harness folder (default: ../shared/peerbench beside the repository)
 #
@@ -89,21 +89,21 @@ else
 fi
 
 # The settings folder peers.txt gives Tesuvo: slide transitions off unless asked for.
-if ((TRANSITIONS == 0)); then
-    SETTINGS=/tmp/peerbench-home/tesuvo-settings
-    mkdir -p "$SETTINGS"
-    /usr/bin/python3 - "$SETTINGS/Tesuvo.ini" <<'PY'
-import configparser, sys
+SETTINGS=/tmp/peerbench-home/tesuvo-settings
+mkdir -p "$SETTINGS"
+ENABLE_EFFECT=$((TRANSITIONS == 0 ? 0 : 1)) /usr/bin/python3 - "$SETTINGS/Tesuvo.ini" <<'PY'
+import configparser, os, sys
 ini = configparser.RawConfigParser(strict=False)
 ini.optionxform = str
 ini.read(sys.argv[1], encoding="utf-8")
 if not ini.has_section("Effect"):
     ini.add_section("Effect")
-ini.set("Effect", "EnableEffect", "0")
+ini.set("Effect", "EnableEffect", os.environ["ENABLE_EFFECT"])
 with open(sys.argv[1], "w", encoding="utf-8") as out:
     ini.write(out, space_around_delimiters=False)
 PY
-    echo "peer_compare: Tesuvo runs without slide transitions (--with-transitions keeps them)" >&2
+if ((TRANSITIONS == 0)); then
+    echo "peer_compare: Tesuvo runs without slide transitions (--with-transitions draws them)" >&2
 fi
 
 cd "$REPO"
