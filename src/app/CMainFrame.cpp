@@ -4,6 +4,7 @@
 #include "app/SleepThreadUtil.h"
 #include "app/ThumbnailTools.h"
 #include "commands/MainMenu.h"
+#include "display/WaitCursor.h"
 #include "filelist/FileListSettings.h"
 #include "platform/Paths.h"
 
@@ -195,6 +196,7 @@ void CMainFrame::buildToolBar() {
         if (found == actions_.end()) continue;
         found->second->setIconText(QString::fromUtf8(button.label));
         toolBar_->addAction(found->second);
+        toolBarItems_.push_back(nodes_.at(button.id));
     }
     for (QWidget* child : toolBar_->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
 }
@@ -224,7 +226,7 @@ void CMainFrame::updateTitle() {
         document_.DocumentTitle(view_->settings().number(NumberSetting::FullPathTitle));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Tesuvo")
                                    : title + QStringLiteral(" - Tesuvo"));
-    updateMenuStates();
+    updateToolBarStates();
 }
 
 void CMainFrame::setEffectMode(int mode) {
@@ -237,9 +239,8 @@ void CMainFrame::openFolderDialog() {
     const QString folder = QFileDialog::getExistingDirectory(view_, QStringLiteral("Select folder"),
                                                              QString(), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const display::WaitCursor busy;
     document_.OpenPath(folder);
-    QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::buildMenu() {
@@ -247,7 +248,11 @@ void CMainFrame::buildMenu() {
     // an item; keys reach the commands through the key bindings, never through the menu.
     std::function<void(QMenu*, const std::vector<command::MenuNode>&)> fill;
     fill = [this, &fill](QMenu* menu, const std::vector<command::MenuNode>& nodes) {
-        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::updateMenuStates);
+        // A menu refreshes its own items as it opens.
+        std::vector<const command::MenuNode*> items;
+        for (const command::MenuNode& node : nodes)
+            if (node.kind == command::MenuNode::Kind::Item) items.push_back(&node);
+        connect(menu, &QMenu::aboutToShow, this, [this, items] { updateItemStates(items); });
         for (const command::MenuNode& node : nodes) {
             switch (node.kind) {
                 case command::MenuNode::Kind::Separator:
@@ -266,6 +271,7 @@ void CMainFrame::buildMenu() {
                     const int id = node.id;
                     connect(action, &QAction::triggered, this, [this, id] { onCommand(id); });
                     actions_.emplace(id, action);
+                    nodes_.emplace(id, &node);
                     break;
                 }
             }
@@ -273,7 +279,7 @@ void CMainFrame::buildMenu() {
     };
     for (const command::MenuNode& top : command::mainMenu())
         fill(menuBar()->addMenu(top.text), top.children);
-    updateMenuStates();
+    updateItemStates(command::menuItems());
 }
 
 command::MenuRuntime CMainFrame::menuRuntime() const {
@@ -289,17 +295,21 @@ command::MenuRuntime CMainFrame::menuRuntime() const {
     runtime.imageInfo = view_->panels().imageInfoShown;
     runtime.thumbnails = view_->panels().thumbnailsShown;
     runtime.libraryModified = document_.isLibraryModified();
-    // The histories as they are now, copied once rather than locked per item.
-    auto histories = std::make_shared<std::array<std::vector<QString>, 2>>();
-    {
-        const std::lock_guard load(document_.loadLock());
-        for (filelist::History::Which which :
-             {filelist::History::Images, filelist::History::Folders})
-            for (const filelist::FileListEntry& entry : document_.history().entries(which))
-                (*histories)[which].push_back(entry.displayPath());
-    }
-    runtime.historyPath = [histories](int which, int position) -> std::optional<QString> {
-        const std::vector<QString>& paths = (*histories)[which == 0 ? 0 : 1];
+    // The histories as they are now, copied once, and only when a history item asks, rather
+    // than locked per item.
+    using Paths = std::array<std::vector<QString>, 2>;
+    auto histories = std::make_shared<std::optional<Paths>>();
+    runtime.historyPath = [this, histories](int which, int position) -> std::optional<QString> {
+        if (!*histories) {
+            Paths copied;
+            const std::lock_guard load(document_.loadLock());
+            for (filelist::History::Which list :
+                 {filelist::History::Images, filelist::History::Folders})
+                for (const filelist::FileListEntry& entry : document_.history().entries(list))
+                    copied[list].push_back(entry.displayPath());
+            *histories = std::move(copied);
+        }
+        const std::vector<QString>& paths = (**histories)[which == 0 ? 0 : 1];
         if (position < 0 || position >= int(paths.size())) return std::nullopt;
         return paths[size_t(position)];
     };
@@ -310,9 +320,13 @@ command::MenuRuntime CMainFrame::menuRuntime() const {
     return runtime;
 }
 
-void CMainFrame::updateMenuStates() {
+void CMainFrame::updateToolBarStates() {
+    updateItemStates(toolBarItems_);
+}
+
+void CMainFrame::updateItemStates(const std::vector<const command::MenuNode*>& items) {
     const command::SettingsMenuState state(view_->settings(), menuRuntime());
-    for (const command::MenuNode* node : command::menuItems()) {
+    for (const command::MenuNode* node : items) {
         const auto found = actions_.find(node->id);
         if (found == actions_.end()) continue;
         QAction* action = found->second;
@@ -364,7 +378,7 @@ void CMainFrame::onCommand(int id) {
     // An item that does what a binding command does runs that command in the view.
     if (const std::optional<commands::menu::MenuCommand> run = commands::menu::commandOf(id)) {
         view_->RunCommand(run->command, run->operand, run->second);
-        updateMenuStates();
+        updateToolBarStates();
         return;
     }
     if (library_ && library_->run(id)) return;
@@ -374,11 +388,10 @@ void CMainFrame::onCommand(int id) {
     }
     if (runListOrFitItem(id)) return;
     if (const std::optional<command::HistoryItem> history = command::historyItemOf(id)) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const display::WaitCursor busy;
         document_.OpenHistoryEntry(
             history->history == 0 ? filelist::History::Images : filelist::History::Folders,
             history->position);
-        QApplication::restoreOverrideCursor();
         return;
     }
     switch (id) {
@@ -412,7 +425,7 @@ void CMainFrame::onCommand(int id) {
             return;
         case command::kOneImageWhenWide:
             view_->SetOneImageWhenWide(!document_.oneImageWhenWide());
-            updateMenuStates();
+            updateToolBarStates();
             return;
         default:
             return;  // commands of features not present are ignored
@@ -450,10 +463,9 @@ void CMainFrame::bringToFront() {
 
 void CMainFrame::dropFiles(const QStringList& paths) {
     // The first that opens; a path that is not there any more is passed over.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const display::WaitCursor busy;
     for (const QString& path : paths)
         if (QFileInfo::exists(path) && document_.OpenPath(path)) break;
-    QApplication::restoreOverrideCursor();
 }
 
 void CMainFrame::saveExitSettings() {

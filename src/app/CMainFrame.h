@@ -63,8 +63,10 @@ protected:
 private:
     void buildMenu();
     void openFolderDialog();
-    // Check marks and enabled states of every item, from the settings and the live state.
-    void updateMenuStates();
+    // Texts, check marks and enabled states of these items, from the settings and the live
+    // state (a menu's own items as it opens; the tool bar's after every change it shows).
+    void updateItemStates(const std::vector<const command::MenuNode*>& items);
+    void updateToolBarStates();
     void toggleAlwaysOnTop();
     // The Sort items, the slideshow's image-size items and "Show unknown file".
     bool runListOrFitItem(int id);
@@ -92,8 +94,10 @@ private:
     ScreenSaverInhibitor screenSaverInhibitor_;
     platform::SoundPlayer soundPlayer_;  // the slide sound, loaded on the first one
     std::unique_ptr<LibraryCommands> library_;
-    std::map<int, QAction*> actions_;  // the menu's items by command number
+    std::map<int, QAction*> actions_;                // the menu's items by command number
+    std::map<int, const command::MenuNode*> nodes_;  // and their places in the menu tree
     QToolBar* toolBar_ = nullptr;
+    std::vector<const command::MenuNode*> toolBarItems_;  // the tool bar's items in the tree
     // The placement before full screen, put back when leaving it and written at exit meanwhile.
     QPoint savedPosition_;
     QSize savedSize_;

@@ -18,16 +18,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tesuvo::app {
 
 using filelist::LibraryEditModel;
 
 namespace {
-
-QString text(int id, const char* fallback) {
-    const QString loaded = platform::loadString(id);
-    return loaded.isEmpty() ? QString::fromUtf8(fallback) : loaded;
-}
 
 Qt::CheckState checkStateOf(LibraryEditModel::Tri tri) {
     switch (tri) {
@@ -116,22 +113,15 @@ EditTFLDialog::EditTFLDialog(std::vector<filelist::FileListEntry> entries, QWidg
     connect(okCancel, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QListWidget::itemSelectionChanged, this, &EditTFLDialog::selectionChanged);
     connect(add_, &QPushButton::clicked, this, &EditTFLDialog::addImage);
-    connect(delete_, &QPushButton::clicked, this, [this] {
-        model_.deleteSelected();
-        fillList();
-    });
-    connect(up_, &QPushButton::clicked, this, [this] {
-        model_.moveUp();
-        fillList();
-    });
-    connect(down_, &QPushButton::clicked, this, [this] {
-        model_.moveDown();
-        fillList();
-    });
-    connect(swap_, &QPushButton::clicked, this, [this] {
-        model_.swap();
-        fillList();
-    });
+    // The list buttons change the model, then the list shows it again.
+    for (const auto& [button, change] :
+         {std::pair{delete_, &LibraryEditModel::deleteSelected},
+          std::pair{up_, &LibraryEditModel::moveUp}, std::pair{down_, &LibraryEditModel::moveDown},
+          std::pair{swap_, &LibraryEditModel::swap}})
+        connect(button, &QPushButton::clicked, this, [this, change = change] {
+            (model_.*change)();
+            fillList();
+        });
     connect(browse_, &QPushButton::clicked, this, &EditTFLDialog::browseSound);
     // Each control writes its own value into the selected entries, and nothing else.
     connect(useSound_, &QCheckBox::clicked, this, [this] {
@@ -194,12 +184,13 @@ void EditTFLDialog::showState() {
 
 void EditTFLDialog::addImage() {
     const SleepThreadUtil holdIdleWork;
-    const QString path = QFileDialog::getOpenFileName(this, text(136, "An image to add"), QString(),
-                                                      QStringLiteral("All Files (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, platform::loadStringOr(136, "An image to add"),
+                                     QString(), QStringLiteral("All Files (*)"));
     if (path.isEmpty()) return;
     if (!model_.add(filelist::fileEntryOf(QFileInfo(path)))) {
         QMessageBox::information(this, QStringLiteral("Tesuvo"),
-                                 text(137, "Already exists in the list."));
+                                 platform::loadStringOr(137, "Already exists in the list."));
         return;
     }
     fillList();
@@ -207,8 +198,9 @@ void EditTFLDialog::addImage() {
 
 void EditTFLDialog::browseSound() {
     const SleepThreadUtil holdIdleWork;
-    const QString path = QFileDialog::getOpenFileName(this, text(138, "SE"), sound_->text(),
-                                                      QStringLiteral("Wave Files (*.wav)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, platform::loadStringOr(138, "SE"), sound_->text(),
+                                     QStringLiteral("Wave Files (*.wav)"));
     if (path.isEmpty()) return;
     sound_->setText(path);
     model_.setSound(path);

@@ -4,12 +4,12 @@
 #include "app/SleepThreadUtil.h"
 #include "commands/MenuCommands.h"
 #include "display/CTesuvoView.h"
+#include "display/WaitCursor.h"
 #include "filelist/FileListSettings.h"
 #include "filelist/LibraryFile.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,11 +24,6 @@ using filelist::FileListEntry;
 using platform::NumberSetting;
 
 namespace {
-
-QString text(int id, const char* fallback) {
-    const QString loaded = platform::loadString(id);
-    return loaded.isEmpty() ? QString::fromUtf8(fallback) : loaded;
-}
 
 const QString kLibraryFilter = QStringLiteral("Tesuvo Library Files (*.tfl)");
 
@@ -62,7 +57,8 @@ bool LibraryCommands::run(int id) {
             return true;
         case command::kLibrarySave:
             if (!library.SaveLibrary())
-                showMessage(library.path() + text(145, " isn't saved. an error occured."));
+                showMessage(library.path() +
+                            platform::loadStringOr(145, " isn't saved. an error occured."));
             return true;
         case command::kLibraryEditDetail:
             editDetail();
@@ -100,10 +96,6 @@ bool LibraryCommands::run(int id) {
     }
 }
 
-bool LibraryCommands::dontSort() const {
-    return !view_.settings().flag(NumberSetting::SortWhenOpenTFL);
-}
-
 std::vector<FileListEntry> LibraryCommands::entriesOnScreen() {
     std::vector<FileListEntry> entries;
     const std::lock_guard load(document_.loadLock());
@@ -133,7 +125,7 @@ QString LibraryCommands::perusalPath() {
 
 void LibraryCommands::add(const std::vector<FileListEntry>& entries) {
     if (!document_.list()) {
-        showMessage(text(154, "Please show the file list"));
+        showMessage(platform::loadStringOr(154, "Please show the file list"));
         return;
     }
     document_.libraryToEdit().Add(entries, *this, defaultLibraryPath());
@@ -149,9 +141,8 @@ void LibraryCommands::editDetail() {
     // The library browsed is the one edited: it is read again so the changes show.
     const QString browsed = perusalPath();
     if (!browsed.isEmpty() && QFileInfo(browsed) == QFileInfo(library.path())) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const display::WaitCursor busy;
         document_.OpenPath(browsed);
-        QApplication::restoreOverrideCursor();
     }
 }
 
@@ -159,13 +150,13 @@ void LibraryCommands::browse() {
     QString path;
     {
         const SleepThreadUtil holdIdleWork;
-        path = QFileDialog::getOpenFileName(parent_, text(149, "Select the library to peruse."),
-                                            libraryFolder(), kLibraryFilter);
+        path = QFileDialog::getOpenFileName(
+            parent_, platform::loadStringOr(149, "Select the library to peruse."), libraryFolder(),
+            kLibraryFilter);
     }
     if (path.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const display::WaitCursor busy;
     document_.OpenPath(path);
-    QApplication::restoreOverrideCursor();
 }
 
 void LibraryCommands::toggleSort() {
@@ -177,7 +168,7 @@ void LibraryCommands::toggleSort() {
 LibraryCommands::Answer LibraryCommands::askSaveModified(const QString& path) {
     const SleepThreadUtil holdIdleWork;
     switch (QMessageBox::question(parent_, QStringLiteral("Tesuvo"),
-                                  path + text(144, " is modified. Do you save?"),
+                                  path + platform::loadStringOr(144, " is modified. Do you save?"),
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
         case QMessageBox::Yes:
             return Answer::Yes;
@@ -190,7 +181,7 @@ LibraryCommands::Answer LibraryCommands::askSaveModified(const QString& path) {
 
 QString LibraryCommands::chooseLibraryToEdit(const QString& defaultPath) {
     const SleepThreadUtil holdIdleWork;
-    QFileDialog dialog(parent_, text(148, "Select the library to edit."));
+    QFileDialog dialog(parent_, platform::loadStringOr(148, "Select the library to edit."));
     dialog.setFileMode(QFileDialog::AnyFile);  // a new library starts empty
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(kLibraryFilter);

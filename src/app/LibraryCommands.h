@@ -25,8 +25,6 @@ public:
 
     // Runs a library command (a menu number); false for any other number.
     bool run(int id);
-    // "Don't sort when library is opened" is checked.
-    bool dontSort() const;
 
     // The folder of libraries ("library" in the settings folder, made when missing) and the
     // library a dialog proposes first.

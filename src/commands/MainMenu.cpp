@@ -38,19 +38,16 @@ MenuNode submenu(const char* text, std::vector<MenuNode> children, Feature waits
 
 // One history's submenu: the first 20 items, then four nested submenus of 20.
 std::vector<MenuNode> historyMenu(int first) {
+    const auto historyItem = [first](int position) {
+        MenuNode node = item(first + position, "");
+        node.text = historyLabel(position, std::nullopt);
+        return node;
+    };
     std::vector<MenuNode> nodes;
-    for (int n = 0; n < 20; ++n) {
-        MenuNode node = item(first + n, "");
-        node.text = historyLabel(n, std::nullopt);
-        nodes.push_back(std::move(node));
-    }
+    for (int n = 0; n < 20; ++n) nodes.push_back(historyItem(n));
     for (int group = 1; group < kHistoryItems / 20; ++group) {
         std::vector<MenuNode> children;
-        for (int n = group * 20; n < group * 20 + 20; ++n) {
-            MenuNode node = item(first + n, "");
-            node.text = historyLabel(n, std::nullopt);
-            children.push_back(std::move(node));
-        }
+        for (int n = group * 20; n < group * 20 + 20; ++n) children.push_back(historyItem(n));
         MenuNode sub = submenu("", std::move(children));
         sub.text = QStringLiteral("&%1: [%2-%3]")
                        .arg(QChar(u'W' + (group - 1)))

@@ -334,8 +334,6 @@ private:
     // The new page as it is at the end of the transition, the previous pictures gone. Takes no
     // lock: the items belong to the GUI thread.
     void endTransition();
-    // A message box over the window (idle work held meanwhile).
-    void tell(const QString& message);
     // After a mark change: the list's absence told, or a redraw.
     void marksChanged(bool haveList);
     // Fills the page again from its first image (the page size rules changed).

@@ -15,11 +15,6 @@ namespace {
 
 const QString kSearching = QStringLiteral("Searching...");
 
-QString textOr(int id, const char* fallback) {
-    const QString text = platform::loadString(id);
-    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
-}
-
 }  // namespace
 
 FileListBoundDialog::FileListBoundDialog(const filelist::FileListUtil& current, bool forward,
@@ -101,9 +96,9 @@ void FileListBoundDialog::onGo() {
     found_ = job_.takeResult();
     if (found_.found && found_.list) return finishWith(Result::Go);
     found_ = {};
-    const QString message = forward_
-                                ? textOr(139, "Cannot find any images in following directories.")
-                                : textOr(140, "Cannot find any images in previous directories.");
+    const QString message =
+        forward_ ? platform::loadStringOr(139, "Cannot find any images in following directories.")
+                 : platform::loadStringOr(140, "Cannot find any images in previous directories.");
     QMessageBox::information(this, QStringLiteral("Tesuvo"), message);
     finishWith(Result::Cancel);
 }

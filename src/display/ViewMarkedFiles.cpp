@@ -2,35 +2,21 @@
 // cursor, moving the marked files to the trash, and starting another program on the files. The
 // rules are the document's and filelist/MarkedFiles; this file asks and tells the user.
 #include "display/CTesuvoView.h"
+#include "display/WaitCursor.h"
 
 #include "decode/MemberExtraction.h"
 #include "platform/IdleSuspension.h"
 #include "platform/StringTable.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 
 namespace tesuvo::display {
 
-namespace {
-
-QString text(int id, const char* fallback) {
-    const QString loaded = platform::loadString(id);
-    return loaded.isEmpty() ? QString::fromUtf8(fallback) : loaded;
-}
-
-}  // namespace
-
-void CTesuvoView::tell(const QString& message) {
-    const platform::SleepThreadUtil holdIdleWork;
-    QMessageBox::warning(window(), QStringLiteral("Tesuvo"), message);
-}
-
 void CTesuvoView::marksChanged(bool haveList) {
     if (!haveList) {
-        tell(text(154, "Please show the file list"));
+        navigatorUi_->showMessage(platform::loadStringOr(154, "Please show the file list"));
         return;
     }
     update();
@@ -50,7 +36,7 @@ void CTesuvoView::DeleteMarked(bool confirm) {
         const std::lock_guard list(document_.listLock());
         const filelist::FileListUtil* current = document_.list();
         if (!current) {
-            tell(text(154, "Please show the file list"));
+            navigatorUi_->showMessage(platform::loadStringOr(154, "Please show the file list"));
             return;
         }
         for (const filelist::FileListEntry& entry : current->entries()) marked += entry.mark;
@@ -64,15 +50,19 @@ void CTesuvoView::DeleteMarked(bool confirm) {
             QMessageBox::Yes)
             return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const filelist::CTesuvoDoc::TrashResult result = document_.TrashMarked(
-        navigator_->cursor(), [](const QString& path) { return QFile::moveToTrash(path); });
-    QApplication::restoreOverrideCursor();
+    filelist::CTesuvoDoc::TrashResult result;
+    {
+        const WaitCursor busy;
+        result = document_.TrashMarked(
+            navigator_->cursor(), [](const QString& path) { return QFile::moveToTrash(path); });
+    }
     if (result.refusedInArchive > 0)
-        tell(text(141, "Ignore the delete command for directories or files in an archive."));
+        navigatorUi_->showMessage(platform::loadStringOr(
+            141, "Ignore the delete command for directories or files in an archive."));
     if (!result.notTrashed.isEmpty())
-        tell(tr("These files could not be moved to the trash and stay in the list:\n") +
-             result.notTrashed.join(u'\n'));
+        navigatorUi_->showMessage(
+            tr("These files could not be moved to the trash and stay in the list:\n") +
+            result.notTrashed.join(u'\n'));
     navigator_->setCursor(result.cursor);
     // The entry under the cursor is shown (a folder, archive or library is not opened); with
     // nothing left from the cursor on, nothing new is shown.
@@ -105,7 +95,7 @@ void CTesuvoView::ExecApplication(bool asynchronous, const QString& parameters) 
         arguments = filelist::expandPlaceholders(*words, source);
     }
     if (!arguments) {
-        tell(text(154, "Please show the file list"));
+        navigatorUi_->showMessage(platform::loadStringOr(154, "Please show the file list"));
         return;
     }
     if (arguments->isEmpty()) return;
@@ -123,8 +113,8 @@ void CTesuvoView::ExecApplication(bool asynchronous, const QString& parameters) 
         if (started) process.waitForFinished(-1);
     }
     if (!started)
-        tell(text(445, "CreateProcess is failed.") + u'\n' +
-             filelist::quotedCommandLine(*arguments));
+        navigatorUi_->showMessage(platform::loadStringOr(445, "CreateProcess is failed.") + u'\n' +
+                                  filelist::quotedCommandLine(*arguments));
 }
 
 void CTesuvoView::ShowFileContextMenu(bool mouseTrigger) {

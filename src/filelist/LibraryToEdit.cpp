@@ -7,15 +7,6 @@
 
 namespace tesuvo::filelist {
 
-namespace {
-
-QString text(int id, const char* fallback) {
-    const QString loaded = platform::loadString(id);
-    return loaded.isEmpty() ? QString::fromUtf8(fallback) : loaded;
-}
-
-}  // namespace
-
 bool LibraryToEdit::adopt(const QString& path) {
     auto list = std::make_unique<FileListUtil>();
     if (QFileInfo::exists(path)) {
@@ -44,7 +35,7 @@ bool LibraryToEdit::saveFirstIfModified(LibraryUi& ui) {
             return true;
         case LibraryUi::Answer::Yes:
             if (SaveLibrary()) return true;
-            ui.showMessage(path_ + text(145, " isn't saved. an error occured."));
+            ui.showMessage(path_ + platform::loadStringOr(145, " isn't saved. an error occured."));
             return false;
     }
     return false;
@@ -56,7 +47,7 @@ bool LibraryToEdit::OpenLibraryToEdit(LibraryUi& ui, const QString& defaultPath)
     const QString chosen = ui.chooseLibraryToEdit(defaultPath);
     if (chosen.isEmpty()) return false;
     if (!adopt(chosen)) {
-        ui.showMessage(chosen + text(146, " is not loaded correctly."));
+        ui.showMessage(chosen + platform::loadStringOr(146, " is not loaded correctly."));
         return false;
     }
     return true;
@@ -86,12 +77,13 @@ int LibraryToEdit::Remove(const std::vector<FileListEntry>& entries, LibraryUi& 
                           const QString& perusalPath) {
     if (!isNamed()) {
         if (perusalPath.isEmpty()) return -1;
-        if (!ui.confirm(text(147,
-                             "Library to edit is not opend.\nDelete from perusal library? "
-                             "(Perusal library is opened as library to edit.)")))
+        if (!ui.confirm(platform::loadStringOr(
+                147,
+                "Library to edit is not opend.\nDelete from perusal library? "
+                "(Perusal library is opened as library to edit.)")))
             return -1;
         if (!adopt(perusalPath)) {
-            ui.showMessage(perusalPath + text(146, " is not loaded correctly."));
+            ui.showMessage(perusalPath + platform::loadStringOr(146, " is not loaded correctly."));
             return -1;
         }
     }
@@ -104,18 +96,18 @@ int LibraryToEdit::Remove(const std::vector<FileListEntry>& entries, LibraryUi& 
 
 int LibraryToEdit::AddAll(const FileListUtil* list, LibraryUi& ui, const QString& defaultPath) {
     if (!list) {
-        ui.showMessage(text(154, "Please show the file list"));
+        ui.showMessage(platform::loadStringOr(154, "Please show the file list"));
         return -1;
     }
     std::vector<FileListEntry> images;
     for (const FileListEntry& entry : list->entries())
         if (decode::IsDecodable(entry)) images.push_back(entry);
     if (images.empty()) {
-        ui.showMessage(text(156, "There are no files to register."));
+        ui.showMessage(platform::loadStringOr(156, "There are no files to register."));
         return -1;
     }
     if (!ui.confirm(QString::number(images.size()) +
-                    text(157, " files will be registerd. Are you OK?")))
+                    platform::loadStringOr(157, " files will be registerd. Are you OK?")))
         return -1;
     return Add(images, ui, defaultPath);
 }
@@ -131,7 +123,7 @@ bool LibraryToEdit::EditLibrary(LibraryUi& ui, const QString& defaultPath) {
     list_ = std::move(list);
     modified_ = true;
     if (SaveLibrary()) return true;
-    ui.showMessage(path_ + text(145, " isn't saved. an error occured."));
+    ui.showMessage(path_ + platform::loadStringOr(145, " isn't saved. an error occured."));
     return false;
 }
 

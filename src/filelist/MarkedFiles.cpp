@@ -99,14 +99,13 @@ std::optional<QStringList> expandPlaceholders(const QStringList& words,
         if (word == u"$F") {
             atCursor(out);
         } else if (word == u"$MF") {
-            const int before = int(out.size());
             bool anyMarked = false;
             for (const FileListEntry& entry : source.list->entries()) {
                 if (!entry.mark) continue;
                 anyMarked = true;
                 if (std::optional<QString> path = argumentOf(entry)) out << *path;
             }
-            if (!anyMarked && int(out.size()) == before) atCursor(out);
+            if (!anyMarked) atCursor(out);
         } else if (word == u"$DF") {
             for (const FileListEntry& entry : source.displayed)
                 if (std::optional<QString> path = argumentOf(entry)) out << *path;

@@ -8,10 +8,8 @@
 
 namespace tesuvo::platform {
 
-namespace {
-
 // The libmpv entry points the player uses, looked up once the library is open.
-struct MpvApi {
+struct SoundPlayer::MpvApi {
     decltype(&mpv_create) create = nullptr;
     decltype(&mpv_set_option_string) setOption = nullptr;
     decltype(&mpv_initialize) initialize = nullptr;
@@ -20,22 +18,24 @@ struct MpvApi {
     decltype(&mpv_terminate_destroy) destroy = nullptr;
     decltype(&mpv_error_string) errorString = nullptr;
 
+    static MpvApi lookUp(const DynamicLibrary& library) {
+        MpvApi api;
+        api.create = library.find<decltype(&mpv_create)>("mpv_create");
+        api.setOption = library.find<decltype(&mpv_set_option_string)>("mpv_set_option_string");
+        api.initialize = library.find<decltype(&mpv_initialize)>("mpv_initialize");
+        api.command = library.find<decltype(&mpv_command)>("mpv_command");
+        api.waitEvent = library.find<decltype(&mpv_wait_event)>("mpv_wait_event");
+        api.destroy = library.find<decltype(&mpv_terminate_destroy)>("mpv_terminate_destroy");
+        api.errorString = library.find<decltype(&mpv_error_string)>("mpv_error_string");
+        return api;
+    }
+
     bool complete() const {
         return create && setOption && initialize && command && waitEvent && destroy && errorString;
     }
 };
 
-MpvApi apiOf(const DynamicLibrary& library) {
-    MpvApi api;
-    api.create = library.find<decltype(&mpv_create)>("mpv_create");
-    api.setOption = library.find<decltype(&mpv_set_option_string)>("mpv_set_option_string");
-    api.initialize = library.find<decltype(&mpv_initialize)>("mpv_initialize");
-    api.command = library.find<decltype(&mpv_command)>("mpv_command");
-    api.waitEvent = library.find<decltype(&mpv_wait_event)>("mpv_wait_event");
-    api.destroy = library.find<decltype(&mpv_terminate_destroy)>("mpv_terminate_destroy");
-    api.errorString = library.find<decltype(&mpv_error_string)>("mpv_error_string");
-    return api;
-}
+namespace {
 
 // Sound only, nothing read from the user's mpv set-up, nothing fetched, no scripts.
 constexpr const char* kOptions[][2] = {
@@ -53,9 +53,11 @@ constexpr const char* kOptions[][2] = {
 
 }  // namespace
 
+SoundPlayer::SoundPlayer() = default;
+
 SoundPlayer::~SoundPlayer() {
     const std::lock_guard guard(mutex_);
-    if (handle_) apiOf(library_).destroy(handle_);
+    if (handle_) api_->destroy(handle_);
     handle_ = nullptr;
 }
 
@@ -75,13 +77,12 @@ SoundPlayer::Result SoundPlayer::play(const QString& path) {
     if (file.isEmpty()) return Result::NotALocalFile;
     const std::lock_guard guard(mutex_);
     if (!ensurePlayer()) return Result::PlayerUnavailable;
-    const MpvApi api = apiOf(library_);
     drainEvents();
     const QByteArray name = file.toUtf8();
     const char* arguments[] = {"loadfile", name.constData(), "replace", nullptr};
-    const int status = api.command(handle_, arguments);
+    const int status = api_->command(handle_, arguments);
     if (status < 0) {
-        error_ = QString::fromUtf8(api.errorString(status));
+        error_ = QString::fromUtf8(api_->errorString(status));
         return Result::PlayerUnavailable;
     }
     return Result::Started;
@@ -101,7 +102,8 @@ bool SoundPlayer::ensurePlayer() {
         error_ = library_.errorString();
         return false;
     }
-    const MpvApi api = apiOf(library_);
+    api_ = std::make_unique<MpvApi>(MpvApi::lookUp(library_));
+    const MpvApi& api = *api_;
     if (!api.complete()) {
         error_ = QStringLiteral("libmpv lacks an entry point the sound player needs");
         return false;
@@ -136,8 +138,7 @@ bool SoundPlayer::ensurePlayer() {
 
 void SoundPlayer::drainEvents() {
     // Nobody listens to the player's events; they are taken off its queue before it fills.
-    const MpvApi api = apiOf(library_);
-    while (api.waitEvent(handle_, 0)->event_id != MPV_EVENT_NONE) {
+    while (api_->waitEvent(handle_, 0)->event_id != MPV_EVENT_NONE) {
     }
 }
 

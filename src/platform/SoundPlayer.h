@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
 struct mpv_handle;
@@ -20,7 +21,7 @@ class SoundPlayer {
 public:
     enum class Result { Started, NotALocalFile, PlayerUnavailable };
 
-    SoundPlayer() = default;
+    SoundPlayer();
     ~SoundPlayer();
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
@@ -34,11 +35,14 @@ public:
     static QString localSoundFile(const QString& path);
 
 private:
+    struct MpvApi;  // the libmpv entry points, looked up once
+
     bool ensurePlayer();
     void drainEvents();
 
     mutable std::mutex mutex_;
     DynamicLibrary library_;  // guarded by mutex_, like everything below
+    std::unique_ptr<MpvApi> api_;
     mpv_handle* handle_ = nullptr;
     bool failed_ = false;
     QString error_;

@@ -70,6 +70,11 @@ QString loadString(int id) {
     return translateString(id, it->english);
 }
 
+QString loadStringOr(int id, const char* fallback) {
+    const QString text = loadString(id);
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
 QString translateString(int id, const char* english) {
     const QByteArray number = QByteArray::number(id);
     return QCoreApplication::translate("StringTable", english, number.constData());
