@@ -68,6 +68,14 @@ protected:
         }
         return last;
     }
+    // Waits until the program has taken the key with this code (a slow build may still be busy
+    // with the keys before it when the screen is first read).
+    static void waitForKey(ViewerProcess& viewer, const QString& code) {
+        for (int i = 0; i < 50; ++i) {
+            const std::optional<QString> taken = viewer.waitForTrace("key", 10000);
+            if (!taken || *taken == code) return;
+        }
+    }
     void mouse(ViewerProcess& viewer, const QStringList& arguments) {
         const QString window = viewer.visibleWindows(true).front();
         ViewerProcess::run("xdotool", {"mousemove", "--window", window, "200", "180"});
@@ -97,9 +105,11 @@ TEST_F(KeyBindingsWindowTest, KeysWheelAndGestureDriveTheViewer) {
 
     EXPECT_EQ(topAndBottom(viewer), std::make_pair(QRgb(0x00FF00), QRgb(0xFFFF00)));
     viewer.pressKey("r");  // a quarter turn clockwise: the halves now sit left and right
+    waitForKey(viewer, "82");
     const auto turned = topAndBottom(viewer);
     EXPECT_EQ(turned.first, turned.second);
     viewer.pressKey("ctrl+h");  // fit: upright again
+    waitForKey(viewer, "72");
     EXPECT_EQ(topAndBottom(viewer), std::make_pair(QRgb(0x00FF00), QRgb(0xFFFF00)));
 
     // Into the child folder with the file-list cursor (Right opens the entry under it)...
