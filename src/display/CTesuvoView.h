@@ -183,6 +183,8 @@ public:
     void setKeySettings(const commands::KeySettings* settings) { keySettings_ = settings; }
     // Runs the list bound to a trigger code with the current Shift and Ctrl state.
     void ExecuteKeyCommands(int code);
+    // The same with the Shift and Ctrl state of the input that fired it.
+    void ExecuteKeyCommands(int code, Qt::KeyboardModifiers modifiers);
     // Runs one binding command with its operands, as a menu item does.
     void RunCommand(commands::CommandId id, int operand, int second = 0);
     // Asks the frame for one of its commands (open, exit, full screen...), with an operand.

@@ -21,8 +21,11 @@ using platform::NumberSetting;
 namespace DragMode = platform::choice::MouseLDragMode;
 
 void CTesuvoView::ExecuteKeyCommands(int code) {
+    ExecuteKeyCommands(code, QGuiApplication::queryKeyboardModifiers());
+}
+
+void CTesuvoView::ExecuteKeyCommands(int code, Qt::KeyboardModifiers modifiers) {
     if (!keySettings_ || code <= 0 || code > 255) return;
-    const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
     keyDown_ = true;
     commands::ExecutionContext context;
     const QPoint cursor = mapFromGlobal(QCursor::pos());
@@ -87,7 +90,9 @@ void CTesuvoView::keyPressEvent(QKeyEvent* event) {
         event->key(), event->modifiers() & Qt::KeypadModifier, event->nativeScanCode());
     if (code > 0 && !(event->modifiers() & Qt::AltModifier)) {
         platform::trace("key", QString::number(code));
-        ExecuteKeyCommands(code);
+        // With Shift and Ctrl as they were when the key went down: a busy program may see the
+        // event after they are released.
+        ExecuteKeyCommands(code, event->modifiers());
         event->accept();
         return;
     }
