@@ -6,6 +6,7 @@
 #include "commands/MainMenu.h"
 #include "display/WaitCursor.h"
 #include "filelist/FileListSettings.h"
+#include "movie/MovieSupport.h"
 #include "platform/Paths.h"
 
 #include <QAction>
@@ -63,8 +64,14 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     view_ = new display::CTesuvoView(document_, store_, this);
     setCentralWidget(view_);
     overlay_ = std::make_unique<widgets::OverlayLayer>(*view_);
-    connect(view_, &display::CTesuvoView::autoSlideshowChanged, this,
-            [this](bool running) { screenSaverInhibitor_.setInhibited(running); });
+    movie::InstallMovies(*view_);
+    movie::InstallMovieThumbnails(store_.readFlag(platform::NumberSetting::DividedThumbMode));
+    // The screen saver waits while the slideshow runs or a movie plays.
+    const auto holdScreenSaver = [this] {
+        screenSaverInhibitor_.setInhibited(view_->autoSlideshow() || view_->anyMoviePlaying());
+    };
+    connect(view_, &display::CTesuvoView::autoSlideshowChanged, this, holdScreenSaver);
+    connect(view_, &display::CTesuvoView::moviePlayingChanged, this, holdScreenSaver);
     view_->playSound = [this](const QString& path) {
         if (soundPlayer_.play(path) == platform::SoundPlayer::Result::PlayerUnavailable)
             std::fprintf(stderr, "tesuvo: cannot play %s: %s\n", path.toUtf8().constData(),

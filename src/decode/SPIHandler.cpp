@@ -79,6 +79,7 @@ void SPIHandler::Reset() {
     info_ = ImageInfo();
     pixels_.clear();
     textures_.reset();
+    movie_.reset();
     attempts_.clear();
     thumbnailFromDatabase_ = false;
 }
@@ -184,21 +185,25 @@ bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
         const DecoderHooks& hooks = DecoderHooks::process();
         const QString movie = QStringLiteral("movie");
         if (forThumbnail) {
+            failure_ = {QString(), Outcome::Unreadable,
+                        QStringLiteral("no thumbnail could be made of the movie")};
             const bool made = hooks.makeMovieThumbnail && hooks.makeMovieThumbnail(*this, source);
             if (made)
                 addAttempt(movie, Outcome::Decoded);
             else
-                addAttempt(movie, Outcome::Unreadable,
-                           QStringLiteral("no thumbnail could be made of the movie"));
+                addAttempt(movie, failure_.outcome, failure_.reason);
             return made;
         }
         setState(SlotState::Movie);
+        failure_ = {QString(), Outcome::Unreadable,
+                    QStringLiteral("movies are not played by this program")};
         const int opened = hooks.openMovie ? hooks.openMovie(*this, source) : -1;
-        if (opened >= 0)
+        if (opened >= 0) {
             addAttempt(movie, Outcome::Decoded);
-        else
-            addAttempt(movie, Outcome::Unreadable,
-                       QStringLiteral("the movie could not be opened (result %1)").arg(opened));
+        } else {
+            movie_.reset();
+            addAttempt(movie, failure_.outcome, failure_.reason);
+        }
         return opened >= 0;
     }
 

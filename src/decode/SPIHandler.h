@@ -2,6 +2,7 @@
 
 #include "decode/DecodeAttempt.h"
 #include "decode/ImageInfo.h"
+#include "decode/SlotMovie.h"
 #include "decode/SlotState.h"
 #include "decode/ViewBound.h"
 #include "filelist/FileListEntry.h"
@@ -130,6 +131,11 @@ public:
     // The slot holds a thumbnail read from the database.
     bool thumbnailFromDatabase() const { return thumbnailFromDatabase_; }
 
+    // The movie open in the slot (state Movie); null otherwise. The slot owns it; Reset and the
+    // next load close it.
+    SlotMovie* movie() const { return movie_.get(); }
+    void setMovie(std::unique_ptr<SlotMovie> movie) { movie_ = std::move(movie); }
+
     // Lets a decoder hand over a decoded image.
     void setImage(ImageInfo info, PixelStore pixels, const QByteArray& decoderName);
 
@@ -161,6 +167,7 @@ private:
     ImageInfo info_;
     PixelStore pixels_;
     std::shared_ptr<SlotTextures> textures_;
+    std::unique_ptr<SlotMovie> movie_;
     DecodeAttempts attempts_;
     DecodeAttempt failure_;  // what the last hooked decoder reported
 };

@@ -108,6 +108,7 @@ void CTesuvoView::OnInitialUpdate() {
     loupe_.sizeX = settings_.number(NumberSetting::LoopeSizeX);
     loupe_.sizeY = settings_.number(NumberSetting::LoopeSizeY);
     loupe_.rate = platform::parseDecimalPrefix(settings_.string(StringSetting::LoopeRate));
+    movieVolume_ = std::clamp(settings_.number(NumberSetting::MovieVolume) / 100.0, 0.0, 1.0);
     backgroundReload_ = true;
     document_.setImagesPerPage(settings_.number(NumberSetting::DisplayImageCount));
     // Until the window is shown its size is a promise: the client will be no larger than the
@@ -217,6 +218,7 @@ bool CTesuvoView::CreateD3DDevice() {
     platform::trace("device-created", QString::fromLatin1(device_->caps().renderer));
     initTextObjects();
     platform::trace("text-ready");
+    emit deviceCreated();
     return true;
 }
 
@@ -229,6 +231,7 @@ void CTesuvoView::openPendingPath() {
 void CTesuvoView::releaseDevice() {
     const std::lock_guard render(renderLock_);
     if (!device_) return;
+    emit deviceReleasing();
     // Textures die with the device; the slots whose pixels were uploaded decode again later.
     for (auto* list : {&items_, &previousItems_})
         for (DisplayItem& item : *list) {
@@ -317,6 +320,7 @@ void CTesuvoView::ShowDocumentImages(bool newPath) {
     document_.setPageAwaitingScreen(true);
     // The slideshow's interval counts from the page shown last.
     slideshow_.restart(fadeClockMs());
+    RunShownMovies();
     update();
     emit pageChanged();
 }
@@ -374,10 +378,11 @@ bool CTesuvoView::prepareItem(DisplayItem& item) {
     item.imageWidth = smaller ? info.shownWidth() : textures->width;
     item.imageHeight = smaller ? info.shownHeight() : textures->height;
     item.movie = textures->movie;
+    item.rowsTopDown = textures->rowsTopDown;
     std::vector<TileRect> rects;
     rects.reserve(textures->tiles.size());
     for (const ImageTextures::Tile& tile : textures->tiles) rects.push_back(tile.rect);
-    item.cells = cellsOf(rects, item.movie);
+    item.cells = cellsOf(rects, item.rowsTopDown);
     if (!replacing) computeQuadSize(item, geometry_.aspectFactor);
     item.ready = !textures->tiles.empty();
     return item.ready;

@@ -122,6 +122,34 @@ public:
     void SetAutoSlideshow(bool on);
     bool autoSlideshow() const { return slideshow_.running(); }
 
+    // ---- movies (ViewMovies.cpp) ----
+    // The movie the commands and the controller act on: that of the first visible item whose
+    // slot holds an open movie; null when none.
+    decode::SlotMovie* CurrentMovie();
+    // The slot of CurrentMovie, or null.
+    decode::SPIHandler* CurrentMovieSlot();
+    // Plays the movies of the page shown and pauses those of slots no longer shown.
+    void RunShownMovies();
+    // Any open movie of the document plays.
+    bool anyMoviePlaying();
+    // The movie volume (a fraction 0..1, kept as `MovieVolume`) and the mute flag (not kept).
+    double movieVolume() const { return movieVolume_; }
+    bool movieMuted() const { return movieMuted_; }
+    // The movie operations of the commands and the controller; each does nothing without a
+    // current movie.
+    void ToggleMoviePause();
+    void ToggleMovieMute();
+    void SetMovieVolume(double fraction);
+    void SeekMovieSeconds(int mode, int seconds);
+    void SeekMoviePercent(int mode, int percent);
+    void SetMovieSpeed(int mode, int value);
+    // A rate button: back to 100 when the rate is already `percent`, else `percent`; then play.
+    void StepMovieRate(int percent);
+    // Seeks to an absolute position and plays.
+    void SeekMovieTo(decode::MovieTime position);
+    // A texture of the device for a movie's frames; the view's context is left current.
+    gpu::TextureRef makeMovieTexture(int width, int height);
+
     // ---- the file-list panels (GUI thread) ----
     // The panels' state: switched on, fade, where they were drawn.
     PanelState& panels() { return panels_; }
@@ -247,6 +275,11 @@ signals:
     void pageChanged();
     // The automatic slideshow started or stopped (the screen saver is held off while it runs).
     void autoSlideshowChanged(bool running);
+    // A movie started or stopped playing (the screen saver is held off while one plays).
+    void moviePlayingChanged();
+    // The device was made (again), or is about to go with its context.
+    void deviceCreated();
+    void deviceReleasing();
     // The file menu for these local files (`extracted`: copies of archive members among them),
     // at a global point.
     void fileMenuRequested(const QStringList& paths, const QStringList& extracted, QPoint at);
@@ -396,6 +429,8 @@ private:
     commands::WheelSteps wheelSteps_;
     bool screenSaver_ = false;
     bool fullScreen_ = false;
+    double movieVolume_ = 0.8;
+    bool movieMuted_ = false;
     std::optional<QPoint> screenSaverMouse_;
 
     decode::SPIHandler backgroundImage_;

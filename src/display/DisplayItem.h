@@ -22,7 +22,8 @@ struct DisplayItem {
     bool stale = false;  // the slot took a full picture: new textures at the next frame
     double quadWidth = 0, quadHeight = 0;  // world units
     int slot = -1;                         // ring index of the document slot holding the image
-    bool movie = false;                    // texture rows arrive top-down
+    bool movie = false;                    // a movie's frames
+    bool rowsTopDown = false;              // texture row 0 holds the top of the picture
     bool visible = true;
     double magnification = 1;  // screen pixels per image pixel, measured when drawn
     double opacity = 1;

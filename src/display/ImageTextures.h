@@ -26,7 +26,8 @@ public:
     void release(bool destroy);
 
     int width = 0, height = 0;
-    bool movie = false;
+    bool movie = false;        // the frames of a movie
+    bool rowsTopDown = false;  // texture row 0 holds the top of the picture
     std::vector<Tile> tiles;
 
     // For drawing a whole array of tiles in one quad: the table of tile places, and per array

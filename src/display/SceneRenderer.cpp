@@ -68,7 +68,7 @@ void SceneRenderer::drawTiles(const DisplayItem& item, const gpu::Vector3& shift
     const float scaleY = float(item.quadHeight) / float(item.pixelHeight);
     const float halfWidth = float(item.quadWidth) / 2, halfHeight = float(item.quadHeight) / 2;
     const ImageTextures& textures = *item.textures;
-    if (textures.table && !item.movie) {
+    if (textures.table && !item.rowsTopDown) {
         // One quad per texture array; the shader finds each fragment's tile.
         for (size_t a = 0; a < textures.arrays.size(); ++a) {
             const ImageTextures::ArrayPart& part = textures.arrays[a];
@@ -102,7 +102,7 @@ void SceneRenderer::drawTiles(const DisplayItem& item, const gpu::Vector3& shift
         const float top = scaleY * float(r.y1) - halfHeight + shift.y;
         const float u1 = float(r.x1 - r.x0) / float(r.texWidth);
         float v0 = 0, v1 = float(r.y1 - r.y0) / float(r.texHeight);
-        if (item.movie) std::swap(v0, v1);
+        if (item.rowsTopDown) std::swap(v0, v1);
         const float layer = float(tile.texture->layer());
         const gpu::Vertex corners[4] = {sceneVertex(left, bottom, 0, v0, layer, color),
                                         sceneVertex(right, bottom, u1, v0, layer, color),

@@ -131,7 +131,7 @@ bool convertTile(const SourcePixels& source, const TileRect& tile, uint8_t* texe
     return true;
 }
 
-std::vector<Cell> cellsOf(const std::vector<TileRect>& tiles, bool movie) {
+std::vector<Cell> cellsOf(const std::vector<TileRect>& tiles, bool rowsTopDown) {
     std::vector<Cell> cells;
     for (const TileRect& tile : tiles) {
         const float tileHeight = float(tile.y1 - tile.y0) / float(tile.texHeight);
@@ -147,7 +147,7 @@ std::vector<Cell> cellsOf(const std::vector<TileRect>& tiles, bool movie) {
                 cell.u1 = float(cell.x1 - tile.x0) / float(tile.texWidth);
                 cell.v0 = float(cell.y0 - tile.y0) / float(tile.texHeight);
                 cell.v1 = float(cell.y1 - tile.y0) / float(tile.texHeight);
-                if (movie) {
+                if (rowsTopDown) {
                     cell.v0 = tileHeight - cell.v0;
                     cell.v1 = tileHeight - cell.v1;
                 }

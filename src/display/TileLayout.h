@@ -55,8 +55,8 @@ struct Cell {
 };
 
 // The cells of all tiles: tile by tile, within a tile column by column, within a column bottom to
-// top. For a movie, v is mirrored within the tile, since its frames arrive top-down.
-std::vector<Cell> cellsOf(const std::vector<TileRect>& tiles, bool movie);
+// top. For textures whose rows run top-down, v is mirrored within the tile.
+std::vector<Cell> cellsOf(const std::vector<TileRect>& tiles, bool rowsTopDown);
 
 // The widths (or heights) of the regions a hand-made mip chain processes for a tile covering
 // `covered` texels: rounded up to even, then halved and rounded up to even at each level, never

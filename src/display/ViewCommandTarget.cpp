@@ -144,6 +144,14 @@ constexpr PerformRow kPerform[] = {
                                      c.operands.second != 0);
      }},
     {CommandId::HideMouseCursor, [](C c) { c.view.HideCursorUntilMoved(); }},
+    {CommandId::MoviePause, [](C c) { c.view.ToggleMoviePause(); }},
+    {CommandId::MovieMute, [](C c) { c.view.ToggleMovieMute(); }},
+    {CommandId::MovieVolume, [](C c) { c.view.SetMovieVolume(c.value() / 100.0); }},
+    {CommandId::MovieSeekSeconds,
+     [](C c) { c.view.SeekMovieSeconds(c.value(), c.operands.second); }},
+    {CommandId::MovieSeekPercent,
+     [](C c) { c.view.SeekMoviePercent(c.value(), c.operands.second); }},
+    {CommandId::MovieSpeed, [](C c) { c.view.SetMovieSpeed(c.value(), c.operands.second); }},
 };
 
 struct ConditionRow {
@@ -170,6 +178,7 @@ constexpr ConditionRow kConditions[] = {
          return document.list() && document.list()->anyMarked();
      }},
     {CommandId::IsFullScreen, [](CTesuvoView& view) { return view.fullScreen(); }},
+    {CommandId::MovieLoaded, [](CTesuvoView& view) { return view.CurrentMovie() != nullptr; }},
     {CommandId::IsFileListShown, [](CTesuvoView& view) { return view.panelsVisible(); }},
     {CommandId::IsAutoSlideshow, [](CTesuvoView& view) { return view.autoSlideshow(); }},
     {CommandId::IsThumbnailShown, [](CTesuvoView& view) { return view.thumbnailsVisible(); }},

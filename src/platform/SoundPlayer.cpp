@@ -4,51 +4,15 @@
 
 #include <mpv/client.h>
 
-#include <clocale>
-
 namespace tesuvo::platform {
-
-// The libmpv entry points the player uses, looked up once the library is open.
-struct SoundPlayer::MpvApi {
-    decltype(&mpv_create) create = nullptr;
-    decltype(&mpv_set_option_string) setOption = nullptr;
-    decltype(&mpv_initialize) initialize = nullptr;
-    decltype(&mpv_command) command = nullptr;
-    decltype(&mpv_wait_event) waitEvent = nullptr;
-    decltype(&mpv_terminate_destroy) destroy = nullptr;
-    decltype(&mpv_error_string) errorString = nullptr;
-
-    static MpvApi lookUp(const DynamicLibrary& library) {
-        MpvApi api;
-        api.create = library.find<decltype(&mpv_create)>("mpv_create");
-        api.setOption = library.find<decltype(&mpv_set_option_string)>("mpv_set_option_string");
-        api.initialize = library.find<decltype(&mpv_initialize)>("mpv_initialize");
-        api.command = library.find<decltype(&mpv_command)>("mpv_command");
-        api.waitEvent = library.find<decltype(&mpv_wait_event)>("mpv_wait_event");
-        api.destroy = library.find<decltype(&mpv_terminate_destroy)>("mpv_terminate_destroy");
-        api.errorString = library.find<decltype(&mpv_error_string)>("mpv_error_string");
-        return api;
-    }
-
-    bool complete() const {
-        return create && setOption && initialize && command && waitEvent && destroy && errorString;
-    }
-};
 
 namespace {
 
-// Sound only, nothing read from the user's mpv set-up, nothing fetched, no scripts.
+// Sound only: no video, no cover art, and the player stays up between sounds.
 constexpr const char* kOptions[][2] = {
-    {"config", "no"},
-    {"load-scripts", "no"},
-    {"ytdl", "no"},
     {"video", "no"},
     {"audio-display", "no"},
-    {"terminal", "no"},
     {"idle", "yes"},
-    {"osc", "no"},
-    {"input-default-bindings", "no"},
-    {"load-unsafe-playlists", "no"},
 };
 
 }  // namespace
@@ -57,7 +21,7 @@ SoundPlayer::SoundPlayer() = default;
 
 SoundPlayer::~SoundPlayer() {
     const std::lock_guard guard(mutex_);
-    if (handle_) api_->destroy(handle_);
+    if (handle_) api_->terminateDestroy(handle_);
     handle_ = nullptr;
 }
 
@@ -97,38 +61,37 @@ bool SoundPlayer::ensurePlayer() {
     if (handle_) return true;
     if (failed_) return false;
     failed_ = true;  // until it is made
-    if (!library_.open(QStringLiteral("libmpv.so.2")) &&
-        !library_.open(QStringLiteral("libmpv.so"))) {
-        error_ = library_.errorString();
+    api_ = mpvLibrary();
+    if (!api_) {
+        error_ = mpvLoadError();
         return false;
     }
-    api_ = std::make_unique<MpvApi>(MpvApi::lookUp(library_));
     const MpvApi& api = *api_;
-    if (!api.complete()) {
-        error_ = QStringLiteral("libmpv lacks an entry point the sound player needs");
-        return false;
-    }
-    // libmpv refuses to start under a locale whose numbers are not written the C way.
-    std::setlocale(LC_NUMERIC, "C");
+    // libmpv needs numbers in the C locale; the application sets it once at start-up (a
+    // worker must not: the locale is process-wide).
     mpv_handle* handle = api.create();
     if (!handle) {
         error_ = QStringLiteral("mpv_create failed");
         return false;
     }
+    if (!applyCommonMpvOptions(api, handle, &error_)) {
+        api.terminateDestroy(handle);
+        return false;
+    }
     for (const auto& option : kOptions) {
-        const int status = api.setOption(handle, option[0], option[1]);
+        const int status = api.setOptionString(handle, option[0], option[1]);
         if (status < 0 && status != MPV_ERROR_OPTION_NOT_FOUND) {
             error_ = QStringLiteral("mpv option %1: %2")
                          .arg(QString::fromLatin1(option[0]),
                               QString::fromUtf8(api.errorString(status)));
-            api.destroy(handle);
+            api.terminateDestroy(handle);
             return false;
         }
     }
     const int status = api.initialize(handle);
     if (status < 0) {
         error_ = QString::fromUtf8(api.errorString(status));
-        api.destroy(handle);
+        api.terminateDestroy(handle);
         return false;
     }
     handle_ = handle;

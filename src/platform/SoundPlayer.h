@@ -1,13 +1,10 @@
 #pragma once
 
-#include "platform/DynamicLibrary.h"
+#include "platform/MpvLibrary.h"
 
 #include <QString>
 
-#include <memory>
 #include <mutex>
-
-struct mpv_handle;
 
 namespace tesuvo::platform {
 
@@ -35,14 +32,11 @@ public:
     static QString localSoundFile(const QString& path);
 
 private:
-    struct MpvApi;  // the libmpv entry points, looked up once
-
     bool ensurePlayer();
     void drainEvents();
 
     mutable std::mutex mutex_;
-    DynamicLibrary library_;  // guarded by mutex_, like everything below
-    std::unique_ptr<MpvApi> api_;
+    const MpvApi* api_ = nullptr;  // guarded by mutex_, like everything below
     mpv_handle* handle_ = nullptr;
     bool failed_ = false;
     QString error_;

@@ -12,6 +12,7 @@
 #include "filelist/CTesuvoDoc.h"
 #include "filelist/ListConfiguration.h"
 #include "filelist/ListThumbnailWorker.h"
+#include "movie/MovieSupport.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "widgets/OverlayLayer.h"
@@ -111,6 +112,24 @@ bool waitForFirstFrame(display::CTesuvoView& view) {
     return view.frameCounter() > 0;
 }
 
+// A movie stands still on the frame it shows first; waits until that frame is in its texture.
+bool holdMovieOnFirstFrame(display::CTesuvoView& view) {
+    decode::SlotMovie* movie = view.CurrentMovie();
+    if (!movie) return true;
+    movie->Pause();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &view] {
+        decode::SlotMovie* current = view.CurrentMovie();
+        if (!current || current->framesRendered() > 0) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    movie = view.CurrentMovie();
+    return movie && movie->framesRendered() > 0;
+}
+
 // The list of a single image opened, made now (the viewer makes it in idle time).
 void makeListNow(filelist::CTesuvoDoc& document) {
     const std::lock_guard load(document.loadLock());
@@ -129,6 +148,8 @@ int runRender(const QStringList& arguments) {
     filelist::CTesuvoDoc document;
     display::CTesuvoView view(document, store);
     view.OnInitialUpdate();
+    movie::InstallMovies(view);
+    movie::InstallMovieThumbnails(store.readFlag(platform::NumberSetting::DividedThumbMode));
     document.setImagesPerPage(options.twin ? 2 : 1);
     if (options.fit >= 0)
         view.settings().setNumber(platform::NumberSetting::FitAlways, options.fit);
@@ -150,6 +171,11 @@ int runRender(const QStringList& arguments) {
                      (error.isEmpty() ? options.path + QStringLiteral(": nothing to show") : error)
                          .toUtf8()
                          .constData());
+        return 1;
+    }
+    if (!holdMovieOnFirstFrame(view)) {
+        std::fprintf(stderr, "tesuvoctl: %s: the movie showed no frame\n",
+                     options.path.toUtf8().constData());
         return 1;
     }
     std::unique_ptr<widgets::OverlayLayer> overlay;

@@ -1,0 +1,149 @@
+// The view's side of movies: which movie the commands and the controller act on, starting the
+// movies of the page shown, and the movie commands' arithmetic (volume, seeking, rate).
+#include "display/CTesuvoView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace tesuvo::display {
+
+using decode::kMovieTimePerSecond;
+using decode::MovieTime;
+using platform::NumberSetting;
+
+decode::SPIHandler* CTesuvoView::CurrentMovieSlot() {
+    for (const DisplayItem& item : items_) {
+        if (!item.visible || item.slot < 0 || item.slot >= filelist::CTesuvoDoc::kSlotCount)
+            continue;
+        decode::SPIHandler& slot = document_.slot(item.slot);
+        if (slot.loaded() && slot.movie()) return &slot;
+    }
+    return nullptr;
+}
+
+decode::SlotMovie* CTesuvoView::CurrentMovie() {
+    decode::SPIHandler* slot = CurrentMovieSlot();
+    return slot ? slot->movie() : nullptr;
+}
+
+void CTesuvoView::RunShownMovies() {
+    std::set<int> shown;
+    for (const DisplayItem& item : items_) shown.insert(item.slot);
+    const double volume = movieMuted_ ? 0.0 : movieVolume_;
+    for (int ring = 0; ring < filelist::CTesuvoDoc::kSlotCount; ++ring) {
+        decode::SlotMovie* movie = document_.slot(ring).movie();
+        if (!movie) continue;
+        if (shown.count(ring) && document_.slot(ring).loaded())
+            movie->Run(volume);
+        else
+            movie->Pause();  // a page left behind falls silent
+    }
+}
+
+bool CTesuvoView::anyMoviePlaying() {
+    for (int ring = 0; ring < filelist::CTesuvoDoc::kSlotCount; ++ring)
+        if (decode::SlotMovie* movie = document_.slot(ring).movie(); movie && movie->playing())
+            return true;
+    return false;
+}
+
+void CTesuvoView::ToggleMoviePause() {
+    decode::SlotMovie* movie = CurrentMovie();
+    if (!movie) return;
+    if (!movie->playing()) {
+        movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+        return;
+    }
+    movie->Pause();
+    update();
+}
+
+void CTesuvoView::ToggleMovieMute() {
+    decode::SlotMovie* movie = CurrentMovie();
+    if (!movie) return;
+    if (movieMuted_) {
+        movie->SetVolume(movieVolume_);
+        movieMuted_ = false;
+    } else {
+        movie->SetVolume(0);
+        movieMuted_ = true;
+    }
+    if (!movie->playing()) update();
+}
+
+void CTesuvoView::SetMovieVolume(double fraction) {
+    decode::SlotMovie* movie = CurrentMovie();
+    if (!movie) return;
+    fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
+    movie->SetVolume(fraction);
+    movieVolume_ = fraction;
+    settings_.setNumber(NumberSetting::MovieVolume, int(fraction * 100));
+    movieMuted_ = false;
+    if (!movie->playing()) update();
+}
+
+void CTesuvoView::SeekMovieTo(MovieTime position) {
+    decode::SlotMovie* movie = CurrentMovie();
+    if (!movie) return;
+    movie->Seek(position);
+    movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+}
+
+void CTesuvoView::SeekMovieSeconds(int mode, int seconds) {
+    decode::SlotMovie* movie = CurrentMovie();
+    if (!movie) return;
+    const MovieTime offset = MovieTime(std::abs(int64_t(seconds))) * kMovieTimePerSecond;
+    if (mode != 0) {
+        // Relative: nothing moves when the position cannot be read.
+        MovieTime current = 0;
+        if (!movie->GetPosition(current)) return;
+        const MovieTime target =
+            seconds >= 0 ? current + offset : (offset > current ? 0 : current - offset);
+        movie->Seek(target);
+    } else {
+        movie->Seek(seconds < 0 ? 0 : offset);
+    }
+    movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+}
+
+void CTesuvoView::SeekMoviePercent(int mode, int percent) {
+    decode::SlotMovie* movie = CurrentMovie();
+    if (!movie) return;
+    MovieTime earliest = 0, latest = 0;
+    if (!movie->GetAvailable(earliest, latest)) return;
+    const double f = percent / 100.0;
+    const MovieTime offset = MovieTime(std::abs(f) * double(latest - earliest)) + earliest;
+    MovieTime target = offset;
+    if (mode == 1) {
+        MovieTime current = 0;
+        if (!movie->GetPosition(current)) return;
+        target = f > 0 ? current + offset : (offset > current ? 0 : current - offset);
+    }
+    movie->Seek(std::clamp(target, earliest, latest));
+    movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+}
+
+void CTesuvoView::SetMovieSpeed(int mode, int value) {
+    decode::SlotMovie* movie = CurrentMovie();
+    if (!movie) return;
+    const int speed = mode == 1 ? value + movie->ratePercent() : value;
+    movie->SetRate(speed);
+    if (!movie->playing()) movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+}
+
+void CTesuvoView::StepMovieRate(int percent) {
+    decode::SlotMovie* movie = CurrentMovie();
+    if (!movie) return;
+    movie->SetRate(movie->ratePercent() == percent ? 100 : percent);
+    if (!movie->playing()) movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+}
+
+gpu::TextureRef CTesuvoView::makeMovieTexture(int width, int height) {
+    if (!device_) return nullptr;
+    makeCurrent();
+    return device_->createTexture(width, height, gpu::TextureFormat::BGRA8, 1);
+}
+
+}  // namespace tesuvo::display

@@ -1,0 +1,98 @@
+#include "movie/MovieEngine.h"
+
+#include "movie/MoviePlayer.h"
+
+#include <QCoreApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
+namespace tesuvo::movie {
+
+MovieEngine& MovieEngine::process() {
+    static MovieEngine* engine = new MovieEngine;  // lives to the end of the process
+    return *engine;
+}
+
+MovieEngine::MovieEngine() = default;
+MovieEngine::~MovieEngine() = default;
+
+void MovieEngine::setEnvironment(MovieEnvironment environment) {
+    environment_ = std::move(environment);
+}
+
+bool MovieEngine::makeCurrent() {
+    if (!context_) {
+        QOpenGLContext* share = environment_.viewContext ? environment_.viewContext() : nullptr;
+        if (!share) return false;
+        auto surface = std::make_unique<QOffscreenSurface>();
+        surface->setFormat(share->format());
+        surface->create();
+        auto context = std::make_unique<QOpenGLContext>();
+        context->setFormat(share->format());
+        context->setShareContext(share);
+        if (!surface->isValid() || !context->create()) return false;
+        surface_ = std::move(surface);
+        context_ = std::move(context);
+    }
+    return context_->makeCurrent(surface_.get());
+}
+
+void MovieEngine::doneCurrent() {
+    if (context_) context_->doneCurrent();
+}
+
+uint64_t MovieEngine::enrol(MoviePlayer* player) {
+    const uint64_t number = nextNumber_++;
+    players_[number] = player;
+    return number;
+}
+
+void MovieEngine::withdraw(uint64_t number) {
+    players_.erase(number);
+}
+
+MoviePlayer* MovieEngine::player(uint64_t number) const {
+    const auto it = players_.find(number);
+    return it == players_.end() ? nullptr : it->second;
+}
+
+bool MovieEngine::anyPlaying() const {
+    for (const auto& [number, player] : players_)
+        if (player->playing()) return true;
+    return false;
+}
+
+void MovieEngine::releaseGl() {
+    if (!context_) return;
+    if (makeCurrent())
+        for (const auto& [number, player] : players_) player->releaseGl();
+    doneCurrent();
+    context_.reset();
+    surface_.reset();
+}
+
+void MovieEngine::restoreGl() {
+    for (const auto& [number, player] : players_) player->restoreGl();
+}
+
+void MovieEngine::postWakeup(void* number) {
+    const auto id = uint64_t(reinterpret_cast<uintptr_t>(number));
+    QMetaObject::invokeMethod(
+        &process(),
+        [id] {
+            if (MoviePlayer* player = process().player(id)) player->HandleMovieEvents();
+        },
+        Qt::QueuedConnection);
+}
+
+void MovieEngine::postRenderUpdate(void* number) {
+    const auto id = uint64_t(reinterpret_cast<uintptr_t>(number));
+    QMetaObject::invokeMethod(
+        &process(),
+        [id] {
+            if (MoviePlayer* player = process().player(id)) player->renderFrame();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace tesuvo::movie

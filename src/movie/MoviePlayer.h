@@ -1,0 +1,89 @@
+#pragma once
+
+#include "decode/SPIHandler.h"
+#include "display/gpu/Texture.h"
+#include "platform/MpvLibrary.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tesuvo::movie {
+
+// One movie open in an image slot: a libmpv instance rendering through the render API, on the
+// GUI thread, into a framebuffer whose colour buffer is the slot's single texture tile. The
+// slot owns the player; the player knows its slot to hand it the tile.
+//
+// mpv starts paused on the first frame; Run and Pause follow. The end of the movie is seen in
+// "eof-reached" (mpv keeps the last frame open and reports no end of file), and the end policy
+// then stops, repeats from the start, or asks for the next file.
+//
+// Threads: GUI only. Destroying a player on another thread hands its mpv instance to the GUI
+// thread, which closes it.
+class MoviePlayer : public decode::SlotMovie {
+public:
+    // Opens the source's file in the slot: waits (bounded) until mpv knows the video's size,
+    // then gives the slot its size and texture. Null, with the slot's failure reported, when
+    // libmpv or the GL context is missing, the file cannot be played or has no video stream.
+    static std::unique_ptr<MoviePlayer> Open(decode::SPIHandler& slot,
+                                             const decode::DecodeSource& source);
+    ~MoviePlayer() override;
+
+    QString path() const override { return path_; }
+    bool playing() const override { return playing_; }
+    void Run(double volume) override;
+    void Pause() override;
+    bool SetVolume(double fraction) override;
+    bool Seek(decode::MovieTime position, bool exact) override;
+    bool SetRate(int percent) override;
+    int ratePercent() const override { return ratePercent_; }
+    bool GetPosition(decode::MovieTime& position) override;
+    bool GetCurrentPosition(decode::MovieTime& position) const override;
+    bool GetAvailable(decode::MovieTime& earliest, decode::MovieTime& latest) const override;
+
+    int videoWidth() const { return width_; }
+    int videoHeight() const { return height_; }
+    uint64_t framesRendered() const override { return framesRendered_; }
+
+    // Drains mpv's events (queued here by its wakeup callback).
+    void HandleMovieEvents();
+    // Draws mpv's newest frame into the texture (queued here by its update callback).
+    void renderFrame();
+    // The view's context goes away, or came back.
+    void releaseGl();
+    void restoreGl();
+
+private:
+    MoviePlayer() = default;
+    bool start(const QString& file, QString& error);
+    bool waitForVideoSize(QString& error);
+    bool createRenderContext(QString& error);
+    bool createFrameBuffer();
+    void giveSlotItsTile();
+    void handleEnd();
+    void setPlaying(bool playing);
+    bool setFlag(const char* name, bool value);
+    bool setDouble(const char* name, double value);
+
+    const platform::MpvApi* api_ = nullptr;
+    mpv_handle* handle_ = nullptr;
+    mpv_render_context* render_ = nullptr;
+    uint64_t number_ = 0;  // in the engine's table
+    decode::SPIHandler* slot_ = nullptr;
+    QString path_;
+    int width_ = 0, height_ = 0;
+    display::gpu::TextureRef texture_;
+    unsigned fbo_ = 0;
+    bool playing_ = false;
+    bool atEnd_ = false;
+    bool backward_ = false;
+    int ratePercent_ = 100;
+    double timePos_ = -1, duration_ = -1;
+    uint64_t framesRendered_ = 0;
+};
+
+// The hook the decoder dispatch calls for a movie: 0 when it opened, below 0 when not. Movies
+// open on the GUI thread only.
+int OpenMovie(decode::SPIHandler& slot, const decode::DecodeSource& source);
+
+}  // namespace tesuvo::movie

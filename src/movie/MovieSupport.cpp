@@ -1,0 +1,63 @@
+#include "movie/MovieSupport.h"
+
+#include "decode/DecodeSettings.h"
+#include "display/CTesuvoView.h"
+#include "movie/MovieEngine.h"
+#include "movie/MoviePlayer.h"
+#include "movie/MovieThumbnail.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace tesuvo::movie {
+
+void InstallMovies(display::CTesuvoView& view) {
+    QPointer<display::CTesuvoView> guarded(&view);
+    MovieEnvironment environment;
+    environment.viewContext = [guarded]() -> QOpenGLContext* {
+        return guarded ? guarded->context() : nullptr;
+    };
+    environment.makeFrameTexture = [guarded](int width, int height) {
+        return guarded ? guarded->makeMovieTexture(width, height) : nullptr;
+    };
+    environment.frameReady = [guarded] {
+        if (guarded) guarded->update();
+    };
+    environment.endPolicy = [guarded] {
+        return guarded ? guarded->settings().number(platform::NumberSetting::MovieEndPolicy) : 0;
+    };
+    // Queued: the move closes the movie whose event is being handled.
+    environment.playNext = [guarded] {
+        QMetaObject::invokeMethod(
+            guarded,
+            [guarded] {
+                if (guarded) guarded->MovePage(true, display::CTesuvoView::StepKind::Image, false);
+            },
+            Qt::QueuedConnection);
+    };
+    environment.leftButtonHeld = [] {
+        return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+    };
+    environment.playingChanged = [guarded] {
+        if (guarded) emit guarded->moviePlayingChanged();
+    };
+    MovieEngine& engine = MovieEngine::process();
+    engine.setEnvironment(std::move(environment));
+    QObject::connect(
+        &view, &display::CTesuvoView::deviceReleasing, &engine, [&engine] { engine.releaseGl(); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &view, &display::CTesuvoView::deviceCreated, &engine, [&engine] { engine.restoreGl(); },
+        Qt::QueuedConnection);
+    decode::DecoderHooks::process().openMovie = OpenMovie;
+}
+
+void InstallMovieThumbnails(bool divided) {
+    decode::DecoderHooks::process().makeMovieThumbnail =
+        [divided](decode::SPIHandler& slot, const decode::DecodeSource& source) {
+            return MakeMovieThumbnail(slot, source, decode::DecodeSettings::process().thumbnailEdge,
+                                      divided);
+        };
+}
+
+}  // namespace tesuvo::movie

@@ -1,0 +1,102 @@
+#include "platform/MpvLibrary.h"
+
+#include "platform/DynamicLibrary.h"
+
+#include <mutex>
+
+namespace tesuvo::platform {
+
+namespace {
+
+struct LoadedMpv {
+    DynamicLibrary library;
+    MpvApi api;
+    bool complete = false;
+    QString error;
+};
+
+template <typename Function>
+void find(const DynamicLibrary& library, Function& out, const char* name, bool& complete) {
+    out = library.find<Function>(name);
+    if (!out) complete = false;
+}
+
+LoadedMpv& loaded() {
+    static LoadedMpv mpv;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!mpv.library.open(QStringLiteral("libmpv.so.2")) &&
+            !mpv.library.open(QStringLiteral("libmpv.so"))) {
+            mpv.error = mpv.library.errorString();
+            return;
+        }
+        const DynamicLibrary& lib = mpv.library;
+        MpvApi& api = mpv.api;
+        bool ok = true;
+        find(lib, api.create, "mpv_create", ok);
+        find(lib, api.setOptionString, "mpv_set_option_string", ok);
+        find(lib, api.initialize, "mpv_initialize", ok);
+        find(lib, api.command, "mpv_command", ok);
+        find(lib, api.commandAsync, "mpv_command_async", ok);
+        find(lib, api.waitEvent, "mpv_wait_event", ok);
+        find(lib, api.setWakeupCallback, "mpv_set_wakeup_callback", ok);
+        find(lib, api.terminateDestroy, "mpv_terminate_destroy", ok);
+        find(lib, api.errorString, "mpv_error_string", ok);
+        find(lib, api.setProperty, "mpv_set_property", ok);
+        find(lib, api.setPropertyString, "mpv_set_property_string", ok);
+        find(lib, api.getProperty, "mpv_get_property", ok);
+        find(lib, api.observeProperty, "mpv_observe_property", ok);
+        find(lib, api.free, "mpv_free", ok);
+        find(lib, api.renderCreate, "mpv_render_context_create", ok);
+        find(lib, api.renderSetUpdateCallback, "mpv_render_context_set_update_callback", ok);
+        find(lib, api.renderUpdate, "mpv_render_context_update", ok);
+        find(lib, api.render, "mpv_render_context_render", ok);
+        find(lib, api.renderReportSwap, "mpv_render_context_report_swap", ok);
+        find(lib, api.renderFree, "mpv_render_context_free", ok);
+        mpv.complete = ok;
+        if (!ok) mpv.error = QStringLiteral("libmpv lacks an entry point the program needs");
+    });
+    return mpv;
+}
+
+}  // namespace
+
+const MpvApi* mpvLibrary() {
+    const LoadedMpv& mpv = loaded();
+    return mpv.complete ? &mpv.api : nullptr;
+}
+
+QString mpvLoadError() {
+    return loaded().error;
+}
+
+bool applyCommonMpvOptions(const MpvApi& api, mpv_handle* handle, QString* error) {
+    static constexpr const char* kOptions[][2] = {
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"terminal", "no"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"load-unsafe-playlists", "no"},
+        {"access-references", "no"},
+        {"ordered-chapters", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"resume-playback", "no"},
+    };
+    for (const auto& option : kOptions) {
+        const int status = api.setOptionString(handle, option[0], option[1]);
+        if (status < 0 && status != MPV_ERROR_OPTION_NOT_FOUND) {
+            if (error)
+                *error = QStringLiteral("mpv option %1: %2")
+                             .arg(QString::fromLatin1(option[0]),
+                                  QString::fromUtf8(api.errorString(status)));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tesuvo::platform
