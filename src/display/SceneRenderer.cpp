@@ -245,6 +245,19 @@ void SceneRenderer::fillGradient(const PixelRect& rect, uint32_t topArgb, uint32
     device_.setStage(0, previous);
 }
 
+void SceneRenderer::fillTriangles(const std::vector<LinePoint>& corners) {
+    if (corners.size() < 3) return;
+    std::vector<gpu::Vertex> vertices;
+    vertices.reserve(corners.size());
+    for (const LinePoint& p : corners)
+        vertices.push_back(sceneVertex(float(p.x) - 0.5f, float(p.y) - 0.5f, 0, 0, 0, p.argb));
+    const gpu::StageState previous = device_.stage(0);
+    device_.setStage(0, diffuseOnly());
+    device_.setTexture(0, nullptr);
+    device_.drawTriangleBatch(vertices.data(), int(vertices.size() / 3 * 3), true);
+    device_.setStage(0, previous);
+}
+
 void SceneRenderer::drawLineStrip(const std::vector<LinePoint>& points) {
     if (points.size() < 2) return;
     std::vector<gpu::Vertex> vertices;

@@ -39,6 +39,8 @@ public:
         uint32_t argb = 0;
     };
     void drawLineStrip(const std::vector<LinePoint>& points);
+    // Filled triangles, three points each (pixel coordinates, each point with its colour).
+    void fillTriangles(const std::vector<LinePoint>& corners);
     // A picture's tiles stretched over a rectangle of the client (pre-transformed), in `argb`.
     void drawPicture(const ImageTextures& picture, float left, float top, float right, float bottom,
                      uint32_t argb);

@@ -12,7 +12,8 @@ OverlayLayer::OverlayLayer(display::CTesuvoView& view)
     : view_(view),
       fileList_(std::make_unique<FileListPanel>(view, registry_)),
       infoWindow_(std::make_unique<ImageInfoWindow>(view, registry_)),
-      seekBar_(std::make_unique<SeekBarWidget>(view, registry_)) {
+      seekBar_(std::make_unique<SeekBarWidget>(view, registry_)),
+      movieController_(std::make_unique<MovieWidget>(view, registry_)) {
     view_.setOverlay(this);
 }
 
@@ -20,6 +21,7 @@ OverlayLayer::~OverlayLayer() {
     if (view_.overlay() == this) view_.setOverlay(nullptr);
     registry_.SetCapture(nullptr);
     seekBar_.reset();
+    movieController_.reset();
     registry_.RemoveTemporaryWidgets();
 }
 
@@ -58,6 +60,7 @@ void OverlayLayer::draw() {
     infoWindow_->draw(scene);
     fileList_->drawFileList(scene, list, displayed);
     seekBar_->draw(scene, list, displayed);
+    movieController_->draw(scene);
     device->setAlphaBlend(false);
 }
 
@@ -101,6 +104,7 @@ void OverlayLayer::pointerMoved(QPoint at, Qt::KeyboardModifiers modifiers) {
 
 void OverlayLayer::pointerLeft() {
     seekBar_->pointerLeft();
+    movieController_->pointerLeft();
 }
 
 void OverlayLayer::releaseLost() {

@@ -3,6 +3,7 @@
 #include "display/ViewOverlay.h"
 #include "widgets/FileListPanel.h"
 #include "widgets/ImageInfoWindow.h"
+#include "widgets/MovieWidget.h"
 #include "widgets/SeekBarWidget.h"
 #include "widgets/WidgetRegistry.h"
 
@@ -16,7 +17,8 @@ class CTesuvoView;
 namespace tesuvo::widgets {
 
 // Everything drawn over the picture and the widgets that take the mouse first: the thumbnail
-// panel, the information window, the file list and the image seek bar, in that order, and the
+// panel, the information window, the file list, the image seek bar and the movie controller, in
+// that order, and the
 // registry of their widgets. Installed into the view (setOverlay) by whoever owns the view and
 // removed before the view goes. GUI thread only.
 class OverlayLayer : public display::ViewOverlay {
@@ -40,6 +42,7 @@ public:
 
     WidgetRegistry& registry() { return registry_; }
     SeekBarWidget& seekBar() { return *seekBar_; }
+    MovieWidget& movieController() { return *movieController_; }
     FileListPanel& fileList() { return *fileList_; }
 
 private:
@@ -51,6 +54,7 @@ private:
     std::unique_ptr<FileListPanel> fileList_;
     std::unique_ptr<ImageInfoWindow> infoWindow_;
     std::unique_ptr<SeekBarWidget> seekBar_;
+    std::unique_ptr<MovieWidget> movieController_;
     std::vector<int> displayed_;
     QPoint lastPointer_;
 };
