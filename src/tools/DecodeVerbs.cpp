@@ -9,11 +9,13 @@
 #include "SlotImage.h"
 #include "Verbs.h"
 #include "decode/DecodeSettings.h"
+#include "decode/DecoderTables.h"
 #include "decode/DecodeSourcePrep.h"
 #include "decode/GifReader.h"
 #include "decode/ImageScaling.h"
 #include "decode/SPIHandler.h"
 #include "filelist/ListConfiguration.h"
+#include "movie/MovieFrameReader.h"
 #include "platform/SettingsStore.h"
 
 #include <QFile>
@@ -58,6 +60,25 @@ int parseOptions(const QStringList& arguments, bool wantOut, DecodeOptions& opti
     if (options.file.isEmpty()) return usageError("a file is needed");
     if (wantOut && options.out.isEmpty()) return usageError("--out OUT.ppm|OUT.png is needed");
     return 0;
+}
+
+// A movie (or an animated GIF) the viewer would play, opened for its frames; false when the
+// file is not one. `failed` tells a movie that cannot be read (the reason is printed).
+bool openMovie(const DecodeOptions& options, movie::MovieFrameReader& reader, bool& failed,
+               bool& animatedGif) {
+    failed = animatedGif = false;
+    if (options.thumbnail || !decode::DecoderTables::process().enablePlayMovie) return false;
+    const std::optional<filelist::FileListEntry> entry = entryFromArgument(options.file);
+    if (!entry || !decode::IsMovieEntry(*entry, false)) return false;
+    decode::DecodeSource source;
+    if (!decode::PrepareDecodeSource(*entry, source)) return false;
+    if (!decode::IsMovieSource(source)) return false;  // a GIF of one picture stays an image
+    animatedGif = entry->ext == u"gif";
+    if (reader.open(source.filePath())) return true;
+    std::fprintf(stderr, "tesuvoctl: %s: %s\n", qPrintable(options.file),
+                 qPrintable(reader.error()));
+    failed = true;
+    return true;
 }
 
 // Decodes the file into the slot; prints why not and returns false when no decoder takes it.
@@ -141,6 +162,21 @@ int runInfo(const QStringList& arguments) {
     filelist::ConfigureListsFromSettings(platform::SettingsStore::process());
     DecodeOptions options;
     if (const int error = parseOptions(arguments, false, options)) return error;
+    movie::MovieFrameReader reader;
+    bool failed = false, animatedGif = false;
+    if (openMovie(options, reader, failed, animatedGif)) {
+        if (failed) return 1;
+        const movie::MovieFacts& facts = reader.facts();
+        QJsonObject object{{"decoder", QStringLiteral("movie")},
+                           {"movie", true},
+                           {"width", facts.width},
+                           {"height", facts.height},
+                           {"duration", facts.durationSeconds}};
+        if (animatedGif) object["animated"] = true;
+        const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Indented);
+        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+        return 0;
+    }
     decode::SPIHandler slot;
     filelist::FileListEntry entry;
     if (!decodeInto(options, slot, entry)) return 1;
@@ -170,10 +206,27 @@ int runDecode(const QStringList& arguments) {
     filelist::ConfigureListsFromSettings(platform::SettingsStore::process());
     DecodeOptions options;
     if (const int error = parseOptions(arguments, true, options)) return error;
-    decode::SPIHandler slot;
-    filelist::FileListEntry entry;
-    if (!decodeInto(options, slot, entry)) return 1;
-    const QImage image = slotImage(slot);
+    QImage image;
+    movie::MovieFrameReader reader;
+    bool failed = false, animatedGif = false;
+    if (openMovie(options, reader, failed, animatedGif)) {
+        // A movie's first frame.
+        movie::BottomUpFrame frame;
+        if (failed || !reader.grab(0, reader.facts().width, reader.facts().height, frame)) {
+            if (!failed)
+                std::fprintf(stderr, "tesuvoctl: %s: no frame could be decoded\n",
+                             qPrintable(options.file));
+            return 1;
+        }
+        image = QImage(frame.rows.data(), frame.width, frame.height, frame.stride,
+                       QImage::Format_BGR888)
+                    .mirrored(false, true);
+    } else {
+        decode::SPIHandler slot;
+        filelist::FileListEntry entry;
+        if (!decodeInto(options, slot, entry)) return 1;
+        image = slotImage(slot);
+    }
     const bool ppm = options.out.endsWith(QLatin1String(".ppm"), Qt::CaseInsensitive);
     bool saved = false;
     if (ppm) {

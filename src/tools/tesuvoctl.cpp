@@ -2,6 +2,8 @@
 #include "Verbs.h"
 
 #include "display/gpu/SurfaceFormat.h"
+#include "movie/MovieSupport.h"
+#include "platform/SettingsStore.h"
 
 #include <QApplication>
 
@@ -72,6 +74,9 @@ int main(int argc, char** argv) {
                                                 : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) return tesuvo::tools::usage();
+    // Movie thumbnails, made through FFmpeg when a verb asks for one.
+    tesuvo::movie::InstallMovieThumbnails(tesuvo::platform::SettingsStore::process().readFlag(
+        tesuvo::platform::NumberSetting::DividedThumbMode));
     const auto it = tesuvo::tools::verbs().find(arguments.front());
     if (it == tesuvo::tools::verbs().end()) return tesuvo::tools::usage();
     return it->second.run(arguments.mid(1));
