@@ -218,6 +218,8 @@ public:
     // Asks the frame for one of its commands (open, exit, full screen...), with an operand.
     void requestFrameCommand(int id, int operand) { emit frameCommand(id, operand); }
     filelist::CTesuvoDoc& document() { return document_; }
+    // The settings file the view was made with (keys it does not hold are read from it).
+    platform::SettingsStore& settingsStore() { return store_; }
 
     // The file-list cursor: a list position, or -1.
     int fileListCursor() const { return navigator_->cursor(); }

@@ -24,7 +24,7 @@ void InstallMovies(display::CTesuvoView& view) {
         if (guarded) guarded->update();
     };
     environment.endPolicy = [guarded] {
-        return guarded ? guarded->settings().number(platform::NumberSetting::MovieEndPolicy) : 0;
+        return guarded ? guarded->settingsStore().read(platform::NumberSetting::MovieEndPolicy) : 0;
     };
     // Queued: the move closes the movie whose event is being handled.
     environment.playNext = [guarded] {
