@@ -31,7 +31,7 @@ public:
     // player cannot take it.
     virtual bool SetRate(int percent) = 0;
     virtual int ratePercent() const = 0;
-    // The current position, asked of the player.
+    // The current position: the last the player reported, or the position sought since.
     virtual bool GetPosition(MovieTime& position) = 0;
     // The position and the seekable range as last reported: never waits.
     virtual bool GetCurrentPosition(MovieTime& position) const = 0;

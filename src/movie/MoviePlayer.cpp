@@ -229,6 +229,10 @@ bool MoviePlayer::waitForVideoSize(QString& error) {
             case MPV_EVENT_SHUTDOWN:
                 error = QStringLiteral("mpv shut down");
                 return false;
+            case MPV_EVENT_PROPERTY_CHANGE:
+                // Kept for later: the length, and an end reached already (a one-frame file).
+                atEnd_ = notePropertyChange(*event) || atEnd_;
+                break;
             default:
                 break;
         }
@@ -305,13 +309,19 @@ void MoviePlayer::setPlaying(bool playing) {
         MovieEngine::process().environment().playingChanged();
 }
 
+// Every request after the open is asynchronous: the GUI thread renders mpv's frames, and a
+// synchronous call from it could wait for a core that waits for the next frame.
 bool MoviePlayer::setFlag(const char* name, bool value) {
     int flag = value ? 1 : 0;
-    return api_->setProperty(handle_, name, MPV_FORMAT_FLAG, &flag) >= 0;
+    return api_->setPropertyAsync(handle_, 0, name, MPV_FORMAT_FLAG, &flag) >= 0;
 }
 
 bool MoviePlayer::setDouble(const char* name, double value) {
-    return api_->setProperty(handle_, name, MPV_FORMAT_DOUBLE, &value) >= 0;
+    return api_->setPropertyAsync(handle_, 0, name, MPV_FORMAT_DOUBLE, &value) >= 0;
+}
+
+bool MoviePlayer::setString(const char* name, const char* value) {
+    return api_->setPropertyAsync(handle_, 0, name, MPV_FORMAT_STRING, &value) >= 0;
 }
 
 void MoviePlayer::Run(double volume) {
@@ -339,7 +349,7 @@ bool MoviePlayer::Seek(MovieTime position, bool exact) {
     const QByteArray seconds = secondsText(std::max<MovieTime>(0, position));
     const char* seek[] = {"seek", seconds.constData(),
                           exact ? "absolute+exact" : "absolute+keyframes", nullptr};
-    if (api_->command(handle_, seek) < 0) return false;
+    if (api_->commandAsync(handle_, 0, seek) < 0) return false;
     atEnd_ = false;
     timePos_ = double(position) / double(kMovieTimePerSecond);
     return true;
@@ -351,9 +361,7 @@ bool MoviePlayer::SetRate(int percent) {
     if (magnitude < kMinRatePercent || magnitude > kMaxRatePercent) return false;
     const bool backward = percent < 0;
     if (backward != backward_) {
-        if (api_->setPropertyString(handle_, "play-direction", backward ? "backward" : "forward") <
-            0)
-            return false;
+        if (!setString("play-direction", backward ? "backward" : "forward")) return false;
         backward_ = backward;
     }
     if (!setDouble("speed", magnitude / 100.0)) return false;
@@ -362,11 +370,9 @@ bool MoviePlayer::SetRate(int percent) {
 }
 
 bool MoviePlayer::GetPosition(MovieTime& position) {
-    if (!handle_) return false;
-    double seconds = 0;
-    if (api_->getProperty(handle_, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0) return false;
-    position = MovieTime(seconds * double(kMovieTimePerSecond));
-    return true;
+    // The position mpv reported last, or the one sought since: asking mpv itself could wait
+    // for a core that waits for this (the rendering) thread.
+    return GetCurrentPosition(position);
 }
 
 bool MoviePlayer::GetCurrentPosition(MovieTime& position) const {
@@ -387,23 +393,11 @@ void MoviePlayer::HandleMovieEvents() {
     for (;;) {
         const mpv_event* event = api_->waitEvent(handle_, 0);
         if (event->event_id == MPV_EVENT_NONE) break;
+
         switch (event->event_id) {
-            case MPV_EVENT_PROPERTY_CHANGE: {
-                const auto* property = static_cast<const mpv_event_property*>(event->data);
-                if (event->reply_userdata == kObserveTimePos)
-                    timePos_ = property->format == MPV_FORMAT_DOUBLE
-                                   ? *static_cast<const double*>(property->data)
-                                   : -1;
-                else if (event->reply_userdata == kObserveDuration)
-                    duration_ = property->format == MPV_FORMAT_DOUBLE
-                                    ? *static_cast<const double*>(property->data)
-                                    : -1;
-                else if (event->reply_userdata == kObserveEof &&
-                         property->format == MPV_FORMAT_FLAG &&
-                         *static_cast<const int*>(property->data))
-                    handleEnd();
+            case MPV_EVENT_PROPERTY_CHANGE:
+                if (notePropertyChange(*event)) handleEnd();
                 break;
-            }
             case MPV_EVENT_END_FILE:
             case MPV_EVENT_SHUTDOWN:
                 setPlaying(false);
@@ -411,6 +405,26 @@ void MoviePlayer::HandleMovieEvents() {
             default:
                 break;
         }
+    }
+}
+
+bool MoviePlayer::notePropertyChange(const mpv_event& event) {
+    const auto* property = static_cast<const mpv_event_property*>(event.data);
+    const auto number = [property] {
+        return property->format == MPV_FORMAT_DOUBLE ? *static_cast<const double*>(property->data)
+                                                     : -1.0;
+    };
+    switch (event.reply_userdata) {
+        case kObserveTimePos:
+            timePos_ = number();
+            return false;
+        case kObserveDuration:
+            duration_ = number();
+            return false;
+        case kObserveEof:
+            return property->format == MPV_FORMAT_FLAG && *static_cast<const int*>(property->data);
+        default:
+            return false;
     }
 }
 
@@ -492,8 +506,8 @@ void MoviePlayer::restoreGl() {
     api_->renderSetUpdateCallback(render_, &MovieEngine::postRenderUpdate, number);
     // Freeing the old render context took the video off; selecting it again brings it back on
     // the new one, where it stood.
-    api_->setPropertyString(handle_, "vid", "no");
-    api_->setPropertyString(handle_, "vid", "auto");
+    setString("vid", "no");
+    setString("vid", "auto");
     giveSlotItsTile();
 }
 

@@ -60,10 +60,13 @@ private:
     bool createRenderContext(QString& error);
     bool createFrameBuffer();
     void giveSlotItsTile();
+    // Keeps a reported position or length; true when the event says the end was reached.
+    bool notePropertyChange(const mpv_event& event);
     void handleEnd();
     void setPlaying(bool playing);
     bool setFlag(const char* name, bool value);
     bool setDouble(const char* name, double value);
+    bool setString(const char* name, const char* value);
 
     const platform::MpvApi* api_ = nullptr;
     mpv_handle* handle_ = nullptr;

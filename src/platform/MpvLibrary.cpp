@@ -44,6 +44,7 @@ LoadedMpv& loaded() {
         find(lib, api.errorString, "mpv_error_string", ok);
         find(lib, api.setProperty, "mpv_set_property", ok);
         find(lib, api.setPropertyString, "mpv_set_property_string", ok);
+        find(lib, api.setPropertyAsync, "mpv_set_property_async", ok);
         find(lib, api.getProperty, "mpv_get_property", ok);
         find(lib, api.observeProperty, "mpv_observe_property", ok);
         find(lib, api.free, "mpv_free", ok);

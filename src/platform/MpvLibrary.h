@@ -21,6 +21,7 @@ struct MpvApi {
     decltype(&mpv_error_string) errorString = nullptr;
     decltype(&mpv_set_property) setProperty = nullptr;
     decltype(&mpv_set_property_string) setPropertyString = nullptr;
+    decltype(&mpv_set_property_async) setPropertyAsync = nullptr;
     decltype(&mpv_get_property) getProperty = nullptr;
     decltype(&mpv_observe_property) observeProperty = nullptr;
     decltype(&mpv_free) free = nullptr;
