@@ -1,6 +1,7 @@
 #include "movie/MovieEngine.h"
 
 #include "movie/MoviePlayer.h"
+#include "platform/Trace.h"
 
 #include <QCoreApplication>
 #include <QOffscreenSurface>
@@ -21,6 +22,13 @@ void MovieEngine::setEnvironment(MovieEnvironment environment) {
 }
 
 bool MovieEngine::makeCurrent() {
+    // Whatever context was current comes back with doneCurrent (a view releasing its device
+    // calls here with its own context current).
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (current && current != context_.get()) {
+        previousContext_ = current;
+        previousSurface_ = current->surface();
+    }
     if (!context_) {
         QOpenGLContext* share = environment_.viewContext ? environment_.viewContext() : nullptr;
         if (!share) return false;
@@ -38,7 +46,15 @@ bool MovieEngine::makeCurrent() {
 }
 
 void MovieEngine::doneCurrent() {
-    if (context_) context_->doneCurrent();
+    QOpenGLContext* previous = previousContext_;
+    QSurface* surface = previousSurface_;
+    previousContext_ = nullptr;
+    previousSurface_ = nullptr;
+    if (previous && surface) {
+        previous->makeCurrent(surface);
+        return;
+    }
+    if (context_ && QOpenGLContext::currentContext() == context_.get()) context_->doneCurrent();
 }
 
 uint64_t MovieEngine::enrol(MoviePlayer* player) {
@@ -64,8 +80,9 @@ bool MovieEngine::anyPlaying() const {
 
 void MovieEngine::releaseGl() {
     if (!context_) return;
-    if (makeCurrent())
-        for (const auto& [number, player] : players_) player->releaseGl();
+    const bool current = makeCurrent();
+    platform::trace("movie-gl-release", current ? QStringLiteral("current") : QString());
+    for (const auto& [number, player] : players_) player->releaseGl(current);
     doneCurrent();
     context_.reset();
     surface_.reset();

@@ -11,6 +11,7 @@
 
 class QOffscreenSurface;
 class QOpenGLContext;
+class QSurface;
 
 namespace tesuvo::movie {
 
@@ -51,6 +52,7 @@ public:
     const MovieEnvironment& environment() const { return environment_; }
 
     // Makes the movies' context current (created on first use); false when it cannot be made.
+    // doneCurrent makes current again what was current before.
     bool makeCurrent();
     void doneCurrent();
     QOpenGLContext* context() const { return context_.get(); }
@@ -78,6 +80,8 @@ private:
     MovieEnvironment environment_;
     std::unique_ptr<QOffscreenSurface> surface_;
     std::unique_ptr<QOpenGLContext> context_;
+    QOpenGLContext* previousContext_ = nullptr;
+    QSurface* previousSurface_ = nullptr;
     std::map<uint64_t, MoviePlayer*> players_;
     uint64_t nextNumber_ = 1;
 };

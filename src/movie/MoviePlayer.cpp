@@ -398,7 +398,13 @@ void MoviePlayer::HandleMovieEvents() {
             case MPV_EVENT_PROPERTY_CHANGE:
                 if (notePropertyChange(*event)) handleEnd();
                 break;
+            case MPV_EVENT_START_FILE:
+                reloading_ = false;
+                break;
             case MPV_EVENT_END_FILE:
+                // The file that ended as the GL context went is loaded again: not an end.
+                if (!reloading_) setPlaying(false);
+                break;
             case MPV_EVENT_SHUTDOWN:
                 setPlaying(false);
                 break;
@@ -469,14 +475,19 @@ void MoviePlayer::renderFrame() {
         engine.environment().frameReady();
 }
 
-void MoviePlayer::releaseGl() {
-    // The movies' context is current (the engine made it so).
-    if (fbo_) {
+void MoviePlayer::releaseGl(bool contextCurrent) {
+    // The movies' context is current (the engine made it so) unless it could not be made so;
+    // the framebuffer then goes with its context.
+    if (fbo_ && contextCurrent) {
         GLuint name = fbo_;
         QOpenGLContext::currentContext()->extraFunctions()->glDeleteFramebuffers(1, &name);
-        fbo_ = 0;
     }
+    fbo_ = 0;
     texture_.reset();
+    // Without its render context mpv ends the file; it is loaded again where it stood once the
+    // new context is there.
+    reloading_ = true;
+    resumeAt_ = std::max(0.0, timePos_);
     if (render_) {
         api_->renderSetUpdateCallback(render_, nullptr, nullptr);
         api_->renderFree(render_);
@@ -504,10 +515,13 @@ void MoviePlayer::restoreGl() {
     engine.doneCurrent();
     void* number = reinterpret_cast<void*>(uintptr_t(number_));
     api_->renderSetUpdateCallback(render_, &MovieEngine::postRenderUpdate, number);
-    // Freeing the old render context took the video off; selecting it again brings it back on
-    // the new one, where it stood.
-    setString("vid", "no");
-    setString("vid", "auto");
+    // The file again, from where it stood, playing or paused as it was.
+    const QByteArray start = QByteArray::number(resumeAt_, 'f', 3);
+    setString("start", start.constData());
+    setFlag("pause", !playing_);
+    const QByteArray name = path_.toUtf8();
+    const char* load[] = {"loadfile", name.constData(), "replace", nullptr};
+    api_->commandAsync(handle_, 0, load);
     giveSlotItsTile();
 }
 

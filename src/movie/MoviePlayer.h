@@ -50,7 +50,7 @@ public:
     // Draws mpv's newest frame into the texture (queued here by its update callback).
     void renderFrame();
     // The view's context goes away, or came back.
-    void releaseGl();
+    void releaseGl(bool contextCurrent);
     void restoreGl();
 
 private:
@@ -80,6 +80,8 @@ private:
     bool playing_ = false;
     bool atEnd_ = false;
     bool backward_ = false;
+    bool reloading_ = false;  // the GL context went: the file ends and loads again
+    double resumeAt_ = 0;     // where it loads again, in seconds
     int ratePercent_ = 100;
     double timePos_ = -1, duration_ = -1;
     uint64_t framesRendered_ = 0;

@@ -121,27 +121,34 @@ TEST_F(MoviePlayback, NextPolicyOpensTheFollowingFile) {
         [&viewer] { return viewer->shownNames() == QStringList{"b-picture.png"}; }, 10000));
 }
 
-TEST_F(MoviePlayback, TwinPagesPlayBothMoviesAndEndEach) {
+TEST_F(MoviePlayback, TwinModeShowsEachMovieAloneAndEndsTheOneShown) {
     clipIn("twin", "1-left.avi", {"red"}, 0.6);
     clipIn("twin", "2-right.avi", {"blue"}, 0.9);
     std::unique_ptr<Viewer> viewer;
     startViewer(viewer, "[Movie]\nMovieEndPolicy=0\n", 2);
-    viewer->open(home() + "/twin/1-left.avi");
-    std::vector<decode::SlotMovie*> movies;
-    for (int ring : viewer->document().displayedSlots())
-        if (decode::SlotMovie* movie = viewer->document().slot(ring).movie())
-            movies.push_back(movie);
-    ASSERT_EQ(movies.size(), 2u);
-    for (decode::SlotMovie* movie : movies) {
-        EXPECT_TRUE(movie->playing());
-        EXPECT_TRUE(QTest::qWaitFor([movie] { return movie->framesRendered() > 0; }, 10000));
+    filelist::CTesuvoDoc& document = viewer->document();
+    viewer->open(home() + "/twin");
+    // A movie takes a page of its own.
+    ASSERT_EQ(viewer->shownNames(), QStringList{"1-left.avi"});
+    decode::SlotMovie* first = waitForFrames(*viewer);
+    ASSERT_TRUE(first);
+    viewer->view().MovePage(true, display::CTesuvoView::StepKind::Image);
+    ASSERT_EQ(viewer->shownNames(), QStringList{"2-right.avi"});
+    decode::SlotMovie* second = waitForFrames(*viewer);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second->playing());
+    // The page left behind fell silent, if its movie is still open.
+    for (int ring = 0; ring < filelist::CTesuvoDoc::kSlotCount; ++ring) {
+        decode::SlotMovie* movie = document.slot(ring).movie();
+        if (movie && movie != second) {
+            EXPECT_FALSE(movie->playing());
+        }
     }
-    // Each movie's own end reaches it.
-    for (decode::SlotMovie* movie : movies)
-        EXPECT_TRUE(QTest::qWaitFor([movie] { return !movie->playing(); }, 10000));
-    const QImage frame = viewer->frame();
-    EXPECT_TRUE(near(frame.pixel(80, 120), kRed));
-    EXPECT_TRUE(near(frame.pixel(240, 120), kBlue));
+    // The end of the movie shown reaches it, and it stays on the page.
+    EXPECT_TRUE(QTest::qWaitFor([second] { return !second->playing(); }, 10000));
+    EXPECT_EQ(viewer->shownNames(), QStringList{"2-right.avi"});
+    EXPECT_TRUE(near(centre(*viewer), kBlue));
 }
 
 TEST_F(MoviePlayback, PauseKeepsTheFrameShown) {
@@ -161,8 +168,8 @@ TEST_F(MoviePlayback, PauseKeepsTheFrameShown) {
 }
 
 TEST_F(MoviePlayback, CommandsSetVolumeMuteSeekAndRate) {
-    const QString clip = clipIn("commands", "four-seconds.avi", {"red", "lime", "blue", "yellow"},
-                                1.0);
+    const QString clip =
+        clipIn("commands", "four-seconds.avi", {"red", "lime", "blue", "yellow"}, 1.0);
     std::unique_ptr<Viewer> viewer;
     startViewer(viewer, "MovieVolume=60\n[Movie]\nMovieEndPolicy=0\n");
     display::CTesuvoView& view = viewer->view();
@@ -288,7 +295,8 @@ TEST_F(MoviePlayback, ControllerButtonsDriveTheMovie) {
     dragFrom(view, centreOf(layout.volume), QPoint(view.width() - 2, centreOf(layout.volume).y()));
     EXPECT_DOUBLE_EQ(view.movieVolume(), 1.0);
     EXPECT_FALSE(view.movieMuted());
-    dragFrom(view, centreOf(layout.volume), QPoint(layout.mute.left - 30, centreOf(layout.volume).y()));
+    dragFrom(view, centreOf(layout.volume),
+             QPoint(layout.mute.left - 30, centreOf(layout.volume).y()));
     EXPECT_DOUBLE_EQ(view.movieVolume(), 0.0);
 
     // The position bar: a click near its right end seeks there.
@@ -331,6 +339,9 @@ TEST_F(MoviePlayback, PlayingMovieSurvivesTheLossOfTheGlContext) {
     viewer->open(clip);
     decode::SlotMovie* movie = waitForFrames(*viewer);
     ASSERT_TRUE(movie);
+    QTest::qWait(1200);
+    decode::MovieTime before = 0;
+    ASSERT_TRUE(movie->GetCurrentPosition(before));
     QSignalSpy created(&view, &display::CTesuvoView::deviceCreated);
     // A widget moved into another window gets a new context: the old one is lost.
     QWidget host;
@@ -344,6 +355,10 @@ TEST_F(MoviePlayback, PlayingMovieSurvivesTheLossOfTheGlContext) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return movie->framesRendered() > framesBefore + 3; }, 10000));
     EXPECT_TRUE(movie->playing());
     EXPECT_TRUE(near(centre(*viewer), kRed));
+    // It went on from where it stood, not from the start.
+    decode::MovieTime after = 0;
+    ASSERT_TRUE(movie->GetCurrentPosition(after));
+    EXPECT_GE(after, before);
     view.setParent(nullptr);
 }
 
