@@ -36,6 +36,9 @@ public:
     // The position and the seekable range as last reported: never waits.
     virtual bool GetCurrentPosition(MovieTime& position) const = 0;
     virtual bool GetAvailable(MovieTime& earliest, MovieTime& latest) const = 0;
+    // Frames are drawn at the size the view needs when the movie opened; this draws them at the
+    // video's own size from now on (the view zoomed in).
+    virtual void ShowAtFullSize() = 0;
     // Frames drawn into the slot's texture so far.
     virtual uint64_t framesRendered() const = 0;
 };

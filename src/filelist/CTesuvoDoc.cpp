@@ -238,6 +238,12 @@ bool CTesuvoDoc::RequestFullDecode(int ringIndex) {
         if (!load.owns_lock()) return false;
         const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
         if (!slot.loaded() || !slot.info().decodedForView()) return true;
+        // A movie draws its frames larger itself (on this, the GUI thread).
+        if (decode::SlotMovie* movie = slot.movie()) {
+            movie->ShowAtFullSize();
+            if (onFullDecoded) onFullDecoded(ringIndex);
+            return true;
+        }
         entry = slot.entry();
     }
     fullDecode_.start([this, ringIndex, entry] { decodeSlotInFull(ringIndex, entry); });

@@ -35,7 +35,7 @@ constexpr auto kCloseWait = std::chrono::seconds(2);
 // The rates mpv takes: its "speed" runs from 0.01 to 100.
 constexpr int kMinRatePercent = 1, kMaxRatePercent = 10000;
 
-constexpr uint64_t kObserveEof = 1, kObserveTimePos = 2, kObserveDuration = 3;
+constexpr uint64_t kObserveEof = 1, kObserveTimePos = 2, kObserveDuration = 3, kObserveDropped = 4;
 
 bool onGuiThread() {
     return QCoreApplication::instance() &&
@@ -96,18 +96,12 @@ std::unique_ptr<MoviePlayer> MoviePlayer::Open(decode::SPIHandler& slot,
     std::unique_ptr<MoviePlayer> player(new MoviePlayer);
     player->slot_ = &slot;
     QString error;
-    if (!player->start(source.filePath(), error)) return fail(error);
-    decode::ImageInfo info;
-    info.width = info.sourceWidth = player->width_;
-    info.height = info.sourceHeight = player->height_;
-    info.xDensity = info.yDensity = 1;
-    info.colorDepth = 24;
-    slot.setImage(std::move(info), decode::PixelStore(), QByteArrayLiteral("movie (libmpv)"));
+    if (!player->start(source.filePath(), source.view, error)) return fail(error);
     player->giveSlotItsTile();
     return player;
 }
 
-bool MoviePlayer::start(const QString& file, QString& error) {
+bool MoviePlayer::start(const QString& file, const decode::ViewBound& view, QString& error) {
     api_ = platform::mpvLibrary();
     if (!api_) {
         error = QStringLiteral("libmpv is not available: ") + platform::mpvLoadError();
@@ -146,6 +140,7 @@ bool MoviePlayer::start(const QString& file, QString& error) {
     api_->observeProperty(handle_, kObserveEof, "eof-reached", MPV_FORMAT_FLAG);
     api_->observeProperty(handle_, kObserveTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     api_->observeProperty(handle_, kObserveDuration, "duration", MPV_FORMAT_DOUBLE);
+    api_->observeProperty(handle_, kObserveDropped, "frame-drop-count", MPV_FORMAT_INT64);
     const QByteArray name = path_.toUtf8();
     const char* load[] = {"loadfile", name.constData(), "replace", nullptr};
     if (const int status = api_->command(handle_, load); status < 0) {
@@ -154,15 +149,17 @@ bool MoviePlayer::start(const QString& file, QString& error) {
         return false;
     }
     if (!waitForVideoSize(error)) return false;
-    texture_ = MovieEngine::process().environment().makeFrameTexture
-                   ? MovieEngine::process().environment().makeFrameTexture(width_, height_)
-                   : nullptr;
-    if (!texture_ || !MovieEngine::process().makeCurrent() || !createFrameBuffer()) {
-        error =
-            QStringLiteral("no texture of %1 x %2 for the movie's frames").arg(width_).arg(height_);
+    // Frames are drawn no larger than the view will show them (like a picture decoded for the
+    // view); the view asks for the full size when it zooms in.
+    const double scale = view.neededScale(width_, height_);
+    frameWidth_ = std::max(1, int(std::ceil(width_ * scale)));
+    frameHeight_ = std::max(1, int(std::ceil(height_ * scale)));
+    if (!makeFrameTarget()) {
+        error = QStringLiteral("no texture of %1 x %2 for the movie's frames")
+                    .arg(frameWidth_)
+                    .arg(frameHeight_);
         return false;
     }
-    MovieEngine::process().doneCurrent();
     // From here on mpv's notifications reach the GUI thread as queued calls.
     void* number = reinterpret_cast<void*>(uintptr_t(number_));
     api_->renderSetUpdateCallback(render_, &MovieEngine::postRenderUpdate, number);
@@ -241,6 +238,32 @@ bool MoviePlayer::waitForVideoSize(QString& error) {
     return false;
 }
 
+bool MoviePlayer::makeFrameTarget() {
+    MovieEngine& engine = MovieEngine::process();
+    texture_ = engine.environment().makeFrameTexture
+                   ? engine.environment().makeFrameTexture(frameWidth_, frameHeight_)
+                   : nullptr;
+    const bool made = texture_ && engine.makeCurrent() && createFrameBuffer();
+    engine.doneCurrent();
+    return made;
+}
+
+void MoviePlayer::ShowAtFullSize() {
+    if (!handle_ || (frameWidth_ == width_ && frameHeight_ == height_)) return;
+    MovieEngine& engine = MovieEngine::process();
+    if (fbo_ && engine.makeCurrent()) {
+        GLuint name = fbo_;
+        QOpenGLContext::currentContext()->extraFunctions()->glDeleteFramebuffers(1, &name);
+    }
+    engine.doneCurrent();
+    fbo_ = 0;
+    frameWidth_ = width_;
+    frameHeight_ = height_;
+    if (!makeFrameTarget()) return;
+    giveSlotItsTile();
+    renderFrame(true);  // a paused movie shows its frame at once
+}
+
 bool MoviePlayer::createFrameBuffer() {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context || !texture_) return false;
@@ -262,14 +285,26 @@ bool MoviePlayer::createFrameBuffer() {
 
 void MoviePlayer::giveSlotItsTile() {
     if (!slot_ || !texture_) return;
+    decode::ImageInfo info;
+    info.width = frameWidth_;
+    info.height = frameHeight_;
+    info.sourceWidth = width_;
+    info.sourceHeight = height_;
+    if (frameWidth_ != width_ || frameHeight_ != height_) {
+        info.fullWidth = width_;
+        info.fullHeight = height_;
+    }
+    info.xDensity = info.yDensity = 1;
+    info.colorDepth = 24;
+    slot_->setImage(std::move(info), decode::PixelStore(), QByteArrayLiteral("movie (libmpv)"));
     auto textures = std::make_shared<display::ImageTextures>();
-    textures->width = width_;
-    textures->height = height_;
+    textures->width = frameWidth_;
+    textures->height = frameHeight_;
     textures->movie = true;
     // mpv draws flipped (FLIP_Y), so the frame stands in the texture bottom row first, like a
     // decoded picture.
     display::ImageTextures::Tile tile;
-    tile.rect = {0, 0, width_, height_, texture_->width(), texture_->height(), 0};
+    tile.rect = {0, 0, frameWidth_, frameHeight_, texture_->width(), texture_->height(), 0};
     tile.texture = texture_;
     tile.keepOutOfPool = true;
     textures->tiles.push_back(std::move(tile));
@@ -277,7 +312,12 @@ void MoviePlayer::giveSlotItsTile() {
 }
 
 MoviePlayer::~MoviePlayer() {
-    if (number_) MovieEngine::process().withdraw(number_);
+    if (number_) {
+        MovieEngine::process().withdraw(number_);
+        platform::trace(
+            "movie-closed",
+            QStringLiteral("frames=%1 dropped=%2").arg(framesRendered_).arg(framesDropped_));
+    }
     const bool wasPlaying = playing_;
     playing_ = false;
     if (!api_ || !handle_) return;
@@ -427,6 +467,11 @@ bool MoviePlayer::notePropertyChange(const mpv_event& event) {
         case kObserveDuration:
             duration_ = number();
             return false;
+        case kObserveDropped:
+            if (property->format == MPV_FORMAT_INT64)
+                framesDropped_ =
+                    uint64_t(std::max<int64_t>(0, *static_cast<const int64_t*>(property->data)));
+            return false;
         case kObserveEof:
             return property->format == MPV_FORMAT_FLAG && *static_cast<const int*>(property->data);
         default:
@@ -455,13 +500,13 @@ void MoviePlayer::handleEnd() {
     if (policy == 2 && environment.playNext) environment.playNext();
 }
 
-void MoviePlayer::renderFrame() {
+void MoviePlayer::renderFrame(bool force) {
     if (!render_ || !fbo_) return;
     MovieEngine& engine = MovieEngine::process();
     if (!engine.makeCurrent()) return;
-    const uint64_t flags = api_->renderUpdate(render_);
+    const uint64_t flags = api_->renderUpdate(render_) | (force ? MPV_RENDER_UPDATE_FRAME : 0);
     if (flags & MPV_RENDER_UPDATE_FRAME) {
-        mpv_opengl_fbo target{int(fbo_), width_, height_, 0};
+        mpv_opengl_fbo target{int(fbo_), frameWidth_, frameHeight_, 0};
         int flip = 1;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flip},
@@ -505,14 +550,7 @@ void MoviePlayer::restoreGl() {
         return;
     }
     engine.doneCurrent();
-    texture_ = engine.environment().makeFrameTexture
-                   ? engine.environment().makeFrameTexture(width_, height_)
-                   : nullptr;
-    if (!engine.makeCurrent() || !createFrameBuffer()) {
-        engine.doneCurrent();
-        return;
-    }
-    engine.doneCurrent();
+    if (!makeFrameTarget()) return;
     void* number = reinterpret_cast<void*>(uintptr_t(number_));
     api_->renderSetUpdateCallback(render_, &MovieEngine::postRenderUpdate, number);
     // The file again, from where it stood, playing or paused as it was.

@@ -41,23 +41,27 @@ public:
     bool GetCurrentPosition(decode::MovieTime& position) const override;
     bool GetAvailable(decode::MovieTime& earliest, decode::MovieTime& latest) const override;
 
+    void ShowAtFullSize() override;
     int videoWidth() const { return width_; }
     int videoHeight() const { return height_; }
     uint64_t framesRendered() const override { return framesRendered_; }
 
     // Drains mpv's events (queued here by its wakeup callback).
     void HandleMovieEvents();
-    // Draws mpv's newest frame into the texture (queued here by its update callback).
-    void renderFrame();
+    // Draws mpv's newest frame into the texture (queued here by its update callback); `force`
+    // draws the current one again.
+    void renderFrame(bool force = false);
     // The view's context goes away, or came back.
     void releaseGl(bool contextCurrent);
     void restoreGl();
 
 private:
     MoviePlayer() = default;
-    bool start(const QString& file, QString& error);
+    bool start(const QString& file, const decode::ViewBound& view, QString& error);
     bool waitForVideoSize(QString& error);
     bool createRenderContext(QString& error);
+    // The texture and framebuffer of the frame size; false when either cannot be made.
+    bool makeFrameTarget();
     bool createFrameBuffer();
     void giveSlotItsTile();
     // Keeps a reported position or length; true when the event says the end was reached.
@@ -74,7 +78,8 @@ private:
     uint64_t number_ = 0;  // in the engine's table
     decode::SPIHandler* slot_ = nullptr;
     QString path_;
-    int width_ = 0, height_ = 0;
+    int width_ = 0, height_ = 0;            // the video
+    int frameWidth_ = 0, frameHeight_ = 0;  // its frames as drawn into the texture
     display::gpu::TextureRef texture_;
     unsigned fbo_ = 0;
     bool playing_ = false;
@@ -85,6 +90,7 @@ private:
     int ratePercent_ = 100;
     double timePos_ = -1, duration_ = -1;
     uint64_t framesRendered_ = 0;
+    uint64_t framesDropped_ = 0;  // as mpv counts them
 };
 
 // The hook the decoder dispatch calls for a movie: 0 when it opened, below 0 when not. Movies

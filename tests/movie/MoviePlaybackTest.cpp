@@ -151,6 +151,28 @@ TEST_F(MoviePlayback, TwinModeShowsEachMovieAloneAndEndsTheOneShown) {
     EXPECT_TRUE(near(centre(*viewer), kBlue));
 }
 
+TEST_F(MoviePlayback, FramesAreDrawnAtTheViewsSizeUntilAZoomAsksForMore) {
+    QDir().mkpath(home() + "/zoom");
+    const QString clip = home() + "/zoom/large.avi";
+    ASSERT_TRUE(testing::writeColourClip(clip, {"red"}, 2.0, 640, 480, false));
+    std::unique_ptr<Viewer> viewer;
+    startViewer(viewer, "[Movie]\nMovieEndPolicy=0\n");
+    viewer->open(clip);
+    decode::SPIHandler* slot = viewer->view().CurrentMovieSlot();
+    ASSERT_TRUE(slot);
+    ASSERT_TRUE(waitForFrames(*viewer));
+    // 640 x 480 in a 320 x 240 view: frames of 320 x 240, the picture still 640 x 480.
+    EXPECT_EQ(slot->info().width, 320);
+    EXPECT_EQ(slot->info().shownWidth(), 640);
+    viewer->view().ToggleMoviePause();
+    viewer->view().Zoom(2.0);
+    viewer->frame();
+    EXPECT_TRUE(QTest::qWaitFor([slot] { return slot->info().width == 640; }, 3000));
+    EXPECT_FALSE(slot->info().decodedForView());
+    QTest::qWait(100);
+    EXPECT_TRUE(near(centre(*viewer), kRed));
+}
+
 TEST_F(MoviePlayback, PauseKeepsTheFrameShown) {
     const QString clip = clipIn("pause", "red-then-blue.avi", {"red", "blue"}, 1.0);
     std::unique_ptr<Viewer> viewer;
