@@ -1,5 +1,6 @@
 // The real program in a real window: start-up, exit keys, single-instance hand-over, the temporary
 // folder, a stale instance lock and screen-saver runs.
+#include "../support/MovieFixtures.h"
 #include "ViewerProcess.h"
 
 #include <QDir>
@@ -119,6 +120,44 @@ TEST_F(ViewerWindowTest, CaptionOfASingleImageShowsItsPlaceOnceTheFolderIsListed
     EXPECT_TRUE(caption.startsWith("1.jpg (1/3) [")) << caption.toStdString();
     viewer.terminate();
     ASSERT_TRUE(viewer.waitForExit());
+}
+
+// The libraries of the running process whose file names contain `part`.
+QStringList mappedLibraries(qint64 pid, const QString& part) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return {};
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains(part.toUtf8()))
+            found << QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1));
+    found.removeDuplicates();
+    return found;
+}
+
+TEST_F(ViewerWindowTest, MovieLibrariesLoadWithTheFirstMovieOnly) {
+#ifdef TESUVO_SANITIZED_BUILD
+    GTEST_SKIP() << "libmpv's own threads and allocations are outside the sanitizers' view";
+#endif
+    {
+        ViewerProcess viewer(options({kSamples}));
+        ASSERT_TRUE(viewer.waitForTrace("preloaded"));
+        for (const char* library : {"libmpv", "libavcodec", "libavformat", "libswscale"})
+            EXPECT_TRUE(mappedLibraries(viewer.pid(), library).isEmpty()) << library;
+        viewer.terminate();
+        ASSERT_TRUE(viewer.waitForExit());
+    }
+    // A movie loads them, plays, and the window still closes cleanly.
+    const QString clip = home() + "/red.avi";
+    ASSERT_TRUE(tesuvo::testing::writeColourClip(clip, {"red"}, 3.0, 160, 120));
+    ViewerProcess viewer(options({clip}));
+    ASSERT_TRUE(viewer.waitForTrace("movie-opened"));
+    EXPECT_FALSE(mappedLibraries(viewer.pid(), "libmpv").isEmpty());
+    viewer.terminate();
+    ASSERT_TRUE(viewer.waitForExit());
+    EXPECT_EQ(viewer.exitCode(), 0);
+    const std::optional<QString> closed = viewer.waitForTrace("movie-closed", 1000);
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(closed->startsWith("frames=")) << closed->toStdString();
 }
 
 TEST_F(ViewerWindowTest, TerminationSignalClosesLikeTheExitCommand) {

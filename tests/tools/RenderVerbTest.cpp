@@ -129,6 +129,31 @@ TEST(TesuvoctlRender, DrawsThePanelsWithTheVisibleThumbnails) {
     EXPECT_LT(qGray(frame.pixel(12, 600 - 12)), 0x80);
 }
 
+TEST(TesuvoctlRender, DrawsTheFirstFrameOfAMovieUpright) {
+#ifdef TESUVO_SANITIZED_BUILD
+    GTEST_SKIP() << "libmpv's own threads and allocations are outside the sanitizers' view";
+#endif
+    QTemporaryDir home;
+    const QString clip = home.filePath("top-lime-bottom-red.avi");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-y", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
+                            "color=c=lime:s=160x60:d=1", "-f", "lavfi", "-i",
+                            "color=c=red:s=160x60:d=1", "-filter_complex",
+                            "[0][1]vstack,format=yuv420p", "-c:v", "mpeg4", "-q:v", "2", clip});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const QString out = home.filePath("frame.png");
+    const RenderRun run = render(home.path(), {clip, "--out", out, "--size", "160x120"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
+    const QImage frame(out);
+    ASSERT_EQ(frame.size(), QSize(160, 120));
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 &&
+               std::abs(qBlue(a) - qBlue(b)) < 40;
+    };
+    EXPECT_TRUE(near(frame.pixel(80, 20), qRgb(0, 255, 0)));
+    EXPECT_TRUE(near(frame.pixel(80, 100), qRgb(255, 0, 0)));
+}
+
 TEST(TesuvoctlRender, ReportsWhatItCannotDo) {
     QTemporaryDir home;
     struct Case {
