@@ -64,6 +64,12 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
         if (pageDrawn_ && !transitionActive_ && document_.pageAwaitingScreen()) {
             document_.setPageAwaitingScreen(false);
             platform::trace("page-on-screen");
+            // The page's movies start once their first frame is on screen, so the first
+            // frames of playback do not wait behind the page's own.
+            if (moviesAwaitPage_) {
+                moviesAwaitPage_ = false;
+                RunShownMovies();
+            }
             emit pagePresented();
         }
         // The start-up breakdown ends when a picture first reaches the screen.
@@ -320,7 +326,8 @@ void CTesuvoView::ShowDocumentImages(bool newPath) {
     document_.setPageAwaitingScreen(true);
     // The slideshow's interval counts from the page shown last.
     slideshow_.restart(fadeClockMs());
-    RunShownMovies();
+    PauseMoviesLeftBehind();
+    moviesAwaitPage_ = true;
     update();
     emit pageChanged();
 }

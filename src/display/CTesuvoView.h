@@ -130,6 +130,9 @@ public:
     decode::SPIHandler* CurrentMovieSlot();
     // Plays the movies of the page shown and pauses those of slots no longer shown.
     void RunShownMovies();
+    void PauseMoviesLeftBehind();
+    // Movies stay on their first frame instead of starting (a frame drawn for a script).
+    void holdMoviesOnFirstFrame(bool hold) { holdMovies_ = hold; }
     // Any open movie of the document plays.
     bool anyMoviePlaying();
     // The movie volume (a fraction 0..1, kept as `MovieVolume`) and the mute flag (not kept).
@@ -433,6 +436,8 @@ private:
     bool fullScreen_ = false;
     double movieVolume_ = 0.8;
     bool movieMuted_ = false;
+    bool moviesAwaitPage_ = false;  // the page's movies start when it is first on screen
+    bool holdMovies_ = false;
     std::optional<QPoint> screenSaverMouse_;
 
     decode::SPIHandler backgroundImage_;

@@ -28,18 +28,33 @@ decode::SlotMovie* CTesuvoView::CurrentMovie() {
     return slot ? slot->movie() : nullptr;
 }
 
-void CTesuvoView::RunShownMovies() {
+namespace {
+
+// The ring slots of the items on the page.
+std::set<int> shownSlots(const std::vector<DisplayItem>& items) {
     std::set<int> shown;
-    for (const DisplayItem& item : items_) shown.insert(item.slot);
-    const double volume = movieMuted_ ? 0.0 : movieVolume_;
-    for (int ring = 0; ring < filelist::CTesuvoDoc::kSlotCount; ++ring) {
-        decode::SlotMovie* movie = document_.slot(ring).movie();
-        if (!movie) continue;
-        if (shown.count(ring) && document_.slot(ring).loaded())
-            movie->Run(volume);
-        else
-            movie->Pause();  // a page left behind falls silent
+    for (const DisplayItem& item : items) shown.insert(item.slot);
+    return shown;
+}
+
+}  // namespace
+
+void CTesuvoView::RunShownMovies() {
+    PauseMoviesLeftBehind();
+    if (holdMovies_) return;
+    const std::set<int> shown = shownSlots(items_);
+    for (int ring : shown) {
+        if (ring < 0 || ring >= filelist::CTesuvoDoc::kSlotCount) continue;
+        decode::SPIHandler& slot = document_.slot(ring);
+        if (slot.movie() && slot.loaded()) slot.movie()->Run(movieMuted_ ? 0.0 : movieVolume_);
     }
+}
+
+void CTesuvoView::PauseMoviesLeftBehind() {
+    const std::set<int> shown = shownSlots(items_);
+    for (int ring = 0; ring < filelist::CTesuvoDoc::kSlotCount; ++ring)
+        if (decode::SlotMovie* movie = document_.slot(ring).movie(); movie && !shown.count(ring))
+            movie->Pause();  // a page left behind falls silent
 }
 
 bool CTesuvoView::anyMoviePlaying() {

@@ -112,11 +112,10 @@ bool waitForFirstFrame(display::CTesuvoView& view) {
     return view.frameCounter() > 0;
 }
 
-// A movie stands still on the frame it shows first; waits until that frame is in its texture.
+// Waits until a movie's first frame is in its texture (the view holds movies on it).
 bool holdMovieOnFirstFrame(display::CTesuvoView& view) {
     decode::SlotMovie* movie = view.CurrentMovie();
     if (!movie) return true;
-    movie->Pause();
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &view] {
@@ -149,6 +148,7 @@ int runRender(const QStringList& arguments) {
     display::CTesuvoView view(document, store);
     view.OnInitialUpdate();
     movie::InstallMovies(view);
+    view.holdMoviesOnFirstFrame(true);
     movie::InstallMovieThumbnails(store.readFlag(platform::NumberSetting::DividedThumbMode));
     document.setImagesPerPage(options.twin ? 2 : 1);
     if (options.fit >= 0)

@@ -53,7 +53,9 @@ protected:
         decode::SlotMovie* movie = viewer.view().CurrentMovie();
         EXPECT_NE(movie, nullptr);
         if (!movie) return nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([movie] { return movie->framesRendered() > 0; }, 10000));
+        // Playback starts once the page is on screen.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [movie] { return movie->framesRendered() > 0 && movie->playing(); }, 10000));
         return movie;
     }
 
