@@ -27,8 +27,10 @@ void find(const platform::DynamicLibrary& library, Function& out, const char* na
     if (!out) ok = false;
 }
 
+// Loaded once and kept to the end of the process: FFmpeg keeps allocations in its own globals,
+// and unloading it at exit would only turn them into leaks.
 LoadedFfmpeg& loaded() {
-    static LoadedFfmpeg ff;
+    static LoadedFfmpeg& ff = *new LoadedFfmpeg;
     static std::once_flag once;
     std::call_once(once, [] {
         const QString names[] = {soname("avutil", LIBAVUTIL_VERSION_MAJOR),

@@ -21,8 +21,9 @@ void find(const DynamicLibrary& library, Function& out, const char* name, bool& 
     if (!out) complete = false;
 }
 
+// Loaded once and kept to the end of the process (libmpv keeps state in its own globals).
 LoadedMpv& loaded() {
-    static LoadedMpv mpv;
+    static LoadedMpv& mpv = *new LoadedMpv;
     static std::once_flag once;
     std::call_once(once, [] {
         if (!mpv.library.open(QStringLiteral("libmpv.so.2")) &&
