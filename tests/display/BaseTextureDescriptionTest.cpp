@@ -1,6 +1,8 @@
 #include "display/BaseTextureDescription.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,28 @@ TEST(BaseTextureDescription, LoadsFromTheFolderAndSaysWhyNot) {
     const BaseTextureDescription missing = LoadBaseTextureFile(dir.path(), "missing.xml");
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(missing.error.contains("cannot be read"));
+}
+
+}  // namespace
+}  // namespace tesuvo::display
+
+namespace tesuvo::display {
+namespace {
+
+TEST(BaseTextureDescription, EveryShippedDescriptionReadsAndNamesAPowerOfTwoPicture) {
+    const QDir folder(TESUVO_SOURCE_DIR "/data/BaseTextures");
+    const QStringList names = folder.entryList({"*.xml"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(names, (QStringList{"canvas.xml", "dots.xml", "paper.xml"}));
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const BaseTextureDescription d = LoadBaseTextureFile(folder.path(), name);
+        ASSERT_TRUE(d.ok) << d.error.toStdString();
+        ASSERT_EQ(d.configs.size(), 1u);
+        const QImage picture(folder.filePath(d.configs.front().image));
+        ASSERT_FALSE(picture.isNull());
+        for (const int side : {picture.width(), picture.height()})
+            EXPECT_EQ(side & (side - 1), 0) << side;
+    }
 }
 
 }  // namespace
