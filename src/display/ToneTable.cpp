@@ -110,4 +110,14 @@ int toneLuminance(int red, int green, int blue) {
     return std::clamp(int(0.299 * red + 0.587 * green + 0.114 * blue), 0, 255);
 }
 
+void addTileToHistogram(ToneTable::Histogram& histogram, const uint8_t* bgraTexels, int rowTexels,
+                        int coveredWidth, int coveredHeight) {
+    if (!bgraTexels || coveredWidth <= 0 || coveredHeight <= 0 || rowTexels < coveredWidth) return;
+    for (int y = 0; y < coveredHeight; ++y) {
+        const uint8_t* texel = bgraTexels + size_t(y) * size_t(rowTexels) * 4;
+        for (int x = 0; x < coveredWidth; ++x, texel += 4)
+            ++histogram[size_t(toneLuminance(texel[2], texel[1], texel[0]))];
+    }
+}
+
 }  // namespace tesuvo::display

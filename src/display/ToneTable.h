@@ -49,4 +49,10 @@ private:
 // The luminance (0.299 red + 0.587 green + 0.114 blue, truncated) of one pixel.
 int toneLuminance(int red, int green, int blue);
 
+// Counts the luminance of the picture's own pixels in one tile read back from its texture:
+// blue-green-red-alpha texels, rows `rowTexels` apart, of which only the first `coveredWidth` x
+// `coveredHeight` hold the picture (an edge tile's texture is larger than its part).
+void addTileToHistogram(ToneTable::Histogram& histogram, const uint8_t* bgraTexels, int rowTexels,
+                        int coveredWidth, int coveredHeight);
+
 }  // namespace tesuvo::display

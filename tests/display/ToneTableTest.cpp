@@ -104,6 +104,26 @@ TEST(ToneTable, AutoLevelsStretchesBetweenTheClippedEnds) {
     EXPECT_EQ(untouched[42].red, 42);
 }
 
+TEST(ToneTable, HistogramCountsOnlyThePicturesPartOfAnEdgeTile) {
+    // A 4 x 2 texture of which the picture covers 3 x 1; the padding is white.
+    std::array<uint8_t, 4 * 2 * 4> texels;
+    texels.fill(255);
+    for (int x = 0; x < 3; ++x) {
+        texels[size_t(x) * 4] = 0;        // blue
+        texels[size_t(x) * 4 + 1] = 0;    // green
+        texels[size_t(x) * 4 + 2] = 100;  // red: luminance 29
+    }
+    ToneTable::Histogram histogram{};
+    addTileToHistogram(histogram, texels.data(), 4, 3, 1);
+    EXPECT_EQ(histogram[29], 3u);
+    EXPECT_EQ(histogram[255], 0u);
+    addTileToHistogram(histogram, texels.data(), 4, 5, 1);  // wider than its rows: ignored
+    addTileToHistogram(histogram, nullptr, 4, 3, 1);
+    uint64_t total = 0;
+    for (uint64_t bin : histogram) total += bin;
+    EXPECT_EQ(total, 3u);
+}
+
 TEST(ToneTable, LuminanceWeights) {
     EXPECT_EQ(toneLuminance(255, 255, 255), 255);
     EXPECT_EQ(toneLuminance(255, 0, 0), 76);
