@@ -310,6 +310,8 @@ protected:
     void resizeGL(int width, int height) override;
 
 private:
+    // Plays a movie at the view's volume (none while muted).
+    void runMovie(decode::SlotMovie& movie);
     // The first frame's device creation; on failure the user is told and the program ends with
     // exit code 1.
     void InitDirect3D();

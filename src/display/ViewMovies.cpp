@@ -13,6 +13,11 @@ using decode::kMovieTimePerSecond;
 using decode::MovieTime;
 using platform::NumberSetting;
 
+void CTesuvoView::runMovie(decode::SlotMovie& movie) {
+    // Silent while muted; a movie playing already goes on as it is.
+    movie.Run(movieMuted_ ? 0.0 : movieVolume_);
+}
+
 decode::SPIHandler* CTesuvoView::CurrentMovieSlot() {
     for (const DisplayItem& item : items_) {
         if (!item.visible || item.slot < 0 || item.slot >= filelist::CTesuvoDoc::kSlotCount)
@@ -46,7 +51,7 @@ void CTesuvoView::RunShownMovies() {
     for (int ring : shown) {
         if (ring < 0 || ring >= filelist::CTesuvoDoc::kSlotCount) continue;
         decode::SPIHandler& slot = document_.slot(ring);
-        if (slot.movie() && slot.loaded()) slot.movie()->Run(movieMuted_ ? 0.0 : movieVolume_);
+        if (slot.movie() && slot.loaded()) runMovie(*slot.movie());
     }
 }
 
@@ -68,7 +73,7 @@ void CTesuvoView::ToggleMoviePause() {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     if (!movie->playing()) {
-        movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+        runMovie(*movie);
         return;
     }
     movie->Pause();
@@ -103,7 +108,7 @@ void CTesuvoView::SeekMovieTo(MovieTime position) {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     movie->Seek(position);
-    movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+    runMovie(*movie);
 }
 
 void CTesuvoView::SeekMovieSeconds(int mode, int seconds) {
@@ -120,7 +125,7 @@ void CTesuvoView::SeekMovieSeconds(int mode, int seconds) {
     } else {
         movie->Seek(seconds < 0 ? 0 : offset);
     }
-    movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+    runMovie(*movie);
 }
 
 void CTesuvoView::SeekMoviePercent(int mode, int percent) {
@@ -137,7 +142,7 @@ void CTesuvoView::SeekMoviePercent(int mode, int percent) {
         target = f > 0 ? current + offset : (offset > current ? 0 : current - offset);
     }
     movie->Seek(std::clamp(target, earliest, latest));
-    movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+    runMovie(*movie);
 }
 
 void CTesuvoView::SetMovieSpeed(int mode, int value) {
@@ -145,14 +150,14 @@ void CTesuvoView::SetMovieSpeed(int mode, int value) {
     if (!movie) return;
     const int speed = mode == 1 ? value + movie->ratePercent() : value;
     movie->SetRate(speed);
-    if (!movie->playing()) movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+    runMovie(*movie);
 }
 
 void CTesuvoView::StepMovieRate(int percent) {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     movie->SetRate(movie->ratePercent() == percent ? 100 : percent);
-    if (!movie->playing()) movie->Run(movieMuted_ ? 0.0 : movieVolume_);
+    runMovie(*movie);
 }
 
 gpu::TextureRef CTesuvoView::makeMovieTexture(int width, int height) {

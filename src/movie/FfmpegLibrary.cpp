@@ -21,12 +21,6 @@ struct LoadedFfmpeg {
     QString error;
 };
 
-template <typename Function>
-void find(const platform::DynamicLibrary& library, Function& out, const char* name, bool& ok) {
-    out = library.find<Function>(name);
-    if (!out) ok = false;
-}
-
 // Loaded once and kept to the end of the process: FFmpeg keeps allocations in its own globals,
 // and unloading it at exit would only turn them into leaks.
 LoadedFfmpeg& loaded() {
@@ -46,32 +40,31 @@ LoadedFfmpeg& loaded() {
         const auto& [util, codec, format, scale] = ff.libraries;
         FfmpegApi& api = ff.api;
         bool ok = true;
-        find(format, api.openInput, "avformat_open_input", ok);
-        find(format, api.findStreamInfo, "avformat_find_stream_info", ok);
-        find(format, api.findBestStream, "av_find_best_stream", ok);
-        find(format, api.closeInput, "avformat_close_input", ok);
-        find(format, api.readFrame, "av_read_frame", ok);
-        find(format, api.seekFrame, "av_seek_frame", ok);
-        find(codec, api.findDecoder, "avcodec_find_decoder", ok);
-        find(codec, api.allocCodecContext, "avcodec_alloc_context3", ok);
-        find(codec, api.parametersToContext, "avcodec_parameters_to_context", ok);
-        find(codec, api.openCodec, "avcodec_open2", ok);
-        find(codec, api.sendPacket, "avcodec_send_packet", ok);
-        find(codec, api.receiveFrame, "avcodec_receive_frame", ok);
-        find(codec, api.flushBuffers, "avcodec_flush_buffers", ok);
-        find(codec, api.freeCodecContext, "avcodec_free_context", ok);
-        find(codec, api.packetAlloc, "av_packet_alloc", ok);
-        find(codec, api.packetFree, "av_packet_free", ok);
-        find(codec, api.packetUnref, "av_packet_unref", ok);
-        find(util, api.frameAlloc, "av_frame_alloc", ok);
-        find(util, api.frameFree, "av_frame_free", ok);
-        find(util, api.frameUnref, "av_frame_unref", ok);
-        find(util, api.dictSet, "av_dict_set", ok);
-        find(util, api.dictFree, "av_dict_free", ok);
-        find(util, api.logSetLevel, "av_log_set_level", ok);
-        find(scale, api.swsGetContext, "sws_getContext", ok);
-        find(scale, api.swsScale, "sws_scale", ok);
-        find(scale, api.swsFreeContext, "sws_freeContext", ok);
+        ok &= format.findInto(api.openInput, "avformat_open_input");
+        ok &= format.findInto(api.findStreamInfo, "avformat_find_stream_info");
+        ok &= format.findInto(api.findBestStream, "av_find_best_stream");
+        ok &= format.findInto(api.closeInput, "avformat_close_input");
+        ok &= format.findInto(api.readFrame, "av_read_frame");
+        ok &= format.findInto(api.seekFrame, "av_seek_frame");
+        ok &= codec.findInto(api.allocCodecContext, "avcodec_alloc_context3");
+        ok &= codec.findInto(api.parametersToContext, "avcodec_parameters_to_context");
+        ok &= codec.findInto(api.openCodec, "avcodec_open2");
+        ok &= codec.findInto(api.sendPacket, "avcodec_send_packet");
+        ok &= codec.findInto(api.receiveFrame, "avcodec_receive_frame");
+        ok &= codec.findInto(api.flushBuffers, "avcodec_flush_buffers");
+        ok &= codec.findInto(api.freeCodecContext, "avcodec_free_context");
+        ok &= codec.findInto(api.packetAlloc, "av_packet_alloc");
+        ok &= codec.findInto(api.packetFree, "av_packet_free");
+        ok &= codec.findInto(api.packetUnref, "av_packet_unref");
+        ok &= util.findInto(api.frameAlloc, "av_frame_alloc");
+        ok &= util.findInto(api.frameFree, "av_frame_free");
+        ok &= util.findInto(api.frameUnref, "av_frame_unref");
+        ok &= util.findInto(api.dictSet, "av_dict_set");
+        ok &= util.findInto(api.dictFree, "av_dict_free");
+        ok &= util.findInto(api.logSetLevel, "av_log_set_level");
+        ok &= scale.findInto(api.swsGetContext, "sws_getContext");
+        ok &= scale.findInto(api.swsScale, "sws_scale");
+        ok &= scale.findInto(api.swsFreeContext, "sws_freeContext");
         ff.complete = ok;
         if (!ok) {
             ff.error = QStringLiteral("FFmpeg lacks an entry point the program needs");

@@ -21,7 +21,6 @@ struct FfmpegApi {
     decltype(&avformat_close_input) closeInput = nullptr;
     decltype(&av_read_frame) readFrame = nullptr;
     decltype(&av_seek_frame) seekFrame = nullptr;
-    decltype(&avcodec_find_decoder) findDecoder = nullptr;
     decltype(&avcodec_alloc_context3) allocCodecContext = nullptr;
     decltype(&avcodec_parameters_to_context) parametersToContext = nullptr;
     decltype(&avcodec_open2) openCodec = nullptr;

@@ -1,7 +1,6 @@
 #include "movie/MovieEngine.h"
 
 #include "movie/MoviePlayer.h"
-#include "platform/Trace.h"
 
 #include <QCoreApplication>
 #include <QOffscreenSurface>
@@ -72,18 +71,12 @@ MoviePlayer* MovieEngine::player(uint64_t number) const {
     return it == players_.end() ? nullptr : it->second;
 }
 
-bool MovieEngine::anyPlaying() const {
-    for (const auto& [number, player] : players_)
-        if (player->playing()) return true;
-    return false;
-}
-
 void MovieEngine::releaseGl() {
     if (!context_) return;
-    const bool current = makeCurrent();
-    platform::trace("movie-gl-release", current ? QStringLiteral("current") : QString());
-    for (const auto& [number, player] : players_) player->releaseGl(current);
-    doneCurrent();
+    {
+        const CurrentContext current;
+        for (const auto& [number, player] : players_) player->releaseGl(bool(current));
+    }
     context_.reset();
     surface_.reset();
 }
@@ -92,24 +85,22 @@ void MovieEngine::restoreGl() {
     for (const auto& [number, player] : players_) player->restoreGl();
 }
 
-void MovieEngine::postWakeup(void* number) {
+void MovieEngine::post(void* number, void (MoviePlayer::*call)()) {
     const auto id = uint64_t(reinterpret_cast<uintptr_t>(number));
     QMetaObject::invokeMethod(
         &process(),
-        [id] {
-            if (MoviePlayer* player = process().player(id)) player->HandleMovieEvents();
+        [id, call] {
+            if (MoviePlayer* player = process().player(id)) (player->*call)();
         },
         Qt::QueuedConnection);
 }
 
+void MovieEngine::postWakeup(void* number) {
+    post(number, &MoviePlayer::HandleMovieEvents);
+}
+
 void MovieEngine::postRenderUpdate(void* number) {
-    const auto id = uint64_t(reinterpret_cast<uintptr_t>(number));
-    QMetaObject::invokeMethod(
-        &process(),
-        [id] {
-            if (MoviePlayer* player = process().player(id)) player->renderFrame();
-        },
-        Qt::QueuedConnection);
+    post(number, &MoviePlayer::drawNewFrame);
 }
 
 }  // namespace tesuvo::movie

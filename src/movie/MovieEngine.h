@@ -55,15 +55,28 @@ public:
     // doneCurrent makes current again what was current before.
     bool makeCurrent();
     void doneCurrent();
-    QOpenGLContext* context() const { return context_.get(); }
+    // The movies' context current for a scope, and what was current before back after it.
+    class CurrentContext {
+    public:
+        CurrentContext() : made_(process().makeCurrent()) {}
+        ~CurrentContext() { process().doneCurrent(); }
+        CurrentContext(const CurrentContext&) = delete;
+        CurrentContext& operator=(const CurrentContext&) = delete;
+        explicit operator bool() const { return made_; }
+
+    private:
+        bool made_;
+    };
+
+    // Tells the environment that some movie started or stopped.
+    void notifyPlayingChanged() const {
+        if (environment_.playingChanged) environment_.playingChanged();
+    }
 
     // A player registers under a new number for its life.
     uint64_t enrol(MoviePlayer* player);
     void withdraw(uint64_t number);
     MoviePlayer* player(uint64_t number) const;
-
-    // Any movie playing now.
-    bool anyPlaying() const;
 
     // The view's context is going away: every player gives up its GL objects and render context,
     // and the movies' context goes. After the new context: the players take up rendering again.
@@ -72,9 +85,15 @@ public:
 
     static void postWakeup(void* number);
     static void postRenderUpdate(void* number);
+    // The value the callbacks of player `number` carry.
+    static void* callbackData(uint64_t number) {
+        return reinterpret_cast<void*>(uintptr_t(number));
+    }
 
 private:
     MovieEngine();
+    // Queues `call` on the player the callback data names, if it is still there.
+    static void post(void* number, void (MoviePlayer::*call)());
     ~MovieEngine() override;
 
     MovieEnvironment environment_;

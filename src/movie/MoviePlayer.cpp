@@ -55,9 +55,8 @@ void closeMpv(const platform::MpvApi* api, mpv_handle* handle, mpv_render_contex
     api->setWakeupCallback(handle, nullptr, nullptr);
     if (render) {
         api->renderSetUpdateCallback(render, nullptr, nullptr);
-        MovieEngine::process().makeCurrent();
+        const MovieEngine::CurrentContext current;
         api->renderFree(render);
-        MovieEngine::process().doneCurrent();
     }
     auto ended = std::make_shared<std::promise<void>>();
     std::future<void> done = ended->get_future();
@@ -66,6 +65,11 @@ void closeMpv(const platform::MpvApi* api, mpv_handle* handle, mpv_render_contex
         ended->set_value();
     }).detach();
     if (done.wait_for(kCloseWait) != std::future_status::ready) platform::trace("movie-close-late");
+}
+
+// Deletes a framebuffer of the movies' context (which the caller made current).
+void deleteFrameBuffer(GLuint fbo) {
+    if (fbo) QOpenGLContext::currentContext()->extraFunctions()->glDeleteFramebuffers(1, &fbo);
 }
 
 QByteArray secondsText(MovieTime position) {
@@ -114,10 +118,6 @@ bool MoviePlayer::start(const QString& file, const decode::ViewBound& view, QStr
         return false;
     }
     path_ = info.absoluteFilePath();
-    if (!MovieEngine::process().makeCurrent()) {
-        error = QStringLiteral("no GL context for movies");
-        return false;
-    }
     handle_ = api_->create();
     if (!handle_) {
         error = QStringLiteral("mpv_create failed");
@@ -135,17 +135,21 @@ bool MoviePlayer::start(const QString& file, const decode::ViewBound& view, QStr
         error = QStringLiteral("mpv cannot start: ") + QString::fromUtf8(api_->errorString(status));
         return false;
     }
-    if (!createRenderContext(error)) return false;
+    {
+        const MovieEngine::CurrentContext current;
+        if (!current) {
+            error = QStringLiteral("no GL context for movies");
+            return false;
+        }
+        if (!createRenderContext(error)) return false;
+    }
     number_ = MovieEngine::process().enrol(this);
     api_->observeProperty(handle_, kObserveEof, "eof-reached", MPV_FORMAT_FLAG);
     api_->observeProperty(handle_, kObserveTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     api_->observeProperty(handle_, kObserveDuration, "duration", MPV_FORMAT_DOUBLE);
     api_->observeProperty(handle_, kObserveDropped, "frame-drop-count", MPV_FORMAT_INT64);
-    const QByteArray name = path_.toUtf8();
-    const char* load[] = {"loadfile", name.constData(), "replace", nullptr};
-    if (const int status = api_->command(handle_, load); status < 0) {
-        error =
-            QStringLiteral("mpv cannot load it: ") + QString::fromUtf8(api_->errorString(status));
+    if (!loadFile()) {
+        error = QStringLiteral("mpv cannot load it");
         return false;
     }
     if (!waitForVideoSize(error)) return false;
@@ -161,7 +165,7 @@ bool MoviePlayer::start(const QString& file, const decode::ViewBound& view, QStr
         return false;
     }
     // From here on mpv's notifications reach the GUI thread as queued calls.
-    void* number = reinterpret_cast<void*>(uintptr_t(number_));
+    void* number = MovieEngine::callbackData(number_);
     api_->renderSetUpdateCallback(render_, &MovieEngine::postRenderUpdate, number);
     api_->setWakeupCallback(handle_, &MovieEngine::postWakeup, number);
     MovieEngine::postRenderUpdate(number);
@@ -238,30 +242,30 @@ bool MoviePlayer::waitForVideoSize(QString& error) {
     return false;
 }
 
+bool MoviePlayer::loadFile() {
+    const QByteArray name = path_.toUtf8();
+    const char* load[] = {"loadfile", name.constData(), "replace", nullptr};
+    return api_->commandAsync(handle_, 0, load) >= 0;
+}
+
 bool MoviePlayer::makeFrameTarget() {
-    MovieEngine& engine = MovieEngine::process();
-    texture_ = engine.environment().makeFrameTexture
-                   ? engine.environment().makeFrameTexture(frameWidth_, frameHeight_)
+    const MovieEnvironment& environment = MovieEngine::process().environment();
+    texture_ = environment.makeFrameTexture
+                   ? environment.makeFrameTexture(frameWidth_, frameHeight_)
                    : nullptr;
-    const bool made = texture_ && engine.makeCurrent() && createFrameBuffer();
-    engine.doneCurrent();
-    return made;
+    const MovieEngine::CurrentContext current;
+    return texture_ && current && createFrameBuffer();
 }
 
 void MoviePlayer::ShowAtFullSize() {
     if (!handle_ || (frameWidth_ == width_ && frameHeight_ == height_)) return;
-    MovieEngine& engine = MovieEngine::process();
-    if (fbo_ && engine.makeCurrent()) {
-        GLuint name = fbo_;
-        QOpenGLContext::currentContext()->extraFunctions()->glDeleteFramebuffers(1, &name);
-    }
-    engine.doneCurrent();
+    if (const MovieEngine::CurrentContext current; current) deleteFrameBuffer(fbo_);
     fbo_ = 0;
     frameWidth_ = width_;
     frameHeight_ = height_;
     if (!makeFrameTarget()) return;
     giveSlotItsTile();
-    renderFrame(true);  // a paused movie shows its frame at once
+    draw(true);  // a paused movie shows its frame at once
 }
 
 bool MoviePlayer::createFrameBuffer() {
@@ -327,14 +331,10 @@ MoviePlayer::~MoviePlayer() {
     const unsigned fbo = fbo_;
     display::gpu::TextureRef texture = std::move(texture_);
     auto close = [api, handle, render, fbo, texture, wasPlaying]() mutable {
-        if (fbo && MovieEngine::process().makeCurrent()) {
-            GLuint name = fbo;
-            QOpenGLContext::currentContext()->extraFunctions()->glDeleteFramebuffers(1, &name);
-        }
+        if (const MovieEngine::CurrentContext current; current) deleteFrameBuffer(fbo);
         texture.reset();
         closeMpv(api, handle, render);
-        if (wasPlaying && MovieEngine::process().environment().playingChanged)
-            MovieEngine::process().environment().playingChanged();
+        if (wasPlaying) MovieEngine::process().notifyPlayingChanged();
     };
     if (onGuiThread())
         close();
@@ -345,8 +345,7 @@ MoviePlayer::~MoviePlayer() {
 void MoviePlayer::setPlaying(bool playing) {
     if (playing_ == playing) return;
     playing_ = playing;
-    if (MovieEngine::process().environment().playingChanged)
-        MovieEngine::process().environment().playingChanged();
+    MovieEngine::process().notifyPlayingChanged();
 }
 
 // Every request after the open is asynchronous: the GUI thread renders mpv's frames, and a
@@ -500,12 +499,14 @@ void MoviePlayer::handleEnd() {
     if (policy == 2 && environment.playNext) environment.playNext();
 }
 
-void MoviePlayer::renderFrame(bool force) {
+void MoviePlayer::draw(bool force) {
     if (!render_ || !fbo_) return;
-    MovieEngine& engine = MovieEngine::process();
-    if (!engine.makeCurrent()) return;
-    const uint64_t flags = api_->renderUpdate(render_) | (force ? MPV_RENDER_UPDATE_FRAME : 0);
-    if (flags & MPV_RENDER_UPDATE_FRAME) {
+    const MovieEnvironment& environment = MovieEngine::process().environment();
+    {
+        const MovieEngine::CurrentContext current;
+        if (!current) return;
+        const uint64_t flags = api_->renderUpdate(render_);
+        if (!force && !(flags & MPV_RENDER_UPDATE_FRAME)) return;
         mpv_opengl_fbo target{int(fbo_), frameWidth_, frameHeight_, 0};
         int flip = 1;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
@@ -515,18 +516,13 @@ void MoviePlayer::renderFrame(bool force) {
         QOpenGLContext::currentContext()->functions()->glFlush();
         ++framesRendered_;
     }
-    engine.doneCurrent();
-    if ((flags & MPV_RENDER_UPDATE_FRAME) && engine.environment().frameReady)
-        engine.environment().frameReady();
+    if (environment.frameReady) environment.frameReady();
 }
 
 void MoviePlayer::releaseGl(bool contextCurrent) {
     // The movies' context is current (the engine made it so) unless it could not be made so;
     // the framebuffer then goes with its context.
-    if (fbo_ && contextCurrent) {
-        GLuint name = fbo_;
-        QOpenGLContext::currentContext()->extraFunctions()->glDeleteFramebuffers(1, &name);
-    }
+    if (contextCurrent) deleteFrameBuffer(fbo_);
     fbo_ = 0;
     texture_.reset();
     // Without its render context mpv ends the file; it is loaded again where it stood once the
@@ -542,24 +538,19 @@ void MoviePlayer::releaseGl(bool contextCurrent) {
 
 void MoviePlayer::restoreGl() {
     if (!handle_ || render_) return;
-    MovieEngine& engine = MovieEngine::process();
     QString error;
-    if (!engine.makeCurrent() || !createRenderContext(error)) {
+    if (const MovieEngine::CurrentContext current; !current || !createRenderContext(error)) {
         platform::trace("movie-restore-failed", error);
-        engine.doneCurrent();
         return;
     }
-    engine.doneCurrent();
     if (!makeFrameTarget()) return;
-    void* number = reinterpret_cast<void*>(uintptr_t(number_));
-    api_->renderSetUpdateCallback(render_, &MovieEngine::postRenderUpdate, number);
+    api_->renderSetUpdateCallback(render_, &MovieEngine::postRenderUpdate,
+                                  MovieEngine::callbackData(number_));
     // The file again, from where it stood, playing or paused as it was.
     const QByteArray start = QByteArray::number(resumeAt_, 'f', 3);
     setString("start", start.constData());
     setFlag("pause", !playing_);
-    const QByteArray name = path_.toUtf8();
-    const char* load[] = {"loadfile", name.constData(), "replace", nullptr};
-    api_->commandAsync(handle_, 0, load);
+    loadFile();
     giveSlotItsTile();
 }
 

@@ -42,15 +42,12 @@ public:
     bool GetAvailable(decode::MovieTime& earliest, decode::MovieTime& latest) const override;
 
     void ShowAtFullSize() override;
-    int videoWidth() const { return width_; }
-    int videoHeight() const { return height_; }
     uint64_t framesRendered() const override { return framesRendered_; }
 
     // Drains mpv's events (queued here by its wakeup callback).
     void HandleMovieEvents();
-    // Draws mpv's newest frame into the texture (queued here by its update callback); `force`
-    // draws the current one again.
-    void renderFrame(bool force = false);
+    // Draws mpv's newest frame into the texture (queued here by its update callback).
+    void drawNewFrame() { draw(false); }
     // The view's context goes away, or came back.
     void releaseGl(bool contextCurrent);
     void restoreGl();
@@ -58,6 +55,10 @@ public:
 private:
     MoviePlayer() = default;
     bool start(const QString& file, const decode::ViewBound& view, QString& error);
+    // Loads the file into mpv, from the option "start" (the beginning unless set).
+    bool loadFile();
+    // Draws mpv's frame into the texture when it has a new one, or always with `force`.
+    void draw(bool force);
     bool waitForVideoSize(QString& error);
     bool createRenderContext(QString& error);
     // The texture and framebuffer of the frame size; false when either cannot be made.

@@ -32,6 +32,13 @@ public:
     Function find(const char* name) const {
         return reinterpret_cast<Function>(lookup(name));
     }
+    // Looks `name` up into `out`; false when it is missing (for tables of entry points that are
+    // usable only when every one was found).
+    template <typename Function>
+    bool findInto(Function& out, const char* name) const {
+        out = find<Function>(name);
+        return out != nullptr;
+    }
 
     template <typename Function>
     Function symbol(const char* name) {

@@ -15,12 +15,6 @@ struct LoadedMpv {
     QString error;
 };
 
-template <typename Function>
-void find(const DynamicLibrary& library, Function& out, const char* name, bool& complete) {
-    out = library.find<Function>(name);
-    if (!out) complete = false;
-}
-
 // Loaded once and kept to the end of the process (libmpv keeps state in its own globals).
 LoadedMpv& loaded() {
     static LoadedMpv& mpv = *new LoadedMpv;
@@ -34,27 +28,24 @@ LoadedMpv& loaded() {
         const DynamicLibrary& lib = mpv.library;
         MpvApi& api = mpv.api;
         bool ok = true;
-        find(lib, api.create, "mpv_create", ok);
-        find(lib, api.setOptionString, "mpv_set_option_string", ok);
-        find(lib, api.initialize, "mpv_initialize", ok);
-        find(lib, api.command, "mpv_command", ok);
-        find(lib, api.commandAsync, "mpv_command_async", ok);
-        find(lib, api.waitEvent, "mpv_wait_event", ok);
-        find(lib, api.setWakeupCallback, "mpv_set_wakeup_callback", ok);
-        find(lib, api.terminateDestroy, "mpv_terminate_destroy", ok);
-        find(lib, api.errorString, "mpv_error_string", ok);
-        find(lib, api.setProperty, "mpv_set_property", ok);
-        find(lib, api.setPropertyString, "mpv_set_property_string", ok);
-        find(lib, api.setPropertyAsync, "mpv_set_property_async", ok);
-        find(lib, api.getProperty, "mpv_get_property", ok);
-        find(lib, api.observeProperty, "mpv_observe_property", ok);
-        find(lib, api.free, "mpv_free", ok);
-        find(lib, api.renderCreate, "mpv_render_context_create", ok);
-        find(lib, api.renderSetUpdateCallback, "mpv_render_context_set_update_callback", ok);
-        find(lib, api.renderUpdate, "mpv_render_context_update", ok);
-        find(lib, api.render, "mpv_render_context_render", ok);
-        find(lib, api.renderReportSwap, "mpv_render_context_report_swap", ok);
-        find(lib, api.renderFree, "mpv_render_context_free", ok);
+        ok &= lib.findInto(api.create, "mpv_create");
+        ok &= lib.findInto(api.setOptionString, "mpv_set_option_string");
+        ok &= lib.findInto(api.initialize, "mpv_initialize");
+        ok &= lib.findInto(api.command, "mpv_command");
+        ok &= lib.findInto(api.commandAsync, "mpv_command_async");
+        ok &= lib.findInto(api.waitEvent, "mpv_wait_event");
+        ok &= lib.findInto(api.setWakeupCallback, "mpv_set_wakeup_callback");
+        ok &= lib.findInto(api.terminateDestroy, "mpv_terminate_destroy");
+        ok &= lib.findInto(api.errorString, "mpv_error_string");
+        ok &= lib.findInto(api.setPropertyAsync, "mpv_set_property_async");
+        ok &= lib.findInto(api.getProperty, "mpv_get_property");
+        ok &= lib.findInto(api.observeProperty, "mpv_observe_property");
+        ok &= lib.findInto(api.free, "mpv_free");
+        ok &= lib.findInto(api.renderCreate, "mpv_render_context_create");
+        ok &= lib.findInto(api.renderSetUpdateCallback, "mpv_render_context_set_update_callback");
+        ok &= lib.findInto(api.renderUpdate, "mpv_render_context_update");
+        ok &= lib.findInto(api.render, "mpv_render_context_render");
+        ok &= lib.findInto(api.renderFree, "mpv_render_context_free");
         mpv.complete = ok;
         if (!ok) mpv.error = QStringLiteral("libmpv lacks an entry point the program needs");
     });

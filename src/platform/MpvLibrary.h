@@ -19,8 +19,6 @@ struct MpvApi {
     decltype(&mpv_set_wakeup_callback) setWakeupCallback = nullptr;
     decltype(&mpv_terminate_destroy) terminateDestroy = nullptr;
     decltype(&mpv_error_string) errorString = nullptr;
-    decltype(&mpv_set_property) setProperty = nullptr;
-    decltype(&mpv_set_property_string) setPropertyString = nullptr;
     decltype(&mpv_set_property_async) setPropertyAsync = nullptr;
     decltype(&mpv_get_property) getProperty = nullptr;
     decltype(&mpv_observe_property) observeProperty = nullptr;
@@ -29,7 +27,6 @@ struct MpvApi {
     decltype(&mpv_render_context_set_update_callback) renderSetUpdateCallback = nullptr;
     decltype(&mpv_render_context_update) renderUpdate = nullptr;
     decltype(&mpv_render_context_render) render = nullptr;
-    decltype(&mpv_render_context_report_swap) renderReportSwap = nullptr;
     decltype(&mpv_render_context_free) renderFree = nullptr;
 };
 

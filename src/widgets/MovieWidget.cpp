@@ -149,8 +149,6 @@ void MovieWidget::pointerLeft() {
 void MovieWidget::OnLButtonDown(Qt::KeyboardModifiers modifiers, int x, int y) {
     if (TesuvoWidget* child = childAt(x, y)) child->OnLButtonDown(modifiers, x, y);
     if (!rect.contains(x, y)) return;
-    pressX_ = x;
-    pressY_ = y;
     registry_.SetCapture(this);
     dragging_ = true;
 }

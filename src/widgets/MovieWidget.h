@@ -123,7 +123,6 @@ private:
     bool enabled_ = false;
     bool hovered_ = false;
     bool dragging_ = false;
-    int pressX_ = 0, pressY_ = 0;
     uint32_t hoverChangedAt_ = 0;
     ControllerFade fade_;
 };

@@ -21,24 +21,33 @@ inline bool runFfmpeg(const QStringList& arguments) {
     return true;
 }
 
+// One input of solid colour per colour, each `secondsEach` long at `rate` frames a second;
+// returns the filter inputs that join them ("[0:v][1:v]...").
+inline QString addColourInputs(QStringList& arguments, const QStringList& colours,
+                               double secondsEach, int width, int height, int rate) {
+    QString concat;
+    for (int i = 0; i < colours.size(); ++i) {
+        arguments << "-f"
+                  << "lavfi"
+                  << "-i"
+                  << QStringLiteral("color=c=%1:s=%2x%3:d=%4:r=%5")
+                         .arg(colours[i])
+                         .arg(width)
+                         .arg(height)
+                         .arg(secondsEach)
+                         .arg(rate);
+        concat += QStringLiteral("[%1:v]").arg(i);
+    }
+    return concat;
+}
+
 // A clip showing each colour (ffmpeg colour names or 0xRRGGBB) for `secondsEach`, at
 // `width` x `height` and 25 frames a second, with a 440 Hz tone when `tone` is set. The
 // container follows the file's extension.
 inline bool writeColourClip(const QString& path, const QStringList& colours, double secondsEach,
                             int width, int height, bool tone = true) {
     QStringList arguments;
-    QString concat;
-    for (int i = 0; i < colours.size(); ++i) {
-        arguments << "-f"
-                  << "lavfi"
-                  << "-i"
-                  << QStringLiteral("color=c=%1:s=%2x%3:d=%4:r=25")
-                         .arg(colours[i])
-                         .arg(width)
-                         .arg(height)
-                         .arg(secondsEach);
-        concat += QStringLiteral("[%1:v]").arg(i);
-    }
+    const QString concat = addColourInputs(arguments, colours, secondsEach, width, height, 25);
     const double total = secondsEach * colours.size();
     if (tone)
         arguments << "-f"
@@ -66,18 +75,7 @@ inline bool writeColourClip(const QString& path, const QStringList& colours, dou
 inline bool writeAnimatedGif(const QString& path, const QStringList& colours, double secondsEach,
                              int width, int height) {
     QStringList arguments;
-    QString concat;
-    for (int i = 0; i < colours.size(); ++i) {
-        arguments << "-f"
-                  << "lavfi"
-                  << "-i"
-                  << QStringLiteral("color=c=%1:s=%2x%3:d=%4:r=10")
-                         .arg(colours[i])
-                         .arg(width)
-                         .arg(height)
-                         .arg(secondsEach);
-        concat += QStringLiteral("[%1:v]").arg(i);
-    }
+    const QString concat = addColourInputs(arguments, colours, secondsEach, width, height, 10);
     arguments << "-filter_complex"
               << concat + QStringLiteral(
                               "concat=n=%1:v=1:a=0,split[a][b];[a]palettegen[p];"
