@@ -253,6 +253,7 @@ void CMainFrame::openFolderDialog() {
 void CMainFrame::buildMenu() {
     // The tree is the one `tesuvoctl menus` prints. The text after a tab is the key shown beside
     // an item; keys reach the commands through the key bindings, never through the menu.
+    looksMenus_ = new LooksMenus(*view_, this);
     std::function<void(QMenu*, const std::vector<command::MenuNode>&)> fill;
     fill = [this, &fill](QMenu* menu, const std::vector<command::MenuNode>& nodes) {
         // A menu refreshes its own items as it opens.
@@ -283,6 +284,11 @@ void CMainFrame::buildMenu() {
                 }
             }
         }
+        // The items that depend on the program folder follow the fixed ones.
+        for (const command::MenuNode& node : nodes) {
+            if (node.id == command::kUnsharpness) looksMenus_->fillFilterMenu(menu);
+            if (node.id == command::kBaseTextureNone) looksMenus_->fillBaseTextureMenu(menu);
+        }
     };
     for (const command::MenuNode& top : command::mainMenu())
         fill(menuBar()->addMenu(top.text), top.children);
@@ -302,6 +308,14 @@ command::MenuRuntime CMainFrame::menuRuntime() const {
     runtime.imageInfo = view_->panels().imageInfoShown;
     runtime.thumbnails = view_->panels().thumbnailsShown;
     runtime.libraryModified = document_.isLibraryModified();
+    const int effect = view_->activeEffect();
+    runtime.activeFilter =
+        effect >= 0 ? view_->shaders().catalogue().records()[size_t(effect)].commandId : 0;
+    runtime.baseTextureNone = view_->baseTexture().fileName.isEmpty();
+    runtime.filterUsable = [this](int id) {
+        const int index = view_->shaders().catalogue().indexOfCommand(id);
+        return index >= 0 && view_->EffectUsable(index);
+    };
     // The histories as they are now, copied once, and only when a history item asks, rather
     // than locked per item.
     using Paths = std::array<std::vector<QString>, 2>;
@@ -389,6 +403,7 @@ void CMainFrame::onCommand(int id) {
         return;
     }
     if (library_ && library_->run(id)) return;
+    if (looksMenus_->run(id)) return;
     if (const std::optional<int> mode = commands::menu::effectModeOfMenu(id)) {
         setEffectMode(*mode);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/LibraryCommands.h"
+#include "app/LooksMenus.h"
 #include "app/ScreenSaverInhibitor.h"
 #include "commands/KeySettings.h"
 #include "commands/MainMenu.h"
@@ -94,6 +95,7 @@ private:
     ScreenSaverInhibitor screenSaverInhibitor_;
     platform::SoundPlayer soundPlayer_;  // the slide sound, loaded on the first one
     std::unique_ptr<LibraryCommands> library_;
+    LooksMenus* looksMenus_ = nullptr;               // the folder-dependent filter and base items
     std::map<int, QAction*> actions_;                // the menu's items by command number
     std::map<int, const command::MenuNode*> nodes_;  // and their places in the menu tree
     QToolBar* toolBar_ = nullptr;

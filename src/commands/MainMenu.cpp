@@ -106,7 +106,7 @@ std::vector<MenuNode> slideshowMenu() {
 }
 
 std::vector<MenuNode> filterMenu() {
-    const Feature f = Feature::Filters;
+    const Feature f = Feature::Ready;
     return {
         submenu(
             "&Tone curve",
@@ -169,7 +169,7 @@ std::vector<MenuNode> viewMenu() {
         check(kAutoSlideshow, "A&uto slideshow\tShift+S"),
         submenu("&Slideshow", slideshowMenu()),
         submenu("Filt&er (by PixelShader)", filterMenu()),
-        submenu("Base texture(&B)", {check(kBaseTextureNone, "&None", Feature::BaseTextures)}),
+        submenu("Base texture(&B)", {check(kBaseTextureNone, "&None")}),
         separator(),
         submenu("F&ile list", fileListMenu()),
         check(kShowFileInformation, "Sh&ow file information\tI"),
@@ -278,7 +278,10 @@ bool SettingsMenuState::checked(int id) const {
         return runtime_.sortAlgorithm == *ordering;
     if (const std::optional<int> fit = slideshowFitOfMenu(id))
         return settings_.number(NumberSetting::FitAlways) == *fit;
+    if (isFilterItem(id)) return runtime_.activeFilter == id;
     switch (id) {
+        case kBaseTextureNone:
+            return runtime_.baseTextureNone;
         case kFullScreen:
             return runtime_.fullScreen;
         case kAlwaysOnTop:
@@ -317,6 +320,13 @@ bool SettingsMenuState::checked(int id) const {
         default:
             return false;
     }
+}
+
+bool isFilterItem(int id) {
+    for (int item :
+         {kGrayscale, kSepia, kNega, kToneCurveRgb, kToneCurveYiq, kEdgeEmphasis, kUnsharpness})
+        if (item == id) return true;
+    return id >= kFirstUserFilter && id <= kLastUserFilter;
 }
 
 std::optional<HistoryItem> historyItemOf(int id) {
@@ -360,6 +370,7 @@ bool SettingsMenuState::present(int id) const {
 bool SettingsMenuState::enabled(int id) const {
     if (const std::optional<HistoryItem> history = historyItemOf(id))
         return historyPathOf(runtime_, *history).has_value();
+    if (isFilterItem(id)) return !runtime_.filterUsable || runtime_.filterUsable(id);
     switch (id) {
         case kLibrarySave:
             return runtime_.libraryModified;

@@ -60,12 +60,22 @@ std::optional<HistoryItem> historyItemOf(int id);
 // path is shown, not taken as an access key. Without an entry, the prefix alone.
 QString historyLabel(int position, const std::optional<QString>& displayPath);
 
+// The filter items: the built-in effects, and the user's effects from 33324 (up to 201).
+constexpr int kFirstUserFilter = 33324, kLastUserFilter = 33524;
+bool isFilterItem(int id);
+// The base-texture items after "&None": one per description file (up to 201).
+constexpr int kFirstBaseTexture = 33123, kLastBaseTexture = 33323;
+
 // What the menu shows that the settings do not hold: the window's and the view's state.
 struct MenuRuntime {
     bool fullScreen = false, topMost = false, toolBar = false;
     bool twin = false, oneImageWhenWide = false, loupe = false, slideshow = false;
     bool fileList = false, imageInfo = false, thumbnails = false;
     bool libraryModified = false;
+    int activeFilter = 0;         // the menu item of the active filter effect, 0 none
+    bool baseTextureNone = true;  // no base texture is in use
+    // Whether a filter item's effect can be used (unset: every one is offered).
+    std::function<bool(int id)> filterUsable;
     // The display path of history position n (0 images, 1 folders), if there is an entry.
     std::function<std::optional<QString>(int history, int position)> historyPath;
     int sortAlgorithm = 0;

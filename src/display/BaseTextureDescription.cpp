@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -194,6 +195,24 @@ BaseTextureDescription LoadBaseTextureFile(const QString& folder, const QString&
         return refused;
     }
     return parseBaseTextureDescription(file.readAll(), name);
+}
+
+BaseTextureSize baseTextureSize(int pictureWidth, int pictureHeight, int maxTextureSize) {
+    const int limit = std::min(maxTextureSize, 8192);
+    if (pictureWidth <= 0 || pictureHeight <= 0 || pictureWidth > limit || pictureHeight > limit)
+        return {};
+    BaseTextureSize size{1, 1};
+    while (size.width < pictureWidth) size.width *= 2;
+    while (size.height < pictureHeight) size.height *= 2;
+    if (size.width > limit || size.height > limit) return {};
+    return size;
+}
+
+QStringList listBaseTextureDescriptions(const QString& folder, int limit) {
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files,
+                                               QDir::Name | QDir::IgnoreCase);
+    if (names.size() > limit) names.resize(limit);
+    return names;
 }
 
 }  // namespace tesuvo::display

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -36,5 +37,18 @@ BaseTextureDescription parseBaseTextureDescription(const QByteArray& xml, const 
 
 // The file `name` in `folder`, parsed; a file that cannot be read is refused with the reason.
 BaseTextureDescription LoadBaseTextureFile(const QString& folder, const QString& name);
+
+// The one power-of-two texture a base picture of width x height is put in: the smallest powers
+// of two not below its sides. None (0 x 0) when a side would exceed the device's largest texture
+// or 8192.
+struct BaseTextureSize {
+    int width = 0, height = 0;
+    bool usable() const { return width > 0 && height > 0; }
+};
+BaseTextureSize baseTextureSize(int pictureWidth, int pictureHeight, int maxTextureSize);
+
+// The description files ("*.xml") of a folder in name order, at most `limit` of them: the
+// base-texture menu's items.
+QStringList listBaseTextureDescriptions(const QString& folder, int limit = 201);
 
 }  // namespace tesuvo::display

@@ -116,6 +116,10 @@ void CTesuvoView::OnInitialUpdate() {
     loupe_.rate = platform::parseDecimalPrefix(settings_.string(StringSetting::LoopeRate));
     movieVolume_ = std::clamp(settings_.number(NumberSetting::MovieVolume) / 100.0, 0.0, 1.0);
     backgroundReload_ = true;
+    if (const QString effect = settings_.string(StringSetting::ShaderEffectFile); !effect.isEmpty())
+        activeEffect_ = shaders().catalogue().indexOfName(effect);
+    if (const QString base = settings_.string(StringSetting::BaseTextureFile); !base.isEmpty())
+        ChangeBaseTexture(base);
     document_.setImagesPerPage(settings_.number(NumberSetting::DisplayImageCount));
     // Until the window is shown its size is a promise: the client will be no larger than the
     // window (or the screen, full screen).
@@ -151,6 +155,11 @@ void CTesuvoView::saveExitSettings() {
     settings_.setNumber(NumberSetting::LoopeSizeY, loupe_.sizeY);
     settings_.setString(StringSetting::LoopeRate, QString::number(loupe_.rate, 'f', 6));
     settings_.setFlag(NumberSetting::ShowFileList, panels_.fileListShown);
+    settings_.setString(StringSetting::ShaderEffectFile,
+                        activeEffect_ >= 0
+                            ? shaders().catalogue().records()[size_t(activeEffect_)].name
+                            : QString());
+    settings_.setString(StringSetting::BaseTextureFile, baseTexture_.fileName);
     settings_.save(store_, &SettingsSnapshot::isViewExitKey);
 }
 
@@ -251,6 +260,9 @@ void CTesuvoView::releaseDevice() {
     }
     backgroundImage_.setTextures(nullptr);
     backgroundReload_ = true;
+    baseImage_.setTextures(nullptr);  // its pixels stay: uploaded again on the next device
+    if (shaders_) shaders_->releaseAll();
+    toneTableDirty_ = true;
     if (overlay_) overlay_->releaseDeviceResources();
     TexturePool::process().clear();
     mainText_.detach();
@@ -507,13 +519,14 @@ void CTesuvoView::RenderFrame() {
     setFrameStates();
 
     drawBackgroundImage();
+    const SceneLooks looks = prepareLooks();
     device_->setDepthTest(transition_ ? transition_->usesDepth()
                                       : depthTest_ && geometry_.perspective);
     if (!transitionActive_) {
         placeTwin(items_, settings_.number(NumberSetting::OpenLeft));
         placeTwin(previousItems_, settings_.number(NumberSetting::OpenLeft));
     }
-    SceneRenderer scene(*device_);
+    SceneRenderer scene(*device_, looks);
     if (transitionActive_ && !previousOnTop_) {
         scene.drawItems(previousItems_);
         scene.drawItems(items_);
@@ -521,7 +534,7 @@ void CTesuvoView::RenderFrame() {
         scene.drawItems(items_);
         if (transitionActive_) scene.drawItems(previousItems_);
     }
-    drawLoupe();
+    drawLoupe(looks);
     if (overlay_ && overlaysShown()) {
         overlay_->draw();
         device_->setDepthTest(depthTest_ && geometry_.perspective);
@@ -613,7 +626,7 @@ void CTesuvoView::drawBackgroundImage() {
                                                 clientSize(), backgroundArgb());
 }
 
-void CTesuvoView::drawLoupe() {
+void CTesuvoView::drawLoupe(const SceneLooks& looks) {
     if (!loupeOn_) return;
     const ClientSize client = clientSize();
     const int size = clampLoupe(loupe_, client);
@@ -630,7 +643,7 @@ void CTesuvoView::drawLoupe() {
                                            loupeSubWindow(rect, loupeCursor_.x(), loupeCursor_.y(),
                                                           loupe_.rate, client)));
     device_->setStage(0, gpu::StageState::modulate());
-    scene.drawItems(items_);
+    SceneRenderer(*device_, looks).drawItems(items_);
     device_->setViewport(full);
     device_->setTransform(gpu::TransformKind::Projection, projectionMatrix(geometry_, client));
 

@@ -4,9 +4,13 @@
 #include "commands/KeySettings.h"
 #include "commands/WheelSteps.h"
 #include "decode/SPIHandler.h"
+#include "display/BaseTextureDescription.h"
 #include "display/DisplayItem.h"
 #include "display/PanelState.h"
+#include "display/SceneRenderer.h"
+#include "display/ShaderManager.h"
 #include "display/TextObject.h"
+#include "display/ToneTable.h"
 #include "display/TransitionEffects.h"
 #include "display/ViewGeometry.h"
 #include "display/ViewInputQueue.h"
@@ -152,6 +156,45 @@ public:
     void SeekMovieTo(decode::MovieTime position);
     // A texture of the device for a movie's frames; the view's context is left current.
     gpu::TextureRef makeMovieTexture(int width, int height);
+
+    // ---- filters and tone curves (ViewFilters.cpp; GUI thread) ----
+    // The effects of the program folder, read on first use.
+    ShaderManager& shaders();
+    // The effect images are drawn through (-1: none).
+    int activeEffect() const { return activeEffect_; }
+    // Makes an effect (or none, -1) the active one and redraws.
+    void SelectEffect(int index);
+    // A filter command for the effect of a menu command: mode 0 off (when it is the active one),
+    // 1 on, 2 toggled.
+    void SetFilter(int menuCommand, int mode);
+    // "Change shader": the effect named by its file name; mode 0 none, 2 toggled, else on.
+    void ChangeShader(const QString& name, int mode);
+    // Whether an effect can be used: it is loaded now when it was not tried yet.
+    bool EffectUsable(int index);
+    // The active effect reads the tone curve (the tone curve controller is shown then).
+    bool toneCurveActive();
+    // The tone table the tone-curve effects read; after a change, toneTableChanged().
+    ToneTable& toneTable() { return toneTable_; }
+    void toneTableChanged();
+    // The tone operations: each but Default first makes a tone-curve effect active.
+    void ToneDefault();
+    void TonePosterize(int gradations);
+    void ToneNega();
+    void ToneSolarize();
+    void ToneHighContrast(double rate);
+    void ToneLowContrast(double rate);
+    void ToneBrighten(double rate);
+    // Black and white points from the pictures on screen (not with a movie among them).
+    void ToneAutoLevels(double blackFraction, double whiteFraction);
+
+    // ---- base textures (ViewBaseTexture.cpp; GUI thread) ----
+    // The folder of the descriptions and their pictures, beside the program.
+    static QString baseTextureFolder();
+    const BaseTextureConfig& baseTexture() const { return baseTexture_; }
+    // Uses the first configuration of the named description; a description that cannot be read
+    // switches the base texture off (with a message on standard error).
+    void ChangeBaseTexture(const QString& name);
+    void ClearBaseTexture();
 
     // ---- the file-list panels (GUI thread) ----
     // The panels' state: switched on, fade, where they were drawn.
@@ -333,7 +376,11 @@ private:
     bool prepareItem(DisplayItem& item);
     void setFrameStates();
     void drawBackgroundImage();
-    void drawLoupe();
+    void drawLoupe(const SceneLooks& looks);
+    // The effect or base texture the pictures of this frame are drawn with.
+    SceneLooks prepareLooks();
+    void prepareBaseTexture();
+    void makeToneCurveActive();
     void drawLoupeTexts(const PixelRect& rect);
     ClientSize clientSize() const;
     void startAnimation(const ViewGeometry& target, const std::vector<DisplayItem>& targetItems);
@@ -444,6 +491,14 @@ private:
 
     decode::SPIHandler backgroundImage_;
     bool backgroundReload_ = true;
+
+    std::unique_ptr<ShaderManager> shaders_;
+    int activeEffect_ = -1;
+    ToneTable toneTable_;
+    bool toneTableDirty_ = true;
+    BaseTextureConfig baseTexture_;
+    decode::SPIHandler baseImage_;
+    bool baseReload_ = true;
 
     PanelState panels_;
     ViewOverlay* overlay_ = nullptr;

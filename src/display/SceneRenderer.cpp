@@ -35,9 +35,80 @@ void appendQuad(std::vector<gpu::Vertex>& out, const gpu::Vertex (&corners)[4]) 
     for (int i : {0, 1, 2, 2, 1, 3}) out.push_back(corners[i]);
 }
 
+gpu::Address addressOf(uint32_t value) {
+    return value >= 1 && value <= 5 ? gpu::Address(value) : gpu::Address::Mirror;
+}
+
 }  // namespace
 
+std::array<float, 2> baseTextureCoord(const SceneLooks& looks, double x, double y, int width,
+                                      int height, double quadWidth, double quadHeight,
+                                      int textureWidth, int textureHeight) {
+    const BaseTextureConfig& c = looks.base;
+    double s = c.u0 + (double(c.u1) - c.u0) * x / std::max(1, width);
+    double t = c.v0 + (double(c.v1) - c.v0) * (height - y) / std::max(1, height);
+    if (quadHeight < quadWidth)
+        t *= quadHeight / quadWidth;
+    else if (quadHeight > 0)
+        s *= quadWidth / quadHeight;
+    s *= double(looks.basePictureWidth) / std::max(1, textureWidth);
+    t *= double(looks.basePictureHeight) / std::max(1, textureHeight);
+    return {float(s), float(t)};
+}
+
+void SceneRenderer::beginLooks(const DisplayItem& item) {
+    if (looks_.baseTexture) {
+        gpu::SamplerState sampler;
+        sampler.addressU = addressOf(looks_.base.addressU);
+        sampler.addressV = addressOf(looks_.base.addressV);
+        sampler.magFilter = sampler.minFilter = gpu::Filter::Linear;
+        device_.setSampler(1, sampler);
+        device_.setTexture(1, looks_.baseTexture);
+        gpu::StageState stage;
+        stage.colorOp = gpu::TextureOp(looks_.base.colorOp);
+        stage.colorArg1 = int(looks_.base.colorArg1);
+        stage.colorArg2 = int(looks_.base.colorArg2);
+        // The alpha of the first stage passes through.
+        stage.alphaOp = gpu::TextureOp::SelectArg2;
+        stage.alphaArg1 = gpu::TextureArg::Factor;
+        stage.alphaArg2 = gpu::TextureArg::Current;
+        device_.setStage(1, stage);
+        device_.setTextureFactor(uint32_t(looks_.base.factorAlpha & 0xFF) << 24);
+        device_.setStage1PictureHeight(float(looks_.basePictureHeight) /
+                                       float(std::max(1, looks_.baseTexture->height())));
+        return;
+    }
+    if (!looks_.effect) return;
+    // A picture without tiles gives the effect no texel size (the device keeps the last one).
+    const auto& tiles = item.textures->tiles;
+    const TileRect first = tiles.empty() ? TileRect{} : tiles.front().rect;
+    device_.setEffectPicture(tiles.empty() ? 0 : first.texWidth,
+                             tiles.empty() ? 0 : first.texHeight, item.pixelWidth,
+                             item.pixelHeight);
+    device_.setEffect(looks_.effect);
+}
+
+void SceneRenderer::endLooks() {
+    if (looks_.baseTexture) {
+        device_.setStage(1, gpu::StageState{});
+        device_.setTexture(1, nullptr);
+        device_.setStage1PictureHeight(0);
+    }
+    device_.setEffect(nullptr);
+}
+
+void SceneRenderer::setBaseCoord(gpu::Vertex& vertex, const DisplayItem& item, double x,
+                                 double y) const {
+    if (!looks_.baseTexture) return;
+    const std::array<float, 2> st = baseTextureCoord(
+        looks_, x, y, item.pixelWidth, item.pixelHeight, item.quadWidth, item.quadHeight,
+        looks_.baseTexture->width(), looks_.baseTexture->height());
+    vertex.u1 = st[0];
+    vertex.v1 = st[1];
+}
+
 void SceneRenderer::drawItems(std::vector<DisplayItem>& items, bool halfPixelOffset) {
+    halfPixelOffset = halfPixelOffset && (looks_.baseTexture || looks_.halfPixelOffset);
     const gpu::Viewport& viewport = device_.viewport();
     const ClientSize viewportSize{viewport.width, viewport.height};
     for (DisplayItem& item : items) {
@@ -53,10 +124,12 @@ void SceneRenderer::drawItems(std::vector<DisplayItem>& items, bool halfPixelOff
         const uint32_t alpha = uint32_t(std::lround(std::clamp(item.opacity, 0.0, 1.0) * 255));
         const uint32_t color = alpha << 24 | 0x00FFFFFFu;
         device_.setStage(0, gpu::StageState::modulate());
+        beginLooks(item);
         if (item.usePieceMatrix || item.usePerPieceMatrices || item.usePerPieceOffsets)
             drawCells(item, shift, color);
         else
             drawTiles(item, shift, color);
+        endLooks();
     }
     device_.setTransform(gpu::TransformKind::World, gpu::Matrix::identity());
     device_.setTexture(0, nullptr);
@@ -76,11 +149,12 @@ void SceneRenderer::drawTiles(const DisplayItem& item, const gpu::Vector3& shift
             const float right = scaleX * float(part.x1) - halfWidth + shift.x;
             const float bottom = scaleY * float(part.y0) - halfHeight + shift.y;
             const float top = scaleY * float(part.y1) - halfHeight + shift.y;
-            const gpu::Vertex strip[4] = {
+            gpu::Vertex strip[4] = {
                 sceneVertex(left, bottom, float(part.x0), float(part.y0), 0, color),
                 sceneVertex(right, bottom, float(part.x1), float(part.y0), 0, color),
                 sceneVertex(left, top, float(part.x0), float(part.y1), 0, color),
                 sceneVertex(right, top, float(part.x1), float(part.y1), 0, color)};
+            for (gpu::Vertex& vertex : strip) setBaseCoord(vertex, item, vertex.u0, vertex.v0);
             device_.setTexture(0, part.texture);
             device_.drawTiled(strip, 4, *textures.table, int(a), textures.tileWidth,
                               textures.tileHeight);
@@ -104,10 +178,14 @@ void SceneRenderer::drawTiles(const DisplayItem& item, const gpu::Vector3& shift
         float v0 = 0, v1 = float(r.y1 - r.y0) / float(r.texHeight);
         if (item.rowsTopDown) std::swap(v0, v1);
         const float layer = float(tile.texture->layer());
-        const gpu::Vertex corners[4] = {sceneVertex(left, bottom, 0, v0, layer, color),
-                                        sceneVertex(right, bottom, u1, v0, layer, color),
-                                        sceneVertex(left, top, 0, v1, layer, color),
-                                        sceneVertex(right, top, u1, v1, layer, color)};
+        gpu::Vertex corners[4] = {sceneVertex(left, bottom, 0, v0, layer, color),
+                                  sceneVertex(right, bottom, u1, v0, layer, color),
+                                  sceneVertex(left, top, 0, v1, layer, color),
+                                  sceneVertex(right, top, u1, v1, layer, color)};
+        setBaseCoord(corners[0], item, r.x0, r.y0);
+        setBaseCoord(corners[1], item, r.x1, r.y0);
+        setBaseCoord(corners[2], item, r.x0, r.y1);
+        setBaseCoord(corners[3], item, r.x1, r.y1);
         auto batch = std::find_if(batches.begin(), batches.end(), [&tile](const Batch& b) {
             return b.texture->array() == tile.texture->array();
         });
@@ -156,9 +234,12 @@ void SceneRenderer::drawCells(const DisplayItem& item, const gpu::Vector3& shift
         gpu::Vertex strip[4];
         const float us[4] = {cell.u0, cell.u1, cell.u0, cell.u1};
         const float vs[4] = {cell.v0, cell.v0, cell.v1, cell.v1};
+        const int xs[4] = {cell.x0, cell.x1, cell.x0, cell.x1};
+        const int ys[4] = {cell.y0, cell.y0, cell.y1, cell.y1};
         for (int k = 0; k < 4; ++k) {
             strip[k] = sceneVertex(moved[k].x, moved[k].y, us[k], vs[k], layer, color);
             strip[k].z = moved[k].z;
+            setBaseCoord(strip[k], item, xs[k], ys[k]);
         }
         device_.setTexture(0, texture.get());
         device_.drawTriangleStrip(strip, 4, false);

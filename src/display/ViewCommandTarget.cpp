@@ -144,6 +144,32 @@ constexpr PerformRow kPerform[] = {
                                      c.operands.second != 0);
      }},
     {CommandId::HideMouseCursor, [](C c) { c.view.HideCursorUntilMoved(); }},
+    // Filters: the effect of the menu item, in the command's mode; tone operations.
+    {CommandId::Grayscale, [](C c) { c.view.SetFilter(menu::kGrayscale, c.value()); }},
+    {CommandId::Sepia, [](C c) { c.view.SetFilter(menu::kSepia, c.value()); }},
+    {CommandId::Negative, [](C c) { c.view.SetFilter(menu::kNega, c.value()); }},
+    {CommandId::EdgeEmphasis, [](C c) { c.view.SetFilter(menu::kEdgeEmphasis, c.value()); }},
+    {CommandId::Unsharpness, [](C c) { c.view.SetFilter(menu::kUnsharpness, c.value()); }},
+    {CommandId::ToneCurveRgb, [](C c) { c.view.SetFilter(menu::kToneCurveRgb, c.value()); }},
+    {CommandId::ToneCurveYiq, [](C c) { c.view.SetFilter(menu::kToneCurveYiq, c.value()); }},
+    {CommandId::ChangeShader, [](C c) { c.view.ChangeShader(c.operands.text, c.value()); }},
+    {CommandId::Posterization, [](C c) { c.view.TonePosterize(c.value()); }},
+    {CommandId::Solarization, [](C c) { c.view.ToneSolarize(); }},
+    {CommandId::HighContrast, [](C c) { c.view.ToneHighContrast(c.value() / 100.0); }},
+    {CommandId::LowContrast, [](C c) { c.view.ToneLowContrast(c.value() / 100.0); }},
+    {CommandId::Brighten, [](C c) { c.view.ToneBrighten(c.value() / 100.0); }},
+    {CommandId::DefaultTone, [](C c) { c.view.ToneDefault(); }},
+    {CommandId::NegativeTone, [](C c) { c.view.ToneNega(); }},
+    // Clipping in hundredths of a percent.
+    {CommandId::AutoLevels,
+     [](C c) { c.view.ToneAutoLevels(c.value() / 10000.0, c.operands.second / 10000.0); }},
+    {CommandId::BaseTexture,
+     [](C c) {
+         if (c.value() == 0)
+             c.view.ClearBaseTexture();
+         else
+             c.view.ChangeBaseTexture(c.operands.text);
+     }},
     {CommandId::MoviePause, [](C c) { c.view.ToggleMoviePause(); }},
     {CommandId::MovieMute, [](C c) { c.view.ToggleMovieMute(); }},
     {CommandId::MovieVolume, [](C c) { c.view.SetMovieVolume(c.value() / 100.0); }},

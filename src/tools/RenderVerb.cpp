@@ -1,12 +1,16 @@
 // tesuvoctl render PATH --out OUT.png [--size WxH] [--fit N] [--zoom F] [--rotate x|y|z:DEG]...
 //                   [--twin] [--loupe X,Y] [--tex-size N]
 //                   [--file-list] [--thumbnails] [--seek-bar] [--info]
+//                   [--filter NAME] [--base-texture FILE]
 //
 // Opens PATH as the viewer would, draws one frame in a view of that client size and saves it.
 // Needs an X display (Xvfb does). Zoom, rotations and the loupe apply after the fit, in the order
 // given. The panel options draw the file list, the thumbnail panel (its visible thumbnails read
 // from the store, or made, before the frame is taken), the image seek bar (fully unfolded) and
 // the image information window over the picture; without any of them no panel is drawn.
+// --filter draws the pictures through the effect file NAME (a shipped one such as "grayscale.fx",
+// or a user's from TesuvoShader/); --base-texture combines them with the base texture the
+// description FILE (in BaseTextures/) names. Either fails when it cannot be used.
 #include "Verbs.h"
 #include "display/CTesuvoView.h"
 #include "filelist/CTesuvoDoc.h"
@@ -35,6 +39,7 @@ struct RenderOptions {
     int fit = -1, texSize = -1;
     bool twin = false;
     bool fileList = false, thumbnails = false, seekBar = false, info = false;
+    QString filter, baseTexture;
     std::vector<std::function<void(display::CTesuvoView&)>> steps;  // after the fit
 
     bool anyPanel() const { return fileList || thumbnails || seekBar || info; }
@@ -90,6 +95,12 @@ int parseRenderOptions(const QStringList& arguments, RenderOptions& options) {
             options.seekBar = true;
         } else if (argument == u"--info") {
             options.info = true;
+        } else if (argument == u"--filter") {
+            options.filter = value(i);
+            ok = !options.filter.isEmpty();
+        } else if (argument == u"--base-texture") {
+            options.baseTexture = value(i);
+            ok = !options.baseTexture.isEmpty();
         } else if (options.path.isEmpty() && !argument.startsWith(u"--")) {
             options.path = argument;
         } else {
@@ -134,6 +145,30 @@ void makeListNow(filelist::CTesuvoDoc& document) {
     const std::lock_guard load(document.loadLock());
     const std::lock_guard list(document.listLock());
     if (!document.list() && document.currentSlotHasImage()) document.BuildListOfCurrentImage();
+}
+
+// The filter and the base texture asked for; 1 with a message when one cannot be used.
+int applyLooks(display::CTesuvoView& view, const RenderOptions& options) {
+    if (!options.filter.isEmpty()) {
+        const int index = view.shaders().catalogue().indexOfName(options.filter);
+        if (index < 0) {
+            std::fprintf(stderr, "tesuvoctl: no effect file named %s\n",
+                         options.filter.toUtf8().constData());
+            return 1;
+        }
+        if (!view.EffectUsable(index)) {
+            std::fprintf(stderr, "tesuvoctl: %s cannot be used: %s\n",
+                         options.filter.toUtf8().constData(),
+                         view.shaders().error(index).toUtf8().constData());
+            return 1;
+        }
+        view.SelectEffect(index);
+    }
+    if (!options.baseTexture.isEmpty()) {
+        view.ChangeBaseTexture(options.baseTexture);
+        if (view.baseTexture().fileName.isEmpty()) return 1;  // the reason is on standard error
+    }
+    return 0;
 }
 
 }  // namespace
@@ -189,6 +224,7 @@ int runRender(const QStringList& arguments) {
         overlay = std::make_unique<widgets::OverlayLayer>(view);
         if (options.seekBar) overlay->seekBar().holdOpen();
     }
+    if (const int code = applyLooks(view, options)) return code;
     view.grabFramebuffer();  // the first frame of the page places it by the fit mode
     if (options.thumbnails && document.list()) {
         filelist::MakeVisibleThumbnails(*document.list(), document.thumbnailPanel());

@@ -13,6 +13,7 @@ OverlayLayer::OverlayLayer(display::CTesuvoView& view)
       fileList_(std::make_unique<FileListPanel>(view, registry_)),
       infoWindow_(std::make_unique<ImageInfoWindow>(view, registry_)),
       seekBar_(std::make_unique<SeekBarWidget>(view, registry_)),
+      toneCurve_(std::make_unique<ToneCurveWidget>(view, registry_)),
       movieController_(std::make_unique<MovieWidget>(view, registry_)) {
     view_.setOverlay(this);
 }
@@ -21,6 +22,7 @@ OverlayLayer::~OverlayLayer() {
     if (view_.overlay() == this) view_.setOverlay(nullptr);
     registry_.SetCapture(nullptr);
     seekBar_.reset();
+    toneCurve_.reset();
     movieController_.reset();
     registry_.RemoveTemporaryWidgets();
 }
@@ -60,6 +62,7 @@ void OverlayLayer::draw() {
     infoWindow_->draw(scene);
     fileList_->drawFileList(scene, list, displayed);
     seekBar_->draw(scene, list, displayed);
+    toneCurve_->draw(scene);
     movieController_->draw(scene);
     device->setAlphaBlend(false);
 }
@@ -104,6 +107,7 @@ void OverlayLayer::pointerMoved(QPoint at, Qt::KeyboardModifiers modifiers) {
 
 void OverlayLayer::pointerLeft() {
     seekBar_->pointerLeft();
+    toneCurve_->pointerLeft();
     movieController_->pointerLeft();
 }
 

@@ -5,6 +5,7 @@
 #include "widgets/ImageInfoWindow.h"
 #include "widgets/MovieWidget.h"
 #include "widgets/SeekBarWidget.h"
+#include "widgets/ToneCurveWidget.h"
 #include "widgets/WidgetRegistry.h"
 
 #include <memory>
@@ -17,10 +18,9 @@ class CTesuvoView;
 namespace tesuvo::widgets {
 
 // Everything drawn over the picture and the widgets that take the mouse first: the thumbnail
-// panel, the information window, the file list, the image seek bar and the movie controller, in
-// that order, and the
-// registry of their widgets. Installed into the view (setOverlay) by whoever owns the view and
-// removed before the view goes. GUI thread only.
+// panel, the information window, the file list, the image seek bar, the tone curve controller and
+// the movie controller, in that order, and the registry of their widgets. Installed into the view
+// (setOverlay) by whoever owns the view and removed before the view goes. GUI thread only.
 class OverlayLayer : public display::ViewOverlay {
 public:
     explicit OverlayLayer(display::CTesuvoView& view);
@@ -43,6 +43,7 @@ public:
     WidgetRegistry& registry() { return registry_; }
     SeekBarWidget& seekBar() { return *seekBar_; }
     MovieWidget& movieController() { return *movieController_; }
+    ToneCurveWidget& toneCurve() { return *toneCurve_; }
     FileListPanel& fileList() { return *fileList_; }
 
 private:
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<FileListPanel> fileList_;
     std::unique_ptr<ImageInfoWindow> infoWindow_;
     std::unique_ptr<SeekBarWidget> seekBar_;
+    std::unique_ptr<ToneCurveWidget> toneCurve_;
     std::unique_ptr<MovieWidget> movieController_;
     std::vector<int> displayed_;
     QPoint lastPointer_;

@@ -115,5 +115,39 @@ TEST(BaseTextureDescription, EveryShippedDescriptionReadsAndNamesAPowerOfTwoPict
     }
 }
 
+TEST(BaseTextureDescription, APictureGetsOnePowerOfTwoTextureWithinTheLimits) {
+    struct Case {
+        int width, height, maxTexture;
+        BaseTextureSize expected;
+    };
+    for (const Case& c : {
+             Case{300, 200, 16384, {512, 256}},
+             Case{256, 256, 16384, {256, 256}},
+             Case{1, 1, 16384, {1, 1}},
+             Case{8192, 10, 16384, {8192, 16}},
+             Case{8193, 10, 16384, {}},  // 16384 wide: beyond 8192 whatever the device allows
+             Case{9000, 9000, 16384, {}},
+             Case{3000, 100, 2048, {}},  // beyond the device's largest texture
+             Case{0, 100, 16384, {}},
+         }) {
+        const BaseTextureSize size = baseTextureSize(c.width, c.height, c.maxTexture);
+        EXPECT_EQ(size.width, c.expected.width) << c.width << "x" << c.height;
+        EXPECT_EQ(size.height, c.expected.height) << c.width << "x" << c.height;
+    }
+}
+
+TEST(BaseTextureDescription, TheMenuListsTheFirst201DescriptionsByName) {
+    QTemporaryDir dir;
+    for (int k = 0; k < 202; ++k) {
+        QFile file(dir.filePath(QString("texture-%1.xml").arg(k, 3, 10, QChar('0'))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QFile(dir.filePath("readme.txt")).open(QIODevice::WriteOnly);
+    const QStringList names = listBaseTextureDescriptions(dir.path());
+    ASSERT_EQ(names.size(), 201);
+    EXPECT_EQ(names.front(), "texture-000.xml");
+    EXPECT_EQ(names.back(), "texture-200.xml");
+}
+
 }  // namespace
 }  // namespace tesuvo::display

@@ -60,7 +60,7 @@ GLenum addressMode(Address address) {
         case Address::Border:
             return GL_CLAMP_TO_BORDER;
         case Address::MirrorOnce:
-            return GL_MIRRORED_REPEAT;
+            return GL_CLAMP_TO_EDGE;  // the shader mirrors about 0 first
     }
     return GL_REPEAT;
 }
@@ -103,6 +103,7 @@ Device::Device(QOpenGLFunctions_3_3_Core* gl) : gl_(gl) {}
 
 Device::~Device() {
     for (GLuint name : graveyard_->takeAll()) gl_->glDeleteTextures(1, &name);
+    if (toneCurve_) gl_->glDeleteTextures(1, &toneCurve_);
     // Arrays still referenced by textures are deleted with the context; their names must not be
     // deleted later by a device that does not own them.
     for (auto& [key, list] : arrays_)
@@ -152,6 +153,8 @@ bool Device::build(QOpenGLContext* context, const QString& programCacheFile, QBy
     uniforms_.arrayIndex = location("u_arrayIndex");
     uniforms_.tileSize = location("u_tileSize");
     uniforms_.tileMips = location("u_tileMips");
+    uniforms_.mirrorOnce1 = location("u_mirrorOnce1");
+    uniforms_.flipHeight1 = location("u_flipHeight1");
     gl_->glUseProgram(program_.get());
     gl_->glUniform1i(location("u_texture0"), 0);
     gl_->glUniform1i(location("u_texture1"), 1);
@@ -347,6 +350,10 @@ void Device::applyStateUniforms() {
     gl_->glUniform4f(uniforms_.factor, float((f >> 16) & 0xFF) / 255.0f,
                      float((f >> 8) & 0xFF) / 255.0f, float(f & 0xFF) / 255.0f,
                      float(f >> 24) / 255.0f);
+    const SamplerState& s1 = samplerStates_[1];
+    gl_->glUniform2i(uniforms_.mirrorOnce1, s1.addressU == Address::MirrorOnce,
+                     s1.addressV == Address::MirrorOnce);
+    gl_->glUniform1f(uniforms_.flipHeight1, stage1PictureHeight_);
 }
 
 void Device::draw(GLenum mode, const Vertex* vertices, int count, bool pretransformed,
@@ -359,12 +366,16 @@ void Device::draw(GLenum mode, const Vertex* vertices, int count, bool pretransf
     if (pretransformed && !fullTarget)
         setViewport(Viewport{0, 0, targetWidth_, targetHeight_, viewport_.minZ, viewport_.maxZ});
     const FragmentPath path = fragmentPath(tiled);
-    if (path == FragmentPath::Full || !useShortProgram(path, pretransformed, layerFromVertex)) {
+    if (effect_ && !pretransformed && textures_[0] && stages_[0].colorOp != TextureOp::Disable) {
+        useEffectProgram(pretransformed, layerFromVertex, tiled);
+    } else if (path == FragmentPath::Full ||
+               !useShortProgram(path, pretransformed, layerFromVertex)) {
         useFullProgram();
         applyStateUniforms();
         gl_->glUniform1i(uniforms_.pretransformed, pretransformed);
         gl_->glUniform1i(uniforms_.layerFromVertex, layerFromVertex);
         gl_->glUniform1i(uniforms_.tiled, tiled);
+        if (tiled) setTiledUniforms(uniforms_.arrayIndex, uniforms_.tileSize, uniforms_.tileMips);
     }
     gl_->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * GLsizeiptr(sizeof(Vertex)), vertices,
                       GL_STREAM_DRAW);
@@ -453,6 +464,106 @@ void Device::useFullProgram() {
     currentProgram_ = program_.get();
 }
 
+void Device::setTiledUniforms(GLint arrayIndex, GLint tileSize, GLint tileMips) {
+    gl_->glUniform1i(arrayIndex, tiledArrayIndex_);
+    gl_->glUniform2f(tileSize, float(tiledTileWidth_), float(tiledTileHeight_));
+    gl_->glUniform1i(tileMips, textures_[0] && textures_[0]->levels() > 1);
+}
+
+void Device::useEffectProgram(bool pretransformed, bool layerFromVertex, bool tiled) {
+    const EffectProgram::Locations& l = effect_->locations();
+    if (currentProgram_ != effect_->name()) {
+        gl_->glUseProgram(effect_->name());
+        currentProgram_ = effect_->name();
+    }
+    // Every draw sets them all: several effects may take turns within a frame.
+    const Matrix worldViewProj = transforms_[0] * transforms_[1] * transforms_[2];
+    gl_->glUniformMatrix4fv(l.worldViewProj, 1, GL_FALSE, worldViewProj.m.data());
+    gl_->glUniform2f(l.targetSize, float(viewport_.width), float(viewport_.height));
+    gl_->glUniform1i(l.pretransformed, pretransformed);
+    gl_->glUniform1i(l.layerFromVertex, layerFromVertex);
+    const GLfloat layers[2] = {float(textures_[0]->layer()), 0.0f};
+    gl_->glUniform1fv(l.layer, 2, layers);
+    gl_->glUniform1i(l.tiled, tiled);
+    if (tiled) setTiledUniforms(l.arrayIndex, l.tileSize, l.tileMips);
+    gl_->glUniform2f(l.pictureSize, float(effectPictureWidth_), float(effectPictureHeight_));
+    // The effect's own parameters. Uploaded row-major like the fixed stage's matrix: applied to
+    // a column vector in GLSL it is the same product.
+    if (l.modelViewProj >= 0)
+        gl_->glUniformMatrix4fv(l.modelViewProj, 1, GL_FALSE, worldViewProj.m.data());
+    // A picture without tiles has no texel size: the parameters keep their last values.
+    if (effectTileWidth_ > 0 && effectTileHeight_ > 0) {
+        const float w = float(effectTileWidth_), h = float(effectTileHeight_);
+        if (l.textureSize >= 0) gl_->glUniform2f(l.textureSize, w, h);
+        if (l.oneTexelDiff >= 0) gl_->glUniform4f(l.oneTexelDiff, 1 / w, 1 / h, 1 / w, -1 / h);
+    }
+    if (l.toneCurve >= 0) {
+        gl_->glActiveTexture(GL_TEXTURE0 + kToneCurveUnit);
+        gl_->glBindTexture(GL_TEXTURE_2D, toneCurve_);
+        gl_->glActiveTexture(GL_TEXTURE0);
+    }
+}
+
+std::unique_ptr<EffectProgram> Device::buildEffect(const QByteArray& code, QByteArray* error) {
+    auto effect = EffectProgram::build(context_, gl_, code, error);
+    currentProgram_ = 0;  // building made the new program current
+    return effect;
+}
+
+void Device::setEffect(const EffectProgram* effect) {
+    effect_ = effect;
+}
+
+void Device::setEffectPicture(int tileWidth, int tileHeight, int pictureWidth, int pictureHeight) {
+    effectTileWidth_ = tileWidth;
+    effectTileHeight_ = tileHeight;
+    effectPictureWidth_ = pictureWidth;
+    effectPictureHeight_ = pictureHeight;
+}
+
+void Device::setToneCurve(const uint8_t* rgb) {
+    gl_->glActiveTexture(GL_TEXTURE0 + kToneCurveUnit);
+    if (!toneCurve_) {
+        gl_->glGenTextures(1, &toneCurve_);
+        gl_->glBindTexture(GL_TEXTURE_2D, toneCurve_);
+        // One level, no filtering: each level looks up its own entry.
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    gl_->glBindTexture(GL_TEXTURE_2D, toneCurve_);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 256, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl_->glActiveTexture(GL_TEXTURE0);
+}
+
+void Device::setStage1PictureHeight(float usedHeight) {
+    stage1PictureHeight_ = usedHeight;
+    uniformsDirty_ = true;
+}
+
+bool Device::readTexture(const Texture& texture, std::vector<uint8_t>& texels) {
+    GLuint framebuffer = 0;
+    gl_->glGenFramebuffers(1, &framebuffer);
+    gl_->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    gl_->glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture.arrayName(),
+                                   0, texture.layer());
+    const bool complete =
+        gl_->glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        texels.resize(size_t(texture.width()) * size_t(texture.height()) * 4);
+        gl_->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl_->glReadPixels(0, 0, texture.width(), texture.height(), GL_BGRA,
+                          GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+    }
+    gl_->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    gl_->glDeleteFramebuffers(1, &framebuffer);
+    return complete;
+}
+
 void Device::drawTriangleStrip(const Vertex* vertices, int count, bool pretransformed) {
     draw(GL_TRIANGLE_STRIP, vertices, count, pretransformed, false);
 }
@@ -467,13 +578,12 @@ void Device::drawTriangleBatch(const Vertex* vertices, int count, bool pretransf
 
 void Device::drawTiled(const Vertex* vertices, int count, const TileTable& table, int arrayIndex,
                        int tileWidth, int tileHeight) {
-    useFullProgram();  // its uniforms are set here
     gl_->glActiveTexture(GL_TEXTURE2);
     gl_->glBindTexture(GL_TEXTURE_2D, table.name());
     gl_->glActiveTexture(GL_TEXTURE0);
-    gl_->glUniform1i(uniforms_.arrayIndex, arrayIndex);
-    gl_->glUniform2f(uniforms_.tileSize, float(tileWidth), float(tileHeight));
-    gl_->glUniform1i(uniforms_.tileMips, textures_[0] && textures_[0]->levels() > 1);
+    tiledArrayIndex_ = arrayIndex;
+    tiledTileWidth_ = tileWidth;
+    tiledTileHeight_ = tileHeight;
     draw(GL_TRIANGLE_STRIP, vertices, count, false, false, true);
 }
 

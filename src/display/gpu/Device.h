@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/gpu/EffectProgram.h"
 #include "display/gpu/GlProgram.h"
 #include "display/gpu/Matrix.h"
 #include "display/gpu/RenderStates.h"
@@ -115,6 +116,24 @@ public:
     // Lets go of reserved room that no texture took.
     void endReservation();
 
+    // A filter effect's code built into a program (null with the compiler's message).
+    std::unique_ptr<EffectProgram> buildEffect(const QByteArray& code, QByteArray* error);
+    // Draws into the scene that sample a texture on stage 0 go through `effect` until it is set
+    // to null again; pre-transformed draws (panels, text) never do.
+    void setEffect(const EffectProgram* effect);
+    const EffectProgram* effect() const { return effect_; }
+    // The picture the effect draws next: the texel size of its tiles (the effect's
+    // `TextureSize` and `OneTexelDiff`; left unset when 0) and its size in texels.
+    void setEffectPicture(int tileWidth, int tileHeight, int pictureWidth, int pictureHeight);
+    // The 256 x 1 tone curve effects read (red, green, blue bytes per entry), made on first use.
+    void setToneCurve(const uint8_t* rgb);
+    bool hasToneCurve() const { return toneCurve_ != 0; }
+    // Stage 1's v coordinates run down from the top of a picture stored bottom-up that fills
+    // `usedHeight` (0..1] of its texture; 0 takes them as they are.
+    void setStage1PictureHeight(float usedHeight);
+    // Level 0 of a texture read back as blue-green-red-alpha texels, rows bottom first.
+    bool readTexture(const Texture& texture, std::vector<uint8_t>& texels);
+
     // Releases every GL object made so far except the program (the owners of textures keep
     // their references; their layers simply go back).
     void collectGarbage();
@@ -137,6 +156,8 @@ private:
     // the full one serves) with the uniforms of this draw.
     bool useShortProgram(FragmentPath path, bool pretransformed, bool layerFromVertex);
     void useFullProgram();
+    void useEffectProgram(bool pretransformed, bool layerFromVertex, bool tiled);
+    void setTiledUniforms(GLint arrayIndex, GLint tileSize, GLint tileMips);
 
     struct ArrayKey {
         int width, height;
@@ -177,6 +198,13 @@ private:
     std::array<const Texture*, 2> textures_{};
     std::array<SamplerState, 2> samplerStates_{};
     uint32_t textureFactor_ = 0xFFFFFFFF;
+    float stage1PictureHeight_ = 0;
+    const EffectProgram* effect_ = nullptr;
+    int effectTileWidth_ = 0, effectTileHeight_ = 0;
+    int effectPictureWidth_ = 0, effectPictureHeight_ = 0;
+    GLuint toneCurve_ = 0;
+    // The tiled draw under way: its array and tile size.
+    int tiledArrayIndex_ = 0, tiledTileWidth_ = 1, tiledTileHeight_ = 1;
     bool uniformsDirty_ = true;
 
     struct Uniforms {
@@ -185,6 +213,7 @@ private:
         GLint alphaOp = -1, alphaArg1 = -1, alphaArg2 = -1;
         GLint hasTexture = -1, layer = -1, factor = -1;
         GLint tiled = -1, arrayIndex = -1, tileSize = -1, tileMips = -1;
+        GLint mirrorOnce1 = -1, flipHeight1 = -1;
     } uniforms_;
 };
 

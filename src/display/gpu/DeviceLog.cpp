@@ -1,6 +1,7 @@
 #include "display/gpu/DeviceLog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -91,6 +92,15 @@ bool writeDeviceLog(const QString& folder, const DeviceReport& report, QString* 
         return false;
     }
     return true;
+}
+
+bool appendDeviceLog(const QString& folder, const QByteArray& heading, const QByteArray& text) {
+    if (folder.isEmpty()) return false;
+    QFile file(QDir(folder).filePath(QStringLiteral("tesuvo_d3d.log")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    QByteArray section = "\n--- " + heading + " ---\n" + text;
+    if (!section.endsWith('\n')) section += '\n';
+    return file.write(section) == section.size();
 }
 
 }  // namespace tesuvo::display::gpu

@@ -42,4 +42,8 @@ QByteArray formatDeviceLog(const DeviceReport& report);
 // opened).
 bool writeDeviceLog(const QString& folder, const DeviceReport& report, QString* message);
 
+// Adds a section (a heading line and its text) at the end of the log in the folder, as when an
+// effect file does not compile; false when the file cannot be opened.
+bool appendDeviceLog(const QString& folder, const QByteArray& heading, const QByteArray& text);
+
 }  // namespace tesuvo::display::gpu

@@ -58,6 +58,10 @@ uniform int u_alphaOp[2];
 uniform int u_alphaArg1[2];
 uniform int u_alphaArg2[2];
 uniform vec4 u_factor;
+// Stage 1: axes addressed "mirror once" (the sampler clamps; the shader mirrors about 0), and,
+// when above 0, the height a picture stored bottom-up fills of its texture, its v running down.
+uniform bvec2 u_mirrorOnce1;
+uniform float u_flipHeight1;
 // A picture drawn in one quad per texture array: v_texture0 holds image pixel coordinates.
 uniform bool u_tiled;
 uniform isampler2D u_tileTable;  // per tile: array index, layer
@@ -142,8 +146,11 @@ void main() {
             tex = texture(u_texture0, vec3(v_texture0, layer));
         current = runStage(0, current, tex, diffuse);
         if (u_colorOp[1] != 1) {
-            vec4 tex1 = u_hasTexture[1] ? texture(u_texture1, vec3(v_texture1, u_layer[1]))
-                                        : vec4(1.0);
+            vec2 st = v_texture1;
+            if (u_mirrorOnce1.x) st.x = abs(st.x);
+            if (u_mirrorOnce1.y) st.y = abs(st.y);
+            if (u_flipHeight1 > 0.0) st.y = u_flipHeight1 - st.y;
+            vec4 tex1 = u_hasTexture[1] ? texture(u_texture1, vec3(st, u_layer[1])) : vec4(1.0);
             current = runStage(1, current, tex1, diffuse);
         }
     }
