@@ -160,6 +160,8 @@ public:
     // ---- filters and tone curves (ViewFilters.cpp; GUI thread) ----
     // The effects of the program folder, read on first use.
     ShaderManager& shaders();
+    // The effects of another program folder instead (a test's own effect files).
+    void useEffectsOf(const QString& programFolder);
     // The effect images are drawn through (-1: none).
     int activeEffect() const { return activeEffect_; }
     // Makes an effect (or none, -1) the active one and redraws.

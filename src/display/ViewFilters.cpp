@@ -17,6 +17,19 @@ ShaderManager& CTesuvoView::shaders() {
     return *shaders_;
 }
 
+void CTesuvoView::useEffectsOf(const QString& programFolder) {
+    const std::lock_guard render(renderLock_);
+    if (shaders_ && device_) {
+        makeCurrent();
+        shaders_->releaseAll();
+        doneCurrent();
+    }
+    shaders_ = std::make_unique<ShaderManager>(EffectCatalogue::build(programFolder));
+    shaders_->setLogFolder(platform::Paths::process().settingsDir());
+    activeEffect_ = -1;
+    update();
+}
+
 void CTesuvoView::SelectEffect(int index) {
     activeEffect_ = index >= 0 && index < shaders().count() ? index : -1;
     update();

@@ -133,11 +133,11 @@ TEST(RenderFilters, EachBuiltInFilterMatchesItsReferenceFromThePicture) {
         {"unsharpness.fx",
          [&](int x, int y) {
              Rgb out{};
-             for (int j = -1; j <= 1; ++j)
-                 for (int i = -1; i <= 1; ++i)
-                     for (size_t c = 0; c < 3; ++c)
-                         out[c] += (2 - std::abs(i)) * (2 - std::abs(j)) *
-                                   at(picture, x + i, y + j)[c] / 16;
+             for (size_t c = 0; c < 3; ++c)
+                 out[c] = at(picture, x, y)[c] / 2 +
+                          (at(picture, x - 1, y)[c] + at(picture, x + 1, y)[c] +
+                           at(picture, x, y - 1)[c] + at(picture, x, y + 1)[c]) /
+                              8;
              return out;
          },
          2},

@@ -6,6 +6,5 @@ vec4 technique_tesuvo(vec2 uv, vec4 color) {
     vec2 dx = vec2(OneTexelDiff.x, 0.0), dy = vec2(0.0, OneTexelDiff.y);
     vec3 around = tesuvo_picture(uv - dx).rgb + tesuvo_picture(uv + dx).rgb +
                   tesuvo_picture(uv - dy).rgb + tesuvo_picture(uv + dy).rgb;
-    vec3 centre = tesuvo_picture(uv).rgb;
-    return vec4(centre * 5.0 - around, color.a);
+    return vec4(color.rgb * 5.0 - around, color.a);
 }

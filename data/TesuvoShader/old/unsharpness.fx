@@ -1,13 +1,9 @@
-// Unsharpness: a soft blur, the pixel and its eight neighbours weighted 1-2-1 in each direction.
+// Unsharpness: a soft blur, half the pixel and an eighth of each of its four neighbours.
 uniform vec4 OneTexelDiff;
 
 vec4 technique_tesuvo(vec2 uv, vec4 color) {
-    vec3 sum = vec3(0.0);
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i) {
-            float weight = float((2 - abs(i)) * (2 - abs(j)));
-            sum += weight * tesuvo_picture(uv + vec2(float(i) * OneTexelDiff.x,
-                                                     float(j) * OneTexelDiff.y)).rgb;
-        }
-    return vec4(sum / 16.0, color.a);
+    vec2 dx = vec2(OneTexelDiff.x, 0.0), dy = vec2(0.0, OneTexelDiff.y);
+    vec3 around = tesuvo_picture(uv - dx).rgb + tesuvo_picture(uv + dx).rgb +
+                  tesuvo_picture(uv - dy).rgb + tesuvo_picture(uv + dy).rgb;
+    return vec4(color.rgb * 0.5 + around * 0.125, color.a);
 }

@@ -27,24 +27,29 @@ uniform vec2 u_pictureSize;
 
 out vec4 fragColor;
 
+// The fragment's own tile and its layer, found by main. A sample picks its tile with selects
+// rather than branches: a software rasteriser runs both sides of a branch that differs between
+// the fragments it shades together.
+vec2 tesuvo_ownTile;
+float tesuvo_ownLayer;
+
 vec4 tesuvo_picture(vec2 uv) {
     if (!u_tiled)
         return texture(u_texture0, vec3(uv, u_layerFromVertex ? v_layer : u_layer[0]));
     // Inside the picture: the texels of an edge tile beyond its border are undefined.
     vec2 pixel = clamp(uv * u_tileSize, vec2(0.5), max(u_pictureSize - 0.5, vec2(0.5)));
-    ivec2 tiles = textureSize(u_tileTable, 0);
-    ivec2 tile = clamp(ivec2(floor(pixel / u_tileSize)), ivec2(0), tiles - 1);
-    ivec2 entry = texelFetch(u_tileTable, tile, 0).rg;
-    if (entry.r != u_arrayIndex) {
-        // A neighbour in a texture array not bound now: the fragment's own texel stands in.
-        pixel = v_texture0;
-        tile = clamp(ivec2(floor(pixel / u_tileSize)), ivec2(0), tiles - 1);
-        entry = texelFetch(u_tileTable, tile, 0).rg;
-    }
-    vec2 local = (pixel - vec2(tile) * u_tileSize) / u_tileSize;
-    if (!u_tileMips) return textureLod(u_texture0, vec3(local, float(entry.g)), 0.0);
-    return textureGrad(u_texture0, vec3(local, float(entry.g)), dFdx(v_texture0) / u_tileSize,
-                       dFdy(v_texture0) / u_tileSize);
+    vec2 tile = floor(pixel / u_tileSize);
+    ivec2 entry = texelFetch(u_tileTable, ivec2(tile), 0).rg;
+    // A neighbour in a texture array not bound now: the fragment's own texel stands in.
+    bool elsewhere = entry.r != u_arrayIndex;
+    pixel = elsewhere ? v_texture0 : pixel;
+    tile = elsewhere ? tesuvo_ownTile : tile;
+    float layer = elsewhere ? tesuvo_ownLayer : float(entry.g);
+    // A single level needs no level choice; with mip levels the gradients of the continuous
+    // coordinate keep the choice from jumping at tile edges.
+    if (!u_tileMips) return textureLod(u_texture0, vec3(pixel / u_tileSize - tile, layer), 0.0);
+    return textureGrad(u_texture0, vec3(pixel / u_tileSize - tile, layer),
+                       dFdx(v_texture0) / u_tileSize, dFdy(v_texture0) / u_tileSize);
 }
 #line 1
 )";
@@ -55,7 +60,10 @@ void main() {
     if (u_tiled) {
         ivec2 tiles = textureSize(u_tileTable, 0);
         ivec2 tile = clamp(ivec2(floor(v_texture0 / u_tileSize)), ivec2(0), tiles - 1);
-        if (texelFetch(u_tileTable, tile, 0).r != u_arrayIndex) discard;
+        ivec2 entry = texelFetch(u_tileTable, tile, 0).rg;
+        if (entry.r != u_arrayIndex) discard;
+        tesuvo_ownTile = vec2(tile);
+        tesuvo_ownLayer = float(entry.g);
         uv = v_texture0 / u_tileSize;
     }
     vec4 color = tesuvo_picture(uv) * v_color;
