@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kMaxIncludeDepth = 16;
 constexpr qint64 kMaxEffectBytes = 1 << 20;
+// The code with its includes in place: a file included again and again could grow it without end.
+constexpr qsizetype kMaxCodeChars = qsizetype(4) << 20;
 
 bool readInto(const QString& path, QStringList& including, int depth, QString& out,
               QString& error) {
@@ -48,6 +50,10 @@ bool readInto(const QString& path, QStringList& including, int depth, QString& o
         }
         if (!readInto(folder.filePath(match.captured(1)), including, depth + 1, out, error))
             return false;
+        if (out.size() > kMaxCodeChars) {
+            error = QStringLiteral("%1: too large with its includes").arg(path);
+            return false;
+        }
     }
     including.pop_back();
     return true;

@@ -25,7 +25,8 @@ const QStringList& recognisedEffectParameters();
 
 // Reads an effect file. `#include "name"` lines are replaced by the named file, found from the
 // folder of the file that includes it (the process's working folder is never changed); a file
-// already being included is not included again, so cycles end, and nesting stops at 16 levels.
+// already being included is not included again, so cycles end, nesting stops at 16 levels, and
+// code that grows beyond 4 Mi characters with its includes is refused.
 // Refused with the reason: a file that cannot be read, an include that cannot be found, or code
 // without `technique_tesuvo`.
 EffectSource LoadEffectSource(const QString& path);

@@ -101,6 +101,30 @@ TEST(MainMenu, CheckMarksFollowTheSettingsAndTheRuntimeState) {
     EXPECT_TRUE(state.enabled(kFit));
 }
 
+TEST(MainMenu, FilterAndBaseTextureItemsFollowTheView) {
+    platform::SettingsSnapshot settings;
+    MenuRuntime runtime;
+    EXPECT_TRUE(SettingsMenuState(settings, runtime).checked(kBaseTextureNone));
+    EXPECT_TRUE(SettingsMenuState(settings, runtime).enabled(kSepia));  // not judged yet
+    runtime.activeFilter = kSepia;
+    runtime.baseTextureNone = false;
+    runtime.filterUsable = [](int id) { return id != kEdgeEmphasis; };
+    const SettingsMenuState state(settings, runtime);
+    EXPECT_TRUE(state.checked(kSepia));
+    EXPECT_FALSE(state.checked(kGrayscale));
+    EXPECT_FALSE(state.checked(kBaseTextureNone));
+    EXPECT_FALSE(state.enabled(kEdgeEmphasis));
+    EXPECT_TRUE(state.enabled(kGrayscale));
+    // The tone operations are always there; the filter items run their commands in toggle mode.
+    EXPECT_TRUE(state.enabled(kAutoLevels));
+    EXPECT_EQ(commandOf(kSepia)->command, CommandId::Sepia);
+    EXPECT_EQ(commandOf(kSepia)->operand, 2);
+    EXPECT_EQ(commandOf(kDarken)->operand, -10);
+    EXPECT_EQ(commandOf(kAutoLevels)->second, 10);
+    EXPECT_TRUE(isFilterItem(33324));
+    EXPECT_FALSE(isFilterItem(kAutoLevels));
+}
+
 TEST(MainMenu, TheListingShowsDepthNumbersTextsAndStates) {
     platform::SettingsSnapshot settings;
     const SettingsMenuState state(settings, runtimeFromSettings(settings));
@@ -115,7 +139,7 @@ TEST(MainMenu, TheListingShowsDepthNumbersTextsAndStates) {
     EXPECT_FALSE(lines.contains(QStringLiteral("      32921\t&0: \tunchecked\tdisabled")));
     EXPECT_TRUE(lines.contains(QStringLiteral("    -\t&W: [21-40]\tenabled")));
     EXPECT_TRUE(lines.contains(QStringLiteral("      155\t&Fit\tchecked\tenabled")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("    33102\t&Unsharpness\tunchecked\tdisabled")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("    33102\t&Unsharpness\tunchecked\tenabled")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  ----")));
 }
 

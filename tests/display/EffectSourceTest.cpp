@@ -42,12 +42,17 @@ TEST(EffectSource, RefusesWhatCannotBeUsedAndSaysWhy) {
     write(dir.filePath("no-function.fx"), "vec4 something(vec2 uv) { return vec4(1.0); }\n");
     write(dir.filePath("missing-include.fx"),
           "#include \"nowhere.glsl\"\nvec4 technique_tesuvo(vec2 uv, vec4 c) { return c; }\n");
+    // Includes repeated at two levels: 100 x 100 copies of a kilobyte.
+    write(dir.filePath("include-bomb.fx"), QByteArray("#include \"middle.glsl\"\n").repeated(100));
+    write(dir.filePath("middle.glsl"), QByteArray("#include \"leaf.glsl\"\n").repeated(100));
+    write(dir.filePath("leaf.glsl"), "// " + QByteArray(1024, 'x') + "\n");
     const struct {
         const char* file;
         const char* reason;
     } cases[] = {{"no-function.fx", "no function"},
                  {"missing-include.fx", "nowhere.glsl: not found"},
-                 {"absent.fx", "absent.fx: not found"}};
+                 {"absent.fx", "absent.fx: not found"},
+                 {"include-bomb.fx", "too large with its includes"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const EffectSource source = LoadEffectSource(dir.filePath(c.file));
