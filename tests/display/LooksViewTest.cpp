@@ -89,6 +89,23 @@ TEST_F(LooksView, ToneOperationsDrawThroughTheToneCurveAndAutoLevelsReadsThePict
     EXPECT_EQ(view().activeEffect(), effectNamed("tone_curve_y.fx"));
 }
 
+TEST_F(LooksView, EffectsAndTheToneCurveComeBackAfterTheContextIsLost) {
+    viewer_.open(writeGrey("grey.png", 100));
+    view().RunCommand(CommandId::NegativeTone, 0);
+    ASSERT_EQ(centre(), 0x9B9B9Bu);
+    QSignalSpy created(&view(), &CTesuvoView::deviceCreated);
+    // A widget moved into another window gets a new context: the old one is lost.
+    QWidget host;
+    host.resize(200, 150);
+    view().setParent(&host);
+    host.show();
+    view().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(created.count() > 0 || created.wait(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == 0x9B9B9Bu; }, 10000));
+    view().setParent(nullptr);
+}
+
 // A program folder of the test's own: the shipped effects, a user effect that reads no tone
 // curve and one that does not compile.
 class UserEffects : public LooksView {
