@@ -2,6 +2,7 @@
 // format, a 1024 x 768 view over a document, and frames drawn and finished on demand.
 #pragma once
 
+#include "decode/JpegCodec.h"
 #include "display/CTesuvoView.h"
 #include "display/gpu/SurfaceFormat.h"
 #include "filelist/CTesuvoDoc.h"
@@ -9,6 +10,7 @@
 #include "platform/Paths.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +19,23 @@
 #include <vector>
 
 namespace tesuvo::bench {
+
+// A JPEG of the given size whose first channel rises to the right, the second downwards, the
+// third fixed at `tint`.
+inline bool writeGradientJpeg(const QString& path, int width, int height, uint8_t tint) {
+    std::vector<uint8_t> rows(size_t(width) * 3 * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = rows.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            p[0] = uint8_t(x * 255 / width);
+            p[1] = uint8_t(y * 255 / height);
+            p[2] = tint;
+        }
+    QByteArray jpeg;
+    if (decode::EncodeJpeg(width, height, rows.data(), 85, false, jpeg) != 0) return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size();
+}
 
 inline double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

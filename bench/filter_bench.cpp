@@ -3,11 +3,9 @@
 // do not drift with the machine's load.
 //   filter_bench [WIDTH HEIGHT]
 #include "BenchViewer.h"
-#include "decode/JpegCodec.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,21 +15,6 @@ using namespace tesuvo;
 using bench::median;
 
 namespace {
-
-bool writePicture(const QString& path, int width, int height) {
-    std::vector<uint8_t> rows(size_t(width) * 3 * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = rows.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-            p[0] = uint8_t(x * 255 / width);
-            p[1] = uint8_t(y * 255 / height);
-            p[2] = uint8_t((x ^ y) & 0xFF);
-        }
-    QByteArray jpeg;
-    if (decode::EncodeJpeg(width, height, rows.data(), 85, false, jpeg) != 0) return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size();
-}
 
 // The median of 40 frames after two that make what the looks need (the program, the texture).
 double frameMs(bench::BenchViewer& viewer) {
@@ -54,7 +37,7 @@ int main(int argc, char** argv) {
     const int width = argc > 2 ? std::max(64, atoi(argv[1])) : 6000;
     const int height = argc > 2 ? std::max(64, atoi(argv[2])) : 4000;
     const QString path = platform::Paths::process().cacheDir() + QStringLiteral("picture.jpg");
-    if (!writePicture(path, width, height)) {
+    if (!bench::writeGradientJpeg(path, width, height, 128)) {
         std::fprintf(stderr, "filter_bench: cannot write the picture\n");
         return 1;
     }

@@ -4,12 +4,10 @@
 // textures) is reported apart, beside the same first frame of a change without a transition.
 //   transition_bench [WIDTH HEIGHT] [EFFECT_TIME_MS]
 #include "BenchViewer.h"
-#include "decode/JpegCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,21 +31,6 @@ const char* const kNames[] = {"Simple blend",
                               "Explode",
                               "Regenerate"};
 
-bool writePicture(const QString& path, int width, int height, uint8_t tint) {
-    std::vector<uint8_t> rows(size_t(width) * 3 * size_t(height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = rows.data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
-            p[0] = uint8_t(x * 255 / width);
-            p[1] = uint8_t(y * 255 / height);
-            p[2] = tint;
-        }
-    QByteArray jpeg;
-    if (decode::EncodeJpeg(width, height, rows.data(), 85, false, jpeg) != 0) return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size();
-}
-
 double timedFrame(bench::BenchViewer& viewer) {
     QElapsedTimer clock;
     clock.start();
@@ -64,8 +47,8 @@ int main(int argc, char** argv) {
     const int effectTime = argc > 3 ? std::max(100, atoi(argv[3])) : 1000;
     const QString folder = platform::Paths::process().cacheDir() + QStringLiteral("pictures");
     QDir().mkpath(folder);
-    if (!writePicture(folder + "/a.jpg", width, height, 40) ||
-        !writePicture(folder + "/b.jpg", width, height, 200)) {
+    if (!bench::writeGradientJpeg(folder + "/a.jpg", width, height, 40) ||
+        !bench::writeGradientJpeg(folder + "/b.jpg", width, height, 200)) {
         std::fprintf(stderr, "transition_bench: cannot write the pictures\n");
         return 1;
     }

@@ -131,13 +131,7 @@ TesuvoWidget* MovieWidget::childAt(int x, int y) {
 }
 
 void MovieWidget::setHover(bool hovered) {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    hoverChangedAt_ = display::fadeClockMs();
-    if (hovered)
-        registry_.SetCapture(this);
-    else
-        registry_.ReleaseCapture(this);
+    hover_.set(hovered, registry_, this);
 }
 
 void MovieWidget::pointerLeft() {
@@ -169,7 +163,7 @@ void MovieWidget::OnMouseMove(Qt::KeyboardModifiers modifiers, int x, int y) {
     else if (volume_.dragging)
         volume_.OnMouseMove(modifiers, x, y);
     const bool inside = enabled_ && rect.contains(x, y);
-    if (inside != hovered_ && (inside || !dragging_)) setHover(inside);
+    if (inside != hover_.on() && (inside || !dragging_)) setHover(inside);
     view_.Invalidate();
 }
 
@@ -200,7 +194,7 @@ void MovieWidget::draw(display::SceneRenderer& scene) {
     }
 
     const ControllerFade::Level fade =
-        fade_.level(display::fadeClockMs(), hoverChangedAt_, hovered_);
+        fade_.level(display::fadeClockMs(), hover_.changedAt(), hover_.on());
     if (fade.redraw) view_.Invalidate();
     const int level = movie->playing() ? fade.value : 255;
     if (level == 0) return;
@@ -247,7 +241,7 @@ void MovieWidget::draw(display::SceneRenderer& scene) {
     }
 
     display::TextObject& text = view_.infoText();
-    const uint32_t textColour = hovered_ ? 0xFFFFFFFFu : faded(0xFFFFFFFFu, level);
+    const uint32_t textColour = hover_.on() ? 0xFFFFFFFFu : faded(0xFFFFFFFFu, level);
     const QString time = movieTimeText(current, latest);
     const int timeWidth = text.MeasureText(time + u'_').width();
     text.DrawTextAt(typingReveal(time, level), width / 2 - timeWidth, layout_.textLine.top,
@@ -340,7 +334,7 @@ void MovieWidget::drawCallout(display::SceneRenderer& scene, int level) {
     else if (under == &playPause_)
         label = QStringLiteral("Play/Pause");
     else if (under == &volume_)
-        label = movieVolumeLabel(view_.movieVolume(), hovered_);
+        label = movieVolumeLabel(view_.movieVolume(), hover_.on());
     else if (under == &scroll_)
         label = movieClockText(scrollTimeAt(x));
     if (label.isEmpty()) return;
@@ -353,7 +347,7 @@ void MovieWidget::drawCallout(display::SceneRenderer& scene, int level) {
                          {lineX + labelWidth, lineY, colour::kFrame}});
     scene.fillRect({lineX, lineY - infoHeight, lineX + labelWidth, lineY}, kCalloutBackground);
     text.DrawTextAt(label, lineX, lineY - infoHeight,
-                    hovered_ ? 0xFFFFFFFFu : faded(0xFFFFFFFFu, level));
+                    hover_.on() ? 0xFFFFFFFFu : faded(0xFFFFFFFFu, level));
 }
 
 }  // namespace tesuvo::widgets

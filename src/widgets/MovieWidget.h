@@ -2,6 +2,7 @@
 
 #include "display/SceneRenderer.h"
 #include "widgets/ControllerFade.h"
+#include "widgets/ControllerHover.h"
 #include "widgets/MovieControllerGeometry.h"
 #include "widgets/WidgetRegistry.h"
 
@@ -98,7 +99,7 @@ public:
     bool IsEnabled() const override { return enabled_; }
 
     void pointerLeft();
-    bool hovered() const { return hovered_; }
+    bool hovered() const { return hover_.on(); }
     const MovieControllerLayout& layout() const { return layout_; }
 
 private:
@@ -121,9 +122,8 @@ private:
     MovieControllerLayout layout_;
     bool registered_ = false;
     bool enabled_ = false;
-    bool hovered_ = false;
     bool dragging_ = false;
-    uint32_t hoverChangedAt_ = 0;
+    ControllerHover hover_;
     ControllerFade fade_;
 };
 

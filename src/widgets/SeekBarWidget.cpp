@@ -30,21 +30,15 @@ SeekBarWidget::~SeekBarWidget() {
 }
 
 void SeekBarWidget::setHover(bool hovered) {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    hoverChangedAt_ = display::fadeClockMs();
-    if (hovered) {
+    if (!hover_.set(hovered, registry_, this)) return;
+    if (hovered)
         suspension_.emplace();
-        registry_.SetCapture(this);
-    } else {
+    else
         suspension_.reset();
-        registry_.ReleaseCapture(this);
-    }
 }
 
 void SeekBarWidget::holdOpen() {
-    hovered_ = true;
-    hoverChangedAt_ = display::fadeClockMs() - 2 * ControllerFade::kFadeMs;
+    hover_.force(true, display::fadeClockMs() - 2 * ControllerFade::kFadeMs);
 }
 
 void SeekBarWidget::pointerLeft() {
@@ -55,12 +49,12 @@ void SeekBarWidget::pointerLeft() {
 
 void SeekBarWidget::OnMouseMove(Qt::KeyboardModifiers, int x, int y) {
     const bool inside = enabled_ && rect.contains(x, y);
-    if (inside && !hovered_) {
+    if (inside && !hover_.on()) {
         setHover(true);
         view_.RedrawNow();
         return;
     }
-    if (!inside && hovered_ && !dragging_) {
+    if (!inside && hover_.on() && !dragging_) {
         setHover(false);
         view_.RedrawNow();
         return;
@@ -122,19 +116,20 @@ void SeekBarWidget::draw(display::SceneRenderer& scene, filelist::FileListUtil* 
     firstShown_ = displayedPositions.empty() ? -1 : displayedPositions.front();
 
     const ControllerFade::Level fade =
-        fade_.level(display::fadeClockMs(), hoverChangedAt_, hovered_);
+        fade_.level(display::fadeClockMs(), hover_.changedAt(), hover_.on());
     if (fade.redraw) view_.Invalidate();
     const int level = fade.value;
     if (level == 0) return;
 
     device->setAlphaBlend(true);
     device->setDepthTest(false);
-    const uint32_t textColour = hovered_ ? 0xFFFFFFFFu : faded(0xFFFFFFFFu, level);
+    const uint32_t textColour = hover_.on() ? 0xFFFFFFFFu : faded(0xFFFFFFFFu, level);
     scene.fillRect(pixelRect(layout_.bar),
-                   hovered_ ? colour::kPanelBackground : faded(colour::kPanelBackground, level));
+                   hover_.on() ? colour::kPanelBackground : faded(colour::kPanelBackground, level));
     scene.outlineRect(pixelRect(layout_.bar), faded(colour::kFrame, level));
     const WidgetRect track = unfoldedTrack(layout_.track, level);
-    scene.outlineRect(pixelRect(track), hovered_ ? colour::kFrame : faded(colour::kFrame, level));
+    scene.outlineRect(pixelRect(track),
+                      hover_.on() ? colour::kFrame : faded(colour::kFrame, level));
 
     const uint32_t markColour = (uint32_t(level / 2) << 24) | 0x00FCCF3Eu;
     for (int position : displayedPositions) {
@@ -196,7 +191,7 @@ void SeekBarWidget::drawPreview(display::SceneRenderer& scene, filelist::FileLis
     info.DrawTextInRect(
         list.at(position).leafName(),
         QRect(squareLeft, nameTop, box.right - squareLeft, std::max(1, box.bottom - nameTop)),
-        hovered_ ? 0xFFFFFFFFu : faded(0xFFFFFFFFu, level), 1);
+        hover_.on() ? 0xFFFFFFFFu : faded(0xFFFFFFFFu, level), 1);
 }
 
 }  // namespace tesuvo::widgets

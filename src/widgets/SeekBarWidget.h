@@ -4,6 +4,7 @@
 #include "filelist/FileListUtil.h"
 #include "platform/IdleSuspension.h"
 #include "widgets/ControllerFade.h"
+#include "widgets/ControllerHover.h"
 #include "widgets/SeekBarGeometry.h"
 #include "widgets/WidgetRegistry.h"
 
@@ -45,7 +46,7 @@ public:
     void pointerLeft();
     // Shows the bar fully unfolded without a pointer over it (a frame drawn for a script).
     void holdOpen();
-    bool hovered() const { return hovered_; }
+    bool hovered() const { return hover_.on(); }
     bool suspendsPrefetch() const { return suspension_.has_value(); }
     const SeekBarLayout& layout() const { return layout_; }
 
@@ -62,9 +63,8 @@ private:
     SeekBarLayout layout_;
     bool registered_ = false;
     bool enabled_ = false;
-    bool hovered_ = false;
     bool dragging_ = false;
-    uint32_t hoverChangedAt_ = 0;
+    ControllerHover hover_;
     ControllerFade fade_;
     std::optional<platform::PrefetchSuspension> suspension_;
     std::vector<int> viewable_;  // the viewable positions the bar was last drawn with

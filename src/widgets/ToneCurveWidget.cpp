@@ -36,13 +36,7 @@ void ToneCurveWidget::SetRect(const WidgetRect& hit) {
 }
 
 void ToneCurveWidget::setHover(bool hovered) {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    hoverChangedAt_ = display::fadeClockMs();
-    if (hovered)
-        registry_.SetCapture(this);
-    else
-        registry_.ReleaseCapture(this);
+    hover_.set(hovered, registry_, this);
 }
 
 void ToneCurveWidget::pointerLeft() {
@@ -72,7 +66,7 @@ void ToneCurveWidget::OnLButtonUp(Qt::KeyboardModifiers, int x, int y) {
     dragging_ = false;
     // Still over the controller: it keeps the mouse for the hover.
     if (rect.contains(x, y)) return;
-    if (hovered_)
+    if (hover_.on())
         setHover(false);
     else
         registry_.ReleaseCapture(this);
@@ -80,7 +74,7 @@ void ToneCurveWidget::OnLButtonUp(Qt::KeyboardModifiers, int x, int y) {
 
 void ToneCurveWidget::OnMouseMove(Qt::KeyboardModifiers, int x, int y) {
     const bool inside = enabled_ && rect.contains(x, y);
-    if (inside != hovered_ && (inside || !dragging_)) setHover(inside);
+    if (inside != hover_.on() && (inside || !dragging_)) setHover(inside);
     if (dragging_) stroke(x, y);
     view_.Invalidate();
 }
@@ -102,12 +96,12 @@ void ToneCurveWidget::draw(display::SceneRenderer& scene) {
     }
 
     const ControllerFade::Level fade =
-        fade_.level(display::fadeClockMs(), hoverChangedAt_, hovered_);
+        fade_.level(display::fadeClockMs(), hover_.changedAt(), hover_.on());
     if (fade.redraw) view_.Invalidate();
     const int level = fade.value;
     if (level == 0) return;
     const auto unlessHovered = [this, level](uint32_t argb) {
-        return hovered_ ? argb : faded(argb, level);
+        return hover_.on() ? argb : faded(argb, level);
     };
 
     device->setAlphaBlend(true);

@@ -2,6 +2,7 @@
 
 #include "display/SceneRenderer.h"
 #include "widgets/ControllerFade.h"
+#include "widgets/ControllerHover.h"
 #include "widgets/ToneCurveStroke.h"
 #include "widgets/WidgetRegistry.h"
 
@@ -50,10 +51,9 @@ private:
     WidgetRect plot_;
     bool registered_ = false;
     bool enabled_ = false;
-    bool hovered_ = false;
     bool dragging_ = false;
     int lastX_ = 0, lastY_ = 0;
-    uint32_t hoverChangedAt_ = 0;
+    ControllerHover hover_;
     ControllerFade fade_;
 };
 

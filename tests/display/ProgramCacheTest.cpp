@@ -5,11 +5,9 @@
 #include "display/gpu/FixedFunctionShader.h"
 #include "display/gpu/ProgramBinaryFile.h"
 
-#include "../support/GuiApplication.h"
+#include "../support/OffscreenGl.h"
 
 #include <QFile>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QTemporaryDir>
@@ -29,24 +27,16 @@ constexpr GLenum kNumBinaryFormats = 0x87FE;  // GL_NUM_PROGRAM_BINARY_FORMATS
 class ProgramCache : public ::testing::Test {
 protected:
     void SetUp() override {
-        guiApplication();
-        surface_ = std::make_unique<QOffscreenSurface>();
-        surface_->create();
-        context_ = std::make_unique<QOpenGLContext>();
-        ASSERT_TRUE(context_->create());
-        ASSERT_TRUE(context_->makeCurrent(surface_.get()));
+        ASSERT_TRUE(gl_.make());
         GLint formats = 0;
-        context_->functions()->glGetIntegerv(kNumBinaryFormats, &formats);
+        gl_.context()->functions()->glGetIntegerv(kNumBinaryFormats, &formats);
         if (formats <= 0) GTEST_SKIP() << "the driver hands out no program binaries";
         cacheFile_ = dir_.filePath("TesuvoProgram.bin");
-    }
-    void TearDown() override {
-        if (context_) context_->doneCurrent();
     }
 
     std::unique_ptr<Device> makeDevice() {
         QByteArray error;
-        auto device = Device::create(context_.get(), cacheFile_, &error);
+        auto device = Device::create(gl_.context(), cacheFile_, &error);
         EXPECT_TRUE(device) << error.constData();
         return device;
     }
@@ -91,9 +81,7 @@ protected:
 
     QTemporaryDir dir_;
     QString cacheFile_;
-    // Made once the application is there.
-    std::unique_ptr<QOffscreenSurface> surface_;
-    std::unique_ptr<QOpenGLContext> context_;
+    OffscreenGl gl_;
 };
 
 TEST_F(ProgramCache, SecondDeviceLoadsTheProgramAndDrawsTheSamePixels) {

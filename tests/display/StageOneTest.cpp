@@ -3,10 +3,8 @@
 // alone or mirroring again and again.
 #include "display/gpu/Device.h"
 
-#include "../support/GuiApplication.h"
+#include "../support/OffscreenGl.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 
 #include <gtest/gtest.h>
@@ -21,20 +19,12 @@ constexpr int kSize = 48;
 class StageOne : public ::testing::Test {
 protected:
     void SetUp() override {
-        guiApplication();
-        surface_ = std::make_unique<QOffscreenSurface>();
-        surface_->create();
-        context_ = std::make_unique<QOpenGLContext>();
-        ASSERT_TRUE(context_->create());
-        ASSERT_TRUE(context_->makeCurrent(surface_.get()));
+        ASSERT_TRUE(gl_.make());
         QByteArray error;
-        device_ = Device::create(context_.get(), QString(), &error);
+        device_ = Device::create(gl_.context(), QString(), &error);
         ASSERT_TRUE(device_) << error.constData();
     }
-    void TearDown() override {
-        device_.reset();
-        if (context_) context_->doneCurrent();
-    }
+    void TearDown() override { device_.reset(); }
 
     // A row across the target whose stage-1 coordinate u runs from -1 at the left edge to 2 at
     // the right, over a texture of four texels: red, green, blue, white.
@@ -74,8 +64,7 @@ protected:
         return target.toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    std::unique_ptr<QOffscreenSurface> surface_;
-    std::unique_ptr<QOpenGLContext> context_;
+    OffscreenGl gl_;
     std::unique_ptr<Device> device_;
 };
 

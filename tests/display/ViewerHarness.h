@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +21,17 @@ namespace tesuvo::display::harness {
 
 inline constexpr QRgb kBackground = 0x203040;
 inline constexpr QRgb kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kYellow = 0xFFFF00;
+
+// A left-button event (or a move with `held` buttons) sent straight to a widget.
+inline void mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, w.mapToGlobal(at), button, held, {});
+    QCoreApplication::sendEvent(&w, &event);
+}
+inline void click(QWidget& w, QPoint at) {
+    mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
 
 inline QRgb rgb(QRgb pixel) {
     return pixel & 0xFFFFFF;

@@ -4,23 +4,11 @@
 #include "platform/IdleSuspension.h"
 #include "widgets/OverlayLayer.h"
 
-#include <QMouseEvent>
-
 namespace tesuvo::widgets {
 namespace {
 
 using namespace display::harness;
 using platform::NumberSetting;
-
-void mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, w.mapToGlobal(at), button, held, {});
-    QCoreApplication::sendEvent(&w, &event);
-}
-void click(QWidget& w, QPoint at) {
-    mouse(w, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(w, QEvent::MouseButtonRelease, at, Qt::NoButton);
-}
 
 // A folder of small pictures named 000.png, 001.png, ...
 QString folderOf(const QString& name, int count) {

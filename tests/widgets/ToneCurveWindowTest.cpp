@@ -5,7 +5,6 @@
 #include "commands/CommandTable.h"
 #include "widgets/OverlayLayer.h"
 
-#include <QMouseEvent>
 #include <QThread>
 
 namespace tesuvo::widgets {
@@ -13,12 +12,6 @@ namespace {
 
 using namespace display::harness;
 using commands::CommandId;
-
-void mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, w.mapToGlobal(at), button, held, {});
-    QCoreApplication::sendEvent(&w, &event);
-}
 
 class ToneCurveWindow : public ::testing::Test {
 protected:
@@ -49,8 +42,7 @@ TEST_F(ToneCurveWindow, StrokesSetTheTableOnlyWhileTheControllerIsShown) {
 
     // No filter: the controller is not there.
     viewer_.frame();
-    mouse(view(), QEvent::MouseButtonPress, {360, 200}, Qt::LeftButton);
-    mouse(view(), QEvent::MouseButtonRelease, {360, 200}, Qt::NoButton);
+    click(view(), {360, 200});
     EXPECT_EQ(entry(80), 80);
 
     view().RunCommand(CommandId::ToneCurveRgb, 1);
@@ -82,8 +74,7 @@ TEST_F(ToneCurveWindow, StrokesSetTheTableOnlyWhileTheControllerIsShown) {
     // A filter that reads no tone curve: the controller goes and takes no clicks.
     view().RunCommand(CommandId::Grayscale, 1);
     viewer_.frame();
-    mouse(view(), QEvent::MouseButtonPress, {390, 250}, Qt::LeftButton);
-    mouse(view(), QEvent::MouseButtonRelease, {390, 250}, Qt::NoButton);
+    click(view(), {390, 250});
     EXPECT_EQ(entry(140), 160);
 }
 
