@@ -20,4 +20,8 @@ void ControllerHover::force(bool hovered, uint32_t since) {
     changedAt_ = since;
 }
 
+ControllerFade::Level ControllerHover::fadeLevel() {
+    return fade_.level(display::fadeClockMs(), changedAt_, on_);
+}
+
 }  // namespace tesuvo::widgets

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ControllerFade.h"
+
 #include <cstdint>
 
 namespace tesuvo::widgets {
@@ -7,8 +9,9 @@ namespace tesuvo::widgets {
 class TesuvoWidget;
 class WidgetRegistry;
 
-// Whether the pointer is over a long-lived controller and since when (its fade counts from
-// then). While it is, the controller holds the mouse, so that it sees the pointer leave.
+// Whether the pointer is over a long-lived controller and since when, and the controller's fade,
+// which counts from then. While the pointer is over it, the controller holds the mouse, so that
+// it sees the pointer leave.
 class ControllerHover {
 public:
     // Returns false when nothing changed.
@@ -19,8 +22,11 @@ public:
 
     bool on() const { return on_; }
     uint32_t changedAt() const { return changedAt_; }
+    // The fade level to draw with now.
+    ControllerFade::Level fadeLevel();
 
 private:
+    ControllerFade fade_;
     bool on_ = false;
     uint32_t changedAt_ = 0;
 };

@@ -193,8 +193,7 @@ void MovieWidget::draw(display::SceneRenderer& scene) {
         registry_.AddWidget(this);
     }
 
-    const ControllerFade::Level fade =
-        fade_.level(display::fadeClockMs(), hover_.changedAt(), hover_.on());
+    const ControllerFade::Level fade = hover_.fadeLevel();
     if (fade.redraw) view_.Invalidate();
     const int level = movie->playing() ? fade.value : 255;
     if (level == 0) return;

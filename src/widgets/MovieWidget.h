@@ -1,7 +1,6 @@
 #pragma once
 
 #include "display/SceneRenderer.h"
-#include "widgets/ControllerFade.h"
 #include "widgets/ControllerHover.h"
 #include "widgets/MovieControllerGeometry.h"
 #include "widgets/WidgetRegistry.h"
@@ -124,7 +123,6 @@ private:
     bool enabled_ = false;
     bool dragging_ = false;
     ControllerHover hover_;
-    ControllerFade fade_;
 };
 
 }  // namespace tesuvo::widgets

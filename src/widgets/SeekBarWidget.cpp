@@ -115,8 +115,7 @@ void SeekBarWidget::draw(display::SceneRenderer& scene, filelist::FileListUtil* 
     viewable_ = list->viewableIndexes();
     firstShown_ = displayedPositions.empty() ? -1 : displayedPositions.front();
 
-    const ControllerFade::Level fade =
-        fade_.level(display::fadeClockMs(), hover_.changedAt(), hover_.on());
+    const ControllerFade::Level fade = hover_.fadeLevel();
     if (fade.redraw) view_.Invalidate();
     const int level = fade.value;
     if (level == 0) return;

@@ -3,7 +3,6 @@
 #include "display/SceneRenderer.h"
 #include "filelist/FileListUtil.h"
 #include "platform/IdleSuspension.h"
-#include "widgets/ControllerFade.h"
 #include "widgets/ControllerHover.h"
 #include "widgets/SeekBarGeometry.h"
 #include "widgets/WidgetRegistry.h"
@@ -65,7 +64,6 @@ private:
     bool enabled_ = false;
     bool dragging_ = false;
     ControllerHover hover_;
-    ControllerFade fade_;
     std::optional<platform::PrefetchSuspension> suspension_;
     std::vector<int> viewable_;  // the viewable positions the bar was last drawn with
     int firstShown_ = -1;        // the first position shown, as last drawn

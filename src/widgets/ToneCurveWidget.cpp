@@ -95,8 +95,7 @@ void ToneCurveWidget::draw(display::SceneRenderer& scene) {
         registry_.AddWidget(this);
     }
 
-    const ControllerFade::Level fade =
-        fade_.level(display::fadeClockMs(), hover_.changedAt(), hover_.on());
+    const ControllerFade::Level fade = hover_.fadeLevel();
     if (fade.redraw) view_.Invalidate();
     const int level = fade.value;
     if (level == 0) return;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "display/SceneRenderer.h"
-#include "widgets/ControllerFade.h"
 #include "widgets/ControllerHover.h"
 #include "widgets/ToneCurveStroke.h"
 #include "widgets/WidgetRegistry.h"
@@ -54,7 +53,6 @@ private:
     bool dragging_ = false;
     int lastX_ = 0, lastY_ = 0;
     ControllerHover hover_;
-    ControllerFade fade_;
 };
 
 }  // namespace tesuvo::widgets
