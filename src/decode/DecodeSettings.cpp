@@ -17,6 +17,22 @@ QString DecodeSettings::temporaryFolder() const {
     return temporaryFolder_;
 }
 
+void DecodeSettings::setGhostscript(const QString& library, const QString& host) {
+    const std::lock_guard lock(folderMutex_);
+    ghostscriptLibrary_ = library;
+    ghostscriptHost_ = host;
+}
+
+QString DecodeSettings::ghostscriptLibrary() const {
+    const std::lock_guard lock(folderMutex_);
+    return ghostscriptLibrary_;
+}
+
+QString DecodeSettings::ghostscriptHost() const {
+    const std::lock_guard lock(folderMutex_);
+    return ghostscriptHost_;
+}
+
 DecoderHooks& DecoderHooks::process() {
     static DecoderHooks hooks;
     return hooks;

@@ -26,15 +26,26 @@ struct DecodeSettings {
     std::atomic<bool> respectGhostscript{true};  // Respect_Ghostscript
     std::atomic<int> thumbnailEdge{128};         // the stored thumbnail edge, 128 or 256
     std::atomic<bool> autoRotate{true};          // AutoRotate: JPEGs upright by their EXIF
+    // Ghostscript's pages: resolution, the count of a PDF that says none, interpolation, and how
+    // long one run may take before it is given up.
+    std::atomic<int> ghostscriptDpi{144};               // GSDpi
+    std::atomic<int> ghostscriptDefaultPageCount{100};  // GSDefaultPageCount
+    std::atomic<bool> ghostscriptInterpolate{true};     // GSDOINTERPOLATE
+    std::atomic<int> ghostscriptDeadlineMs{30000};
 
     void setTemporaryFolder(const QString& folder);
     QString temporaryFolder() const;
+    // The Ghostscript library (GSDllPath; empty: the system's) and the program that runs it.
+    void setGhostscript(const QString& library, const QString& host);
+    QString ghostscriptLibrary() const;
+    QString ghostscriptHost() const;
 
     static DecodeSettings& process();
 
 private:
-    mutable std::mutex folderMutex_;
+    mutable std::mutex folderMutex_;  // guards the strings below
     QString temporaryFolder_;
+    QString ghostscriptLibrary_, ghostscriptHost_;
 };
 
 // The decoders and extractors that live in other parts of the program: Susie plug-ins, movies,
@@ -50,7 +61,8 @@ struct DecoderHooks {
     std::function<bool(SPIHandler& slot, const DecodeSource& source)> makeMovieThumbnail;
     // A page of a PDF/PostScript document, or a member an archive plug-in holds: into memory, or
     // into a file.
-    std::function<bool(const filelist::FileListEntry& entry, QByteArray& data)> renderDocumentPage;
+    std::function<bool(const filelist::FileListEntry& entry, QByteArray& data, bool lowResolution)>
+        renderDocumentPage;
     std::function<bool(const filelist::FileListEntry& entry, const QString& path)>
         renderDocumentPageToFile;
     std::function<bool(const filelist::FileListEntry& entry, QByteArray& data)> extractWithPlugins;

@@ -7,7 +7,8 @@
 
 namespace tesuvo::decode {
 
-bool PrepareDecodeSource(const filelist::FileListEntry& entry, DecodeSource& source) {
+bool PrepareDecodeSource(const filelist::FileListEntry& entry, DecodeSource& source,
+                         bool lowResolution) {
     source = DecodeSource();
     source.entry = entry;
     if (!entry.isArchiveMember()) return true;
@@ -28,7 +29,8 @@ bool PrepareDecodeSource(const filelist::FileListEntry& entry, DecodeSource& sou
             ok = true;
         }
     } else if (isDocumentExtension(archiveExt) && DecodeSettings::process().respectGhostscript) {
-        ok = hooks.renderDocumentPage && hooks.renderDocumentPage(entry, source.data);
+        ok =
+            hooks.renderDocumentPage && hooks.renderDocumentPage(entry, source.data, lowResolution);
     } else {
         ok = hooks.extractWithPlugins && hooks.extractWithPlugins(entry, source.data);
     }

@@ -167,7 +167,7 @@ SPIHandler::ThumbnailResult SPIHandler::makeFromCandidates(
     for (const FileListEntry& candidate : candidates) {
         if (candidate.name.isEmpty() || candidate.isFolder() || !IsDecodable(candidate)) continue;
         DecodeSource source;
-        if (!PrepareDecodeSource(candidate, source)) continue;
+        if (!PrepareDecodeSource(candidate, source, true)) continue;
         try {
             if (Load(source, true)) StoreThumbnail(storeAs.isFolder() ? candidate : storeAs);
         } catch (const std::exception&) {

@@ -2,11 +2,14 @@
 
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
+#include "decode/Ghostscript.h"
 #include "decode/SusieHost.h"
 #include "filelist/FileListSettings.h"
 #include "filelist/ThumbnailListing.h"
 #include "platform/Paths.h"
 #include "thumbdb/ThumbDBManager.h"
+
+#include <algorithm>
 
 namespace tesuvo::filelist {
 
@@ -29,6 +32,12 @@ void ConfigureListsFromSettings(const platform::SettingsStore& store) {
     decoding.respectInternalPng = store.readFlag(NumberSetting::Respect_internalPNGDec);
     decoding.respectGdiplus = store.readFlag(NumberSetting::Respect_Gdiplus);
     decoding.respectGhostscript = store.readFlag(NumberSetting::Respect_Ghostscript);
+    decoding.ghostscriptDpi = std::clamp(store.read(NumberSetting::GSDpi), 9, 2400);
+    decoding.ghostscriptDefaultPageCount = store.read(NumberSetting::GSDefaultPageCount);
+    decoding.ghostscriptInterpolate = store.readFlag(NumberSetting::GSDOINTERPOLATE);
+    decoding.setGhostscript(store.read(StringSetting::GSDllPath),
+                            paths.programDir() + QStringLiteral("tesuvo-gs"));
+    decode::InstallGhostscriptHooks();
     // The thumbnail store; its stored edge (256 when the shown size is above 128, else 128) is
     // what thumbnail-mode decoding scales to.
     thumbdb::ThumbDBManager& thumbnails = thumbdb::ThumbDBManager::process();
@@ -44,6 +53,7 @@ void ConfigureListsFromSettings(const platform::SettingsStore& store) {
     FileListSettings& lists = FileListSettings::process();
     lists.isDecodable = [](const FileListEntry& entry) { return decode::IsDecodable(entry); };
     lists.listWithPlugins = decode::ListArchiveWithPlugins;
+    lists.listDocumentPages = decode::ListDocumentPages;
     lists.showUnknownFile = store.readFlag(NumberSetting::ShowUnknownFile);
     lists.sortAlgorithm = store.read(NumberSetting::SortAlgorithm);
     lists.sortRule = store.read(NumberSetting::SortRule);

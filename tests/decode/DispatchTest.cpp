@@ -369,8 +369,9 @@ TEST_F(DispatchTest, MovieMembersAreExtractedOnce) {
 TEST_F(DispatchTest, DocumentPagesGoToGhostscriptOnlyWhenRespected) {
     QStringList calls;
     DecoderHooks& hooks = DecoderHooks::process();
-    hooks.renderDocumentPage = [&](const filelist::FileListEntry&, QByteArray& data) {
-        calls << "ghostscript";
+    hooks.renderDocumentPage = [&](const filelist::FileListEntry&, QByteArray& data,
+                                   bool lowResolution) {
+        calls << (lowResolution ? "ghostscript small" : "ghostscript");
         data = "page";
         return true;
     };
@@ -395,6 +396,10 @@ TEST_F(DispatchTest, DocumentPagesGoToGhostscriptOnlyWhenRespected) {
     ASSERT_TRUE(PrepareDecodeSource(page, source));
     EXPECT_EQ(calls, (QStringList{"ghostscript", "plug-ins", "plug-ins"}));
     DecodeSettings::process().respectGhostscript = true;
+    // For a thumbnail the page is rendered small.
+    page.archive = "manual.PDF";
+    ASSERT_TRUE(PrepareDecodeSource(page, source, true));
+    EXPECT_EQ(calls.last(), "ghostscript small");
 }
 
 TEST_F(DispatchTest, SlotsRegisterThemselvesForTheirLifetime) {

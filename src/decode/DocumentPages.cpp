@@ -1,0 +1,131 @@
+#include "decode/DocumentPages.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tesuvo::decode {
+
+namespace {
+
+constexpr qint64 kLinearisedBytes = 1024;
+constexpr qint64 kChunkBytes = 1 << 20;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The decimal number at `from` within `bytes` (stopping at the first non-digit), saturated so
+// that a long run of digits cannot overflow; 0 without digits.
+int64_t numberAt(const QByteArray& bytes, qsizetype from) {
+    int64_t value = 0;
+    for (qsizetype i = from; i < bytes.size() && isDigit(bytes[i]); ++i) {
+        value = value * 10 + (bytes[i] - '0');
+        if (value > kMaxDocumentPages) return kMaxDocumentPages + 1;
+    }
+    return value;
+}
+
+int clampedCount(int64_t value) {
+    if (value <= 0) return 0;
+    return int(std::min<int64_t>(value, kMaxDocumentPages));
+}
+
+bool matchesCountKey(const char* p) {
+    static const char kKey[] = "/count ";
+    for (int k = 0; k < 7; ++k) {
+        char c = p[k];
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        if (c != kKey[k]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString documentPageName(const QString& document, int page) {
+    return document + QStringLiteral("%1.bmp").arg(page, 5, 10, QLatin1Char('0'));
+}
+
+int documentPageNumber(const filelist::FileListEntry& member) {
+    const QString digits = member.name.mid(member.archive.size(), 5);
+    if (digits.size() != 5) return 0;
+    int page = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9') return 0;
+        page = page * 10 + (c.unicode() - u'0');
+    }
+    return page;
+}
+
+int scanLinearisedPageCount(QIODevice& file) {
+    if (!file.seek(0)) return 0;
+    const QByteArray head = file.read(kLinearisedBytes);
+    for (qsizetype i = 0; i + 3 <= head.size(); ++i)
+        if (head[i] == '/' && head[i + 1] == 'N' && head[i + 2] == ' ')
+            return clampedCount(numberAt(head, i + 3));
+    return 0;
+}
+
+int scanPdfPageCount(QIODevice& file) {
+    if (const int linearised = scanLinearisedPageCount(file)) return linearised;
+    if (!file.seek(0)) return 0;
+    // Chunk by chunk; each chunk keeps the tail of the one before, so that a key and its digits
+    // split between two reads are still found whole.
+    constexpr qsizetype kCarry = 32;
+    QByteArray window;
+    bool atEnd = false;
+    while (!atEnd) {
+        const QByteArray chunk = file.read(kChunkBytes);
+        atEnd = chunk.size() < kChunkBytes;
+        window += chunk;
+        // The last few bytes may be a key whose digits have not been read yet.
+        const qsizetype limit = atEnd ? window.size() - 7 : window.size() - kCarry;
+        for (qsizetype i = 0; i < limit; ++i)
+            if (window[i] == '/' && matchesCountKey(window.constData() + i))
+                return clampedCount(numberAt(window, i + 7));
+        if (!atEnd) window = window.right(kCarry);
+    }
+    return 0;
+}
+
+bool CountPages(const QString& path, const QString& extension, int defaultCount,
+                const std::function<int(const QString& path)>& askInterpreter, int& count) {
+    const QString ext = extension.toLower();
+    if (ext == u"eps" || ext == u"ps") {
+        count = 1;
+        return true;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    count = 0;
+    if (ext == u"ai") {
+        count = scanLinearisedPageCount(file);
+        if (count == 0) count = 1;
+        return true;
+    }
+    if (askInterpreter) count = clampedCount(askInterpreter(path));
+    if (count == 0) count = scanPdfPageCount(file);
+    if (count == 0) count = std::clamp(defaultCount, 1, kMaxDocumentPages);
+    return true;
+}
+
+std::vector<filelist::FileListEntry> documentPages(const QString& path, int count) {
+    const QFileInfo info(path);
+    std::vector<filelist::FileListEntry> pages;
+    pages.reserve(size_t(std::max(0, count)));
+    for (int page = 1; page <= count && page <= kMaxDocumentPages; ++page) {
+        filelist::FileListEntry entry;
+        entry.folder = info.absolutePath() + u'/';
+        entry.archive = info.fileName();
+        entry.setName(documentPageName(info.fileName(), page));
+        entry.size = info.size();
+        entry.time = info.lastModified().toSecsSinceEpoch();
+        pages.push_back(std::move(entry));
+    }
+    return pages;
+}
+
+}  // namespace tesuvo::decode

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "filelist/FileListEntry.h"
+
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace tesuvo::decode {
+
+// The pages of a PDF, PostScript, EPS or AI document as members of the document, the way the
+// file list shows an archive: page i of "report.pdf" is the member "report.pdf00003.bmp" (the
+// document's name, the page in five digits, ".bmp"), rendered by Ghostscript when it is read.
+
+constexpr int kMaxDocumentPages = 99999;
+
+// The member name of page `page` (1 to 99999) of the document named `document`.
+QString documentPageName(const QString& document, int page);
+// The page a member names: the five characters after the document's name, as a number; 0 when
+// they are not five digits.
+int documentPageNumber(const filelist::FileListEntry& member);
+
+// The page count the bytes of a PDF say, found without interpreting it: the "/N " entry of a
+// linearised file within its first 1024 bytes, else the first "/Count " (letters in either
+// case) anywhere, read in chunks. 0 when neither is there; otherwise clamped to 1..99999.
+int scanPdfPageCount(QIODevice& file);
+// Only the linearised entry within the first 1024 bytes (what decides an AI file).
+int scanLinearisedPageCount(QIODevice& file);
+
+// The page count of a document: 1 for PostScript and EPS; for a PDF what `askInterpreter`
+// counts (0: it could not), else the scan; for AI the linearised entry, else 1; the default
+// count when nothing says. False when the file cannot be opened.
+bool CountPages(const QString& path, const QString& extension, int defaultCount,
+                const std::function<int(const QString& path)>& askInterpreter, int& count);
+
+// The page members of the document at `path`, each with the document's size and time.
+std::vector<filelist::FileListEntry> documentPages(const QString& path, int count);
+
+}  // namespace tesuvo::decode

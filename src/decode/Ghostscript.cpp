@@ -1,0 +1,171 @@
+#include "decode/Ghostscript.h"
+
+#include "decode/DecodeSettings.h"
+#include "decode/DocumentPages.h"
+#include "platform/Trace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace tesuvo::decode {
+
+namespace {
+
+// A bitmap file header and an information header: the least a rendered page holds.
+constexpr qint64 kBitmapHeaderBytes = 14 + 40;
+
+std::timed_mutex& ghostscriptLock() {
+    static std::timed_mutex lock;
+    return lock;
+}
+
+// The output file is a template to Ghostscript: "%d" would be the page number.
+QString escapedOutputPath(const QString& path) {
+    return QString(path).replace(u'%', QStringLiteral("%%"));
+}
+
+bool isBitmapFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < kBitmapHeaderBytes) return false;
+    return file.read(2) == "BM";
+}
+
+}  // namespace
+
+GhostscriptRun RunGhostscript(const QStringList& arguments) {
+    const DecodeSettings& settings = DecodeSettings::process();
+    const int deadline = std::max(100, settings.ghostscriptDeadlineMs.load());
+    GhostscriptRun run;
+    std::unique_lock lock(ghostscriptLock(), std::chrono::milliseconds(deadline));
+    if (!lock.owns_lock()) {
+        run.error = QStringLiteral("Ghostscript is busy with another document");
+        return run;
+    }
+    const QString host = settings.ghostscriptHost();
+    if (host.isEmpty() || !QFileInfo(host).isExecutable()) {
+        run.error = QStringLiteral("the Ghostscript host %1 is missing").arg(host);
+        return run;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(host, QStringList{settings.ghostscriptLibrary()} + arguments);
+    if (!process.waitForStarted(deadline)) {
+        run.error = QStringLiteral("%1 did not start: %2").arg(host, process.errorString());
+        return run;
+    }
+    process.closeWriteChannel();
+    if (!process.waitForFinished(deadline)) {
+        process.kill();
+        process.waitForFinished(2000);
+        run.output = process.readAll();
+        run.error = QStringLiteral("Ghostscript did not finish within %1 ms").arg(deadline);
+        platform::trace("ghostscript", run.error);
+        return run;
+    }
+    run.output = process.readAll();
+    if (!run.output.isEmpty())
+        platform::trace("ghostscript", QString::fromUtf8(run.output).trimmed());
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!run.ok)
+        run.error = process.exitCode() == 2
+                        ? QStringLiteral("the Ghostscript library cannot be loaded: %1")
+                              .arg(QString::fromUtf8(run.output).trimmed())
+                        : QStringLiteral("Ghostscript failed: %1")
+                              .arg(QString::fromUtf8(run.output).trimmed().right(400));
+    return run;
+}
+
+QStringList pageRenderArguments(const QString& documentPath, const QString& extension, int page,
+                                const QString& outputPath, bool lowResolution, int dpi,
+                                bool interpolate) {
+    QStringList arguments{QStringLiteral("gs"), QStringLiteral("-dSAFER"),
+                          QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH")};
+    const QString ext = extension.toLower();
+    if (ext == u"eps") arguments << QStringLiteral("-dEPSFitPage");
+    if (ext == u"pdf") arguments << QStringLiteral("-dUseCropBox");
+    if (lowResolution)
+        arguments << QStringLiteral("-r36") << QStringLiteral("-dNOINTERPOLATE");
+    else
+        arguments << QStringLiteral("-r%1").arg(dpi)
+                  << (interpolate ? QStringLiteral("-dDOINTERPOLATE")
+                                  : QStringLiteral("-dNOINTERPOLATE"));
+    arguments << QStringLiteral("-dTextAlphaBits=4") << QStringLiteral("-dGraphicsAlphaBits=4")
+              << QStringLiteral("-sDEVICE=bmp16m") << QStringLiteral("-dFirstPage=%1").arg(page)
+              << QStringLiteral("-dLastPage=%1").arg(page)
+              << QStringLiteral("-sOutputFile=") + escapedOutputPath(outputPath)
+              << QStringLiteral("-c") << QStringLiteral("3000000")
+              << QStringLiteral("setvmthreshold") << QStringLiteral("-f") << documentPath;
+    return arguments;
+}
+
+int CountPagesWithGhostscript(const QString& path) {
+    // The file's name reaches the interpreter as a string of its own, never as program text.
+    const GhostscriptRun run =
+        RunGhostscript({QStringLiteral("gs"), QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                        QStringLiteral("-dNODISPLAY"), QStringLiteral("-dNOPAUSE"),
+                        QStringLiteral("-dBATCH"), QStringLiteral("--permit-file-read=") + path,
+                        QStringLiteral("-sTesuvoDocument=") + path, QStringLiteral("-c"),
+                        QStringLiteral("TesuvoDocument (r) file runpdfbegin pdfpagecount = quit")});
+    if (!run.ok) return 0;
+    // The count is the last line printed; anything else (warnings) comes before it.
+    const QList<QByteArray> lines = run.output.trimmed().split('\n');
+    bool ok = false;
+    const int count = lines.isEmpty() ? 0 : lines.last().trimmed().toInt(&ok);
+    return ok && count > 0 ? std::min(count, kMaxDocumentPages) : 0;
+}
+
+std::vector<filelist::FileListEntry> ListDocumentPages(const QString& path) {
+    const DecodeSettings& settings = DecodeSettings::process();
+    int count = 0;
+    if (!CountPages(path, filelist::FileListEntry::extensionOf(path),
+                    settings.ghostscriptDefaultPageCount, CountPagesWithGhostscript, count))
+        return {};
+    return documentPages(path, count);
+}
+
+bool RenderPage(const filelist::FileListEntry& page, const QString& outputPath,
+                bool lowResolution) {
+    const int number = documentPageNumber(page);
+    if (number <= 0) return false;
+    const DecodeSettings& settings = DecodeSettings::process();
+    const GhostscriptRun run = RunGhostscript(pageRenderArguments(
+        page.archivePath(), filelist::FileListEntry::extensionOf(page.archive), number, outputPath,
+        lowResolution, settings.ghostscriptDpi, settings.ghostscriptInterpolate));
+    // Ghostscript may answer success without writing (a page past the real end).
+    if (!run.ok || !isBitmapFile(outputPath)) {
+        QFile::remove(outputPath);
+        return false;
+    }
+    // Thumbnails are made in the background: leave the processor to others for a moment.
+    if (lowResolution) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
+}
+
+bool ReadPageIntoMemory(const filelist::FileListEntry& page, QByteArray& data, bool lowResolution) {
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tesuvoXXXXXX.bmp"));
+    if (!file.open()) return false;
+    const QString path = file.fileName();
+    file.close();
+    if (!RenderPage(page, path, lowResolution)) return false;
+    QFile rendered(path);
+    if (!rendered.open(QIODevice::ReadOnly)) return false;
+    data = rendered.readAll();
+    return !data.isEmpty();
+}
+
+void InstallGhostscriptHooks() {
+    DecoderHooks& hooks = DecoderHooks::process();
+    hooks.renderDocumentPage = ReadPageIntoMemory;
+    hooks.renderDocumentPageToFile = [](const filelist::FileListEntry& page, const QString& path) {
+        return RenderPage(page, path, false);
+    };
+}
+
+}  // namespace tesuvo::decode

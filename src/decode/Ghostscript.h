@@ -1,0 +1,50 @@
+#pragma once
+
+#include "filelist/FileListEntry.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tesuvo::decode {
+
+// Document pages through Ghostscript. Every run happens in a process of its own (the program
+// "tesuvo-gs" beside the viewer, which loads the library), one at a time, and is ended when it
+// takes longer than the deadline: a document that loops or waits can then only cost that long.
+// Any thread.
+
+struct GhostscriptRun {
+    bool ok = false;
+    QByteArray output;  // what the interpreter printed
+    QString error;      // why it failed
+};
+// One run with these arguments (the first is the program name). Waits at most the deadline for
+// the run before it, and fails then.
+GhostscriptRun RunGhostscript(const QStringList& arguments);
+
+// The arguments that render one page of the document at `documentPath` (extension `extension`)
+// into a 24-bit BMP at `outputPath`: 36 dpi without interpolation for a thumbnail, else `dpi`.
+QStringList pageRenderArguments(const QString& documentPath, const QString& extension, int page,
+                                const QString& outputPath, bool lowResolution, int dpi,
+                                bool interpolate);
+
+// The pages of a PDF as Ghostscript's PDF interpreter counts them, in its safe mode with leave
+// to read that one file; 0 when it cannot.
+int CountPagesWithGhostscript(const QString& path);
+
+// The page members of a document; none when its page count cannot be found.
+std::vector<filelist::FileListEntry> ListDocumentPages(const QString& path);
+
+// Renders the page a member names into a BMP file at `outputPath`; a failed render leaves no
+// file. Success needs a bitmap, not only Ghostscript's word.
+bool RenderPage(const filelist::FileListEntry& page, const QString& outputPath, bool lowResolution);
+// The same through a temporary file, into memory.
+bool ReadPageIntoMemory(const filelist::FileListEntry& page, QByteArray& data, bool lowResolution);
+
+// Sets the decoders' document hooks to the above (the file list's own hook is
+// ListDocumentPages).
+void InstallGhostscriptHooks();
+
+}  // namespace tesuvo::decode
