@@ -3,6 +3,7 @@
 #include "decode/DecodeSettings.h"
 #include "decode/DecodeSourcePrep.h"
 #include "decode/DecoderTables.h"
+#include "decode/DocumentPages.h"
 #include "decode/ImageScaling.h"
 #include "decode/JpegCodec.h"
 #include "decode/SPIHandler.h"
@@ -200,6 +201,10 @@ SPIHandler::ThumbnailResult SPIHandler::MakeThumbnail(const FileListEntry& entry
         return ThumbnailFromDatabase;
     }
     if (isZipFile(entry)) return makeFromCandidates(listContainer(entry), entry);
+    // A document shows its first page.
+    if (!entry.isArchiveMember() && isDocumentExtension(entry.ext) &&
+        DecodeSettings::process().respectGhostscript)
+        return makeFromCandidates(documentPages(entry.fullPath(), 1), entry);
     return makeFromCandidates({entry}, entry);
 }
 

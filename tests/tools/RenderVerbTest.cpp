@@ -172,4 +172,22 @@ TEST(TesuvoctlRender, ReportsWhatItCannotDo) {
     }
 }
 
+// A document opens on its first page, rendered by Ghostscript.
+TEST(TesuvoctlRender, ADocumentShowsItsFirstPage) {
+    QTemporaryDir home;
+    const QString pdf = home.filePath("two-pages.pdf");
+    // Page 1 a blue square, page 2 a red one.
+    ASSERT_EQ(QProcess::execute("gs", {"-q", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, "-c",
+                                       "0 0 1 setrgbcolor 100 100 200 200 rectfill showpage "
+                                       "1 0 0 setrgbcolor 100 100 200 200 rectfill showpage"}),
+              0);
+    const QString out = home.filePath("frame.png");
+    const RenderRun run =
+        render(home.path(), {pdf, "--out", out, "--size", "300x400", "--fit", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
+    const QImage frame(out);
+    EXPECT_TRUE(near(frame.pixel(100, 300), qRgb(0, 0, 255), 8));
+    EXPECT_TRUE(near(frame.pixel(200, 100), qRgb(255, 255, 255), 8));
+}
+
 }  // namespace

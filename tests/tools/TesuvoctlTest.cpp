@@ -182,6 +182,42 @@ TEST(TesuvoctlDecode, DecodeWritesTheTopRowFirst) {
     EXPECT_EQ(QImage(dir.filePath("out.png")).width(), 160);
 }
 
+// A document lists one member per page and each page decodes through Ghostscript.
+TEST(TesuvoctlDecode, DocumentPagesListAndDecode) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("doc.pdf");
+    ASSERT_EQ(QProcess::execute("gs", {"-q", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, "-c",
+                                       "1 1 4 { 0 0 1 setrgbcolor 100 100 200 200 rectfill pop "
+                                       "showpage } for"}),
+              0);
+    int exitCode = -1;
+    const QStringList lines = runTool({"list", pdf}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_EQ(lines, (QStringList{
+                         "F\t" + pdf + "[doc.pdf00001.bmp]", "F\t" + pdf + "[doc.pdf00002.bmp]",
+                         "F\t" + pdf + "[doc.pdf00003.bmp]", "F\t" + pdf + "[doc.pdf00004.bmp]"}));
+    const QJsonObject info =
+        QJsonDocument::fromJson(
+            runTool({"info", pdf + "[doc.pdf00003.bmp]"}, &exitCode).join('\n').toUtf8())
+            .object();
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_EQ(info["width"].toInt(), 1190);  // A4 at 144 dpi
+    runTool({"decode", pdf + "[doc.pdf00002.bmp]", "--out", dir.filePath("page.png")}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const QImage page(dir.filePath("page.png"));
+    EXPECT_EQ(page.pixel(400, page.height() - 300) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(page.pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);
+    // A page past the end does not decode.
+    runTool({"decode", pdf + "[doc.pdf00009.bmp]", "--out", dir.filePath("none.png")}, &exitCode);
+    EXPECT_NE(exitCode, 0);
+    // The document's thumbnail is its first page, rendered small.
+    runTool({"thumb", "get", pdf, "--out", dir.filePath("thumb.png")}, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    const QImage thumbnail(dir.filePath("thumb.png"));
+    EXPECT_LE(std::max(thumbnail.width(), thumbnail.height()), 256);
+    EXPECT_GT(thumbnail.height(), thumbnail.width());
+}
+
 TEST(TesuvoctlDecode, RefusesWhatNoDecoderTakes) {
     QTemporaryDir dir;
     QFile text(dir.filePath("notes.txt"));
