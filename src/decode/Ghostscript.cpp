@@ -53,6 +53,7 @@ GhostscriptRun RunGhostscript(const QStringList& arguments) {
         run.error = QStringLiteral("the Ghostscript host %1 is missing").arg(host);
         return run;
     }
+    platform::trace("ghostscript-start", arguments.join(u' ').right(120));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(host, QStringList{settings.ghostscriptLibrary()} + arguments);
@@ -70,6 +71,7 @@ GhostscriptRun RunGhostscript(const QStringList& arguments) {
         return run;
     }
     run.output = process.readAll();
+    platform::trace("ghostscript-end");
     if (!run.output.isEmpty())
         platform::trace("ghostscript", QString::fromUtf8(run.output).trimmed());
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
