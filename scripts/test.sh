@@ -33,7 +33,7 @@ echo "== thread sanitizer build"
 echo "== unit tests and the window tests that start threads under the thread sanitizer"
 # Tests that start external programs through QProcess from inside the test process cannot run
 # there (the sanitizer's runtime stops at the clone Qt spawns with); the other builds run them.
-spawning='^(MovieFiles|SingleInstanceTest\.LockOfADeadProcessIsTakenOver|ShippedPlugins\.|DispatchTest\.(JpegDecodedByAPluginStillHasItsExif|ThumbnailsSkipIgnoredExtensionsAndGifMovies)|JpegTest\.|UprightJpegTest\.OrientationWrittenByExiftoolIsRead|ViewReductionTest\.PixelsEqualDjpegAtTheViewsScale|Formats/VexlorDecodeTest\.|VexlorTest\.|Tesuvoctl)'
+spawning='^(MovieFiles|SingleInstanceTest\.LockOfADeadProcessIsTakenOver|ShippedPlugins\.|DispatchTest\.(JpegDecodedByAPluginStillHasItsExif|ThumbnailsSkipIgnoredExtensionsAndGifMovies)|JpegTest\.|UprightJpegTest\.OrientationWrittenByExiftoolIsRead|ViewReductionTest\.PixelsEqualDjpegAtTheViewsScale|Formats/VexlorDecodeTest\.|VexlorTest\.|Tesuvoctl|Documents\.)'
 (cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L 'unit|threads' -E "$spawning") ||
   status=1
 

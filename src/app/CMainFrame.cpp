@@ -1,6 +1,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/FileContextMenu.h"
+#include "app/SearchDialog.h"
 #include "app/SleepThreadUtil.h"
 #include "app/ThumbnailTools.h"
 #include "commands/MainMenu.h"
@@ -430,6 +431,9 @@ void CMainFrame::onCommand(int id) {
         case command::kOpenFolder:
             openFolderDialog();
             return;
+        case command::kIncrementalSearch:
+            runIncrementalSearch();
+            return;
         case command::kThumbnailBatchCreation:
             runThumbnailBatchCreation(this, document_);
             return;
@@ -452,6 +456,14 @@ void CMainFrame::onCommand(int id) {
         default:
             return;  // commands of features not present are ignored
     }
+}
+
+void CMainFrame::runIncrementalSearch() {
+    view_->PrepareIncrementalSearch();
+    SearchDialog dialog(*view_, store_, this);
+    dialog.placeBelowFileList();
+    dialog.exec();
+    view_->update();
 }
 
 void CMainFrame::restoreWindowSettings() {

@@ -63,6 +63,8 @@ protected:
 
 private:
     void buildMenu();
+    // The incremental search dialog over the file list, modal.
+    void runIncrementalSearch();
     void openFolderDialog();
     // Texts, check marks and enabled states of these items, from the settings and the live
     // state (a menu's own items as it opens; the tool bar's after every change it shows).

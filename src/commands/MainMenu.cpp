@@ -60,9 +60,8 @@ std::vector<MenuNode> historyMenu(int first) {
 
 std::vector<MenuNode> fileMenu() {
     return {item(kFileOpen, "&Open image/arc...\tCtrl+O"), item(kOpenFolder, "Open &Folder..."),
-            separator(),
-            item(kIncrementalSearch, "Incremantal &Search\tCtrl+F", false, Feature::Search),
-            separator(), item(kNextImage, "&Next image\tSpace"),
+            separator(), item(kIncrementalSearch, "Incremantal &Search\tCtrl+F"), separator(),
+            item(kNextImage, "&Next image\tSpace"),
             item(kPreviousImage, "&Previous image\tBackspace"),
             item(kNextFolder, "&Goto next folder\tCtrl+Space"),
             item(kPreviousFolder, "Go&to previous folder\tCtrl+Backspace"), separator(),

@@ -231,6 +231,9 @@ public:
     bool overlaysShown() const;
     // The pointer in client (device) pixels.
     QPoint clientPointer() const;
+    // Before the incremental search runs: the list made when there is none, the file list shown
+    // fully and drawn at once. False when there is still no list to search.
+    bool PrepareIncrementalSearch();
     // Orders the list again (once, or as the default ordering); the page stays.
     void SortFileList(int ordering, bool makeDefault);
     // Lists the container again; the cursor follows its entry.

@@ -170,6 +170,8 @@ constexpr PerformRow kPerform[] = {
          else
              c.view.ChangeBaseTexture(c.operands.text);
      }},
+    {CommandId::IncrementalSearch,
+     [](C c) { c.view.requestFrameCommand(menu::kIncrementalSearch, 0); }},
     {CommandId::MoviePause, [](C c) { c.view.ToggleMoviePause(); }},
     {CommandId::MovieMute, [](C c) { c.view.ToggleMovieMute(); }},
     {CommandId::MovieVolume, [](C c) { c.view.SetMovieVolume(c.value() / 100.0); }},

@@ -42,6 +42,23 @@ void CTesuvoView::pageFileList(int direction) {
     RedrawNow();
 }
 
+bool CTesuvoView::PrepareIncrementalSearch() {
+    {
+        const std::lock_guard load(document_.loadLock());
+        const std::lock_guard list(document_.listLock());
+        if (!document_.list() && document_.currentSlotHasImage())
+            document_.BuildListOfCurrentImage();
+    }
+    panels_.fileListShown = true;
+    raisePanels();
+    if (panels_.thumbnailsShown) panels_.fade.setListHidden(false);
+    // The pointer counts as over the panels, so they stay while the dialog has the mouse.
+    panels_.fade.commandExecuted();
+    RedrawNow();
+    const std::lock_guard list(document_.listLock());
+    return document_.list() != nullptr;
+}
+
 void CTesuvoView::ShowFileList(int mode) {
     bool show = mode == 1;
     if (mode == 2) show = !panels_.fileListShown || panels_.fade.level() == 0;

@@ -30,7 +30,7 @@ TEST(MainMenu, EveryItemAppearsOnceWithItsTextAndKind) {
     };
     for (const Expected& e : {
              Expected{57601, "&Open image/arc...\tCtrl+O", false, Feature::Ready},
-             Expected{33115, "Incremantal &Search\tCtrl+F", false, Feature::Search},
+             Expected{33115, "Incremantal &Search\tCtrl+F", false, Feature::Ready},
              Expected{59392, "Tool&bar", true, Feature::Ready},
              Expected{133, "&Fit\tCtrl+H", false, Feature::Ready},
              Expected{33103, "Ori&ginal size", false, Feature::Ready},

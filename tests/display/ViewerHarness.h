@@ -118,6 +118,7 @@ public:
     QImage frame() { return view_->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
     CTesuvoView& view() { return *view_; }
     filelist::CTesuvoDoc& document() { return document_; }
+    platform::SettingsStore& store() { return *store_; }
     // The names of the entries on screen, in page order.
     QStringList shownNames() {
         QStringList names;
