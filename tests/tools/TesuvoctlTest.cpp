@@ -21,15 +21,52 @@
 
 namespace {
 
-QStringList runSettings(const QString& home, int* exitCode) {
+QStringList runSettings(const QString& home, int* exitCode, const QStringList& options = {},
+                        QByteArray* errors = nullptr) {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TESUVO_HOME", home);
     tool.setProcessEnvironment(environment);
-    tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", {"settings"});
+    tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", QStringList{"settings"} + options);
     tool.waitForFinished(20000);
     *exitCode = tool.exitCode();
+    if (errors) *errors = tool.readAllStandardError();
     return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST(TesuvoctlSettings, SetWritesCheckedValuesAllOrNothing) {
+    QTemporaryDir home;
+    int exitCode = -1;
+    runSettings(home.path(), &exitCode,
+                {"--set", "GS_Settings.GSDpi=300", "--set", "settings.susiepathname=/opt/spi",
+                 "--set", "Settings.ImageSizeThreshold=1600"});
+    ASSERT_EQ(exitCode, 0);
+    QStringList lines = runSettings(home.path(), &exitCode);
+    EXPECT_TRUE(lines.contains("GS_Settings.GSDpi=300"));
+    EXPECT_TRUE(lines.contains("Settings.SusiePathName=/opt/spi/"));
+    EXPECT_TRUE(lines.contains("Settings.ImageSizeThreshold=1600"));
+    struct Refused {
+        const char* assignment;
+        const char* reason;
+    };
+    for (const Refused& r : {
+             Refused{"Settings.FileListColumn=41", "between 1 and 40"},
+             Refused{"Settings.HistoryCount=150", "in steps of 10"},
+             Refused{"Settings.ImageSizeThreshold=900", "one of 0, 800, 1200, 1600, 2400"},
+             Refused{"Settings.PrefetchFile=2", "0 or 1"},
+             Refused{"Settings.TexSize=big", "not a whole number"},
+             Refused{"Settings.NoSuchKey=1", "no such setting"},
+             Refused{"GSDpi", "Section.Key=value"},
+         }) {
+        QByteArray errors;
+        // A good value before the bad one is not written either.
+        runSettings(home.path(), &exitCode,
+                    {"--set", "GS_Settings.GSDpi=200", "--set", r.assignment}, &errors);
+        EXPECT_EQ(exitCode, 1) << r.assignment;
+        EXPECT_TRUE(errors.contains(r.reason)) << r.assignment << ": " << errors.constData();
+    }
+    lines = runSettings(home.path(), &exitCode);
+    EXPECT_TRUE(lines.contains("GS_Settings.GSDpi=300"));
 }
 
 TEST(TesuvoctlSettings, PrintsEveryEffectiveSetting) {
