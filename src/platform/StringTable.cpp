@@ -42,10 +42,14 @@ constexpr Entry kStrings[] = {
     {154, "Please show file list"},
     {156, "There is no file to register."},
     {157, " files are registered. OK?"},
+    {281, "Command list"},
+    {282, "Reset key settings. OK?"},
+    {283, "Fail to save key setting file."},
     {284, "Fail to copy"},
     {285, "Up/Down : move to other candidate."},
     {286, "Use ECMAScript + Perl regular expression."},
     {287, "Wildcards are available. ('*', '?')"},
+    {289, "<No configurable plug-ins>"},
     {290, "Finished."},
     {291, "Select folder"},
     {292, "Creating thumbnails..."},
@@ -56,12 +60,14 @@ constexpr Entry kStrings[] = {
     {362, "Restore old DB."},
     {363, "Can't restore old DB."},
     {364, "Thumbnail DB(TesuvoThumb.kcf) is read only.\nAllow to write and continue?"},
+    {405, "Please reboot Tesuvo."},
     {427,
      "Cannot create Direct3D device. Please try following \n\n- Set display adapter color to "
      "16-bit or 32-bit.\n- Delete 'tesuvo.ini'.\n- Update video card driver.\n- In Windows Server "
      "2003, Enable DirectDraw and Direct3D by 'Dxdiag.exe'."},
     {445, "CreateProcess is failed."},
     {476, "Old thumbnail database file is found.\n\nDelete it?"},
+    {478, "Copy destination is already defined. Override?"},
 };
 
 }  // namespace
