@@ -2,6 +2,7 @@
 
 #include "app/FileContextMenu.h"
 #include "app/SearchDialog.h"
+#include "app/SettingsSheet.h"
 #include "app/SleepThreadUtil.h"
 #include "app/ThumbnailTools.h"
 #include "commands/MainMenu.h"
@@ -434,6 +435,9 @@ void CMainFrame::onCommand(int id) {
         case command::kIncrementalSearch:
             runIncrementalSearch();
             return;
+        case command::kSettings:
+            runSettingsSheet();
+            return;
         case command::kThumbnailBatchCreation:
             runThumbnailBatchCreation(this, document_);
             return;
@@ -464,6 +468,15 @@ void CMainFrame::runIncrementalSearch() {
     dialog.placeBelowFileList();
     dialog.exec();
     view_->update();
+}
+
+void CMainFrame::runSettingsSheet() {
+    SettingsSheet sheet({*view_, document_, store_, settings_, keySettings_,
+                         platform::Paths::process().settingsDir() + QStringLiteral("Tesuvo.key"),
+                         [this] { updateTitle(); }},
+                        this);
+    sheet.exec();
+    updateToolBarStates();
 }
 
 void CMainFrame::restoreWindowSettings() {

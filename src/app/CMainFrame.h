@@ -65,6 +65,8 @@ private:
     void buildMenu();
     // The incremental search dialog over the file list, modal.
     void runIncrementalSearch();
+    // The modal settings sheet; its OK brings the values into the program and its files.
+    void runSettingsSheet();
     void openFolderDialog();
     // Texts, check marks and enabled states of these items, from the settings and the live
     // state (a menu's own items as it opens; the tool bar's after every change it shows).

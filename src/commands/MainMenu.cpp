@@ -188,7 +188,7 @@ std::vector<MenuNode> libraryMenu() {
 }
 
 std::vector<MenuNode> etcMenu() {
-    return {item(kSettings, "&Settings...", false, Feature::Dialogs), separator(),
+    return {item(kSettings, "&Settings..."), separator(),
             submenu("&Left drag mode",
                     {check(kLeftDragPan, "&Pan"), check(kLeftDragZoom, "&Zoom in/out"),
                      check(kLeftDragRotate, "3D &Rotate")})};

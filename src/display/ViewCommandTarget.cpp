@@ -170,6 +170,7 @@ constexpr PerformRow kPerform[] = {
          else
              c.view.ChangeBaseTexture(c.operands.text);
      }},
+    {CommandId::SettingDialog, [](C c) { c.view.requestFrameCommand(menu::kSettings, 0); }},
     {CommandId::IncrementalSearch,
      [](C c) { c.view.requestFrameCommand(menu::kIncrementalSearch, 0); }},
     {CommandId::MoviePause, [](C c) { c.view.ToggleMoviePause(); }},

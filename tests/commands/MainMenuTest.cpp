@@ -49,7 +49,7 @@ TEST(MainMenu, EveryItemAppearsOnceWithItsTextAndKind) {
              Expected{33105, "Don't sort when library is opened", true, Feature::Ready},
              Expected{32894, "Show &unknown file", true, Feature::Ready},
              Expected{32852, "&Remove current image from library\tD", false, Feature::Ready},
-             Expected{144, "&Settings...", false, Feature::Dialogs},
+             Expected{144, "&Settings...", false, Feature::Ready},
              Expected{32822, "3D &Rotate", true, Feature::Ready},
              Expected{33114, "Goto Tesuvo &BBS (Japanese)", false, Feature::Ready},
          }) {
