@@ -299,6 +299,20 @@ void SettingsSheet::buildDisplayPage() {
         show();
     });
     page->addRow(QStringLiteral("Background colour"), colour);
+    // What the graphics device offers, for the texture size and filter choices.
+    auto* device = new QLabel;
+    device->setObjectName(QStringLiteral("graphicsInformation"));
+    if (const display::gpu::Device* gpu = running_.view.device()) {
+        const display::gpu::Capabilities& caps = gpu->caps();
+        device->setText(
+            QStringLiteral("%1\n%2\nLargest texture %3, anisotropy up to %4")
+                .arg(QString::fromLatin1(caps.renderer), QString::fromLatin1(caps.version))
+                .arg(caps.maxTextureSize)
+                .arg(caps.maxAnisotropy));
+    } else {
+        device->setText(QStringLiteral("The graphics device is not made yet."));
+    }
+    page->addRow(QStringLiteral("Graphics"), device);
 }
 
 void SettingsSheet::buildSlideshowPage() {

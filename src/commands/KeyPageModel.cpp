@@ -14,6 +14,15 @@ constexpr int kBlockEnd = 9001;
 constexpr int kBlockElse = 9002;
 const QString kEmpty = QStringLiteral("----");
 
+// The triggers whose names the page shows in the user's language: trigger code, text number.
+constexpr std::pair<int, int> kTriggerTexts[] = {
+    {2, 325},   {4, 326},   {155, 329}, {156, 330}, {5, 327},   {6, 328},   {159, 382}, {136, 383},
+    {158, 384}, {138, 385}, {139, 386}, {137, 387}, {141, 388}, {142, 389}, {140, 390}, {151, 331},
+    {152, 332}, {153, 333}, {154, 334}, {157, 335}, {37, 336},  {38, 337},  {39, 338},  {40, 339},
+    {226, 340}, {96, 341},  {97, 342},  {98, 343},  {99, 344},  {100, 345}, {101, 346}, {102, 347},
+    {103, 348}, {104, 349}, {105, 350}, {106, 351}, {107, 352}, {109, 353}, {110, 354}, {111, 355},
+    {242, 488}, {244, 356}, {28, 489},  {29, 357}};
+
 QString firstLine(const QString& text) {
     QString line = text.section(u'\r', 0, 0);
     return line.section(u'\n', 0, 0);
@@ -21,8 +30,15 @@ QString firstLine(const QString& text) {
 
 }  // namespace
 
+QString KeyPageModel::triggerText(int code) {
+    const QString english = triggerName(code);
+    for (const auto& [trigger, text] : kTriggerTexts)
+        if (trigger == code) return platform::translateString(text, english.toUtf8().constData());
+    return english;
+}
+
 QStringList KeyPageModel::gridRow(int code) const {
-    const QString name = triggerName(code);
+    const QString name = triggerText(code);
     QStringList row{name.isEmpty() ? kEmpty : name};
     for (const auto& [shift, ctrl] : {std::pair{false, false}, std::pair{true, false},
                                       std::pair{false, true}, std::pair{true, true}}) {
@@ -71,7 +87,7 @@ QString KeyPageModel::heading() const {
     text += QStringLiteral(" (");
     if (slot_.ctrl) text += QStringLiteral("Ctrl + ");
     if (slot_.shift) text += QStringLiteral("Shift + ");
-    return text + triggerName(slot_.code) + u')';
+    return text + triggerText(slot_.code) + u')';
 }
 
 void KeyPageModel::selectLine(int line) {

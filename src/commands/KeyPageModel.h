@@ -22,6 +22,8 @@ public:
     const KeySettings& bindings() const { return bindings_; }
 
     // --- The trigger grid ---
+    // A trigger's name in the user's language (44 of them are translated; the rest are key names).
+    static QString triggerText(int code);
     // One row per bindable trigger: its name ("----" when empty) and the summary of its four
     // slots (none, Shift, Ctrl, Shift + Ctrl), "----" for an empty one.
     QStringList gridRow(int code) const;

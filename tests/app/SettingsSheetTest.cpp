@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -94,6 +95,25 @@ TEST_F(SettingsSheetTest, ControlsWriteTheirKeysOnOkAndTheRunningObjectsTakeThem
     EXPECT_FALSE(decode::DecodeSettings::process().respectGhostscript);
     EXPECT_EQ(retitled_, 1);
     EXPECT_TRUE(QFile::exists(keyFile_));
+}
+
+// Every check box of every page edits the flag it is named after.
+TEST_F(SettingsSheetTest, EveryCheckBoxWritesItsFlag) {
+    auto made = sheet();
+    std::vector<std::pair<NumberSetting, bool>> expected;
+    for (QCheckBox* box : made->findChildren<QCheckBox*>()) {
+        const auto def = std::find_if(
+            platform::numberSettings().begin(), platform::numberSettings().end(),
+            [box](const platform::NumberSettingDef& d) { return box->objectName() == d.key; });
+        ASSERT_NE(def, platform::numberSettings().end()) << box->objectName().toStdString();
+        box->toggle();
+        expected.push_back({def->id, box->isChecked()});
+    }
+    EXPECT_EQ(expected.size(), 24u);  // the check boxes of the nine pages
+    made->accept();
+    for (const auto& [id, on] : expected)
+        EXPECT_EQ(viewer_.store().readFlag(id), on) << platform::definition(id).key;
+    EXPECT_FALSE(made->findChild<QLabel*>("graphicsInformation")->text().isEmpty());
 }
 
 TEST_F(SettingsSheetTest, ValuesOutOfRangeKeepTheSheetOpenOnTheirPage) {
