@@ -2,11 +2,10 @@
 
 #include "app/KeySettingPage.h"
 #include "app/ThumbnailTools.h"
-#include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
 #include "decode/SusieHost.h"
 #include "display/CTesuvoView.h"
-#include "filelist/FileListSettings.h"
+#include "filelist/ListConfiguration.h"
 #include "platform/SettingValues.h"
 #include "platform/StringTable.h"
 #include "thumbdb/ThumbDBManager.h"
@@ -509,18 +508,7 @@ void SettingsSheet::apply() {
             view.settings().setString(def.id, working_.string(def.id));
     }
     // What decoding and the lists read while they run.
-    decode::DecodeSettings& decoding = decode::DecodeSettings::process();
-    decoding.respectLibjpeg = working_.flag(NumberSetting::Respect_libjpeg);
-    decoding.respectInternalPng = working_.flag(NumberSetting::Respect_internalPNGDec);
-    decoding.respectGdiplus = working_.flag(NumberSetting::Respect_Gdiplus);
-    decoding.respectGhostscript = working_.flag(NumberSetting::Respect_Ghostscript);
-    decoding.ghostscriptDpi = working_.number(NumberSetting::GSDpi);
-    decoding.ghostscriptDefaultPageCount = working_.number(NumberSetting::GSDefaultPageCount);
-    decoding.ghostscriptInterpolate = working_.flag(NumberSetting::GSDOINTERPOLATE);
-    decoding.setGhostscript(working_.string(StringSetting::GSDllPath), decoding.ghostscriptHost());
-    decoding.imageSizeThreshold = working_.number(NumberSetting::ImageSizeThreshold);
-    filelist::FileListSettings::process().respectGhostscript =
-        working_.flag(NumberSetting::Respect_Ghostscript);
+    filelist::ConfigureDecoding(working_);
     thumbdb::ThumbDBManager::process().setAccessMode(
         working_.number(NumberSetting::ThumbDBAccessMode));
 

@@ -27,16 +27,9 @@ void ConfigureListsFromSettings(const platform::SettingsStore& store) {
     decode::InstallPluginHooks();
 
     decode::DecodeSettings& decoding = decode::DecodeSettings::process();
-    decoding.imageSizeThreshold = store.read(NumberSetting::ImageSizeThreshold);
-    decoding.respectLibjpeg = store.readFlag(NumberSetting::Respect_libjpeg);
-    decoding.respectInternalPng = store.readFlag(NumberSetting::Respect_internalPNGDec);
-    decoding.respectGdiplus = store.readFlag(NumberSetting::Respect_Gdiplus);
-    decoding.respectGhostscript = store.readFlag(NumberSetting::Respect_Ghostscript);
-    decoding.ghostscriptDpi = std::clamp(store.read(NumberSetting::GSDpi), 9, 2400);
-    decoding.ghostscriptDefaultPageCount = store.read(NumberSetting::GSDefaultPageCount);
-    decoding.ghostscriptInterpolate = store.readFlag(NumberSetting::GSDOINTERPOLATE);
-    decoding.setGhostscript(store.read(StringSetting::GSDllPath),
-                            paths.programDir() + QStringLiteral("tesuvo-gs"));
+    platform::SettingsSnapshot settings;
+    settings.load(store);
+    ConfigureDecoding(settings);
     decode::InstallGhostscriptHooks();
     // The thumbnail store; its stored edge (256 when the shown size is above 128, else 128) is
     // what thumbnail-mode decoding scales to.
@@ -59,6 +52,22 @@ void ConfigureListsFromSettings(const platform::SettingsStore& store) {
     lists.sortRule = store.read(NumberSetting::SortRule);
     lists.respectGhostscript = store.readFlag(NumberSetting::Respect_Ghostscript);
     lists.sortWhenOpenTfl = store.readFlag(NumberSetting::SortWhenOpenTFL);
+}
+
+void ConfigureDecoding(const platform::SettingsSnapshot& settings) {
+    decode::DecodeSettings& decoding = decode::DecodeSettings::process();
+    decoding.imageSizeThreshold = settings.number(NumberSetting::ImageSizeThreshold);
+    decoding.respectLibjpeg = settings.flag(NumberSetting::Respect_libjpeg);
+    decoding.respectInternalPng = settings.flag(NumberSetting::Respect_internalPNGDec);
+    decoding.respectGdiplus = settings.flag(NumberSetting::Respect_Gdiplus);
+    decoding.respectGhostscript = settings.flag(NumberSetting::Respect_Ghostscript);
+    decoding.ghostscriptDpi = std::clamp(settings.number(NumberSetting::GSDpi), 9, 2400);
+    decoding.ghostscriptDefaultPageCount = settings.number(NumberSetting::GSDefaultPageCount);
+    decoding.ghostscriptInterpolate = settings.flag(NumberSetting::GSDOINTERPOLATE);
+    decoding.setGhostscript(settings.string(StringSetting::GSDllPath),
+                            platform::Paths::process().programDir() + QStringLiteral("tesuvo-gs"));
+    FileListSettings::process().respectGhostscript =
+        settings.flag(NumberSetting::Respect_Ghostscript);
 }
 
 }  // namespace tesuvo::filelist
