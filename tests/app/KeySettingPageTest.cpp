@@ -119,5 +119,17 @@ TEST_F(KeySettingPageTest, PasteAsksOnlyOverCommands) {
     EXPECT_EQ(asked, 1);
 }
 
+TEST_F(KeySettingPageTest, TheKeyTypingDialogTakesTheFirstKeyWithItsModifiers) {
+    KeyTypeDialog dialog;
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Shift, Qt::ShiftModifier);  // a modifier alone: not yet
+    EXPECT_EQ(dialog.result(), 0);
+    QTest::keyClick(&dialog, Qt::Key_F5, Qt::ShiftModifier);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.code(), kF5);
+    EXPECT_TRUE(dialog.shift());
+    EXPECT_FALSE(dialog.ctrl());
+}
+
 }  // namespace
 }  // namespace tesuvo::app
