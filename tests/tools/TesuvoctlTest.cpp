@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -253,6 +254,31 @@ TEST(TesuvoctlDecode, DocumentPagesListAndDecode) {
     const QImage thumbnail(dir.filePath("thumb.png"));
     EXPECT_LE(std::max(thumbnail.width(), thumbnail.height()), 256);
     EXPECT_GT(thumbnail.height(), thumbnail.width());
+}
+
+// An installed program finds what ships beside it through the link in bin/.
+TEST(TesuvoctlInstall, TheInstalledProgramFindsItsFolderThroughTheLink) {
+    QTemporaryDir prefix;
+    QProcess install;
+    install.start(TESUVO_CMAKE_COMMAND,
+                  {"--install", TESUVO_BINARY_DIR, "--prefix", prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().constData();
+    for (const char* file :
+         {"lib/tesuvo/tesuvo", "lib/tesuvo/tesuvo-gs", "lib/tesuvo/DefaultSPIs/vexlor.spi",
+          "lib/tesuvo/TesuvoShader/old/sepia.fx", "lib/tesuvo/BaseTextures/paper.xml",
+          "lib/tesuvo/manual.html"})
+        EXPECT_TRUE(QFileInfo::exists(prefix.filePath(file))) << file;
+    QTemporaryDir home;
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESUVO_HOME", home.path());
+    tool.setProcessEnvironment(environment);
+    tool.start(prefix.filePath("bin/tesuvoctl"), {"plugins"});
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_TRUE(tool.readAllStandardOutput().contains(
+        prefix.filePath("lib/tesuvo/DefaultSPIs/vexlor.spi").toUtf8()));
 }
 
 TEST(TesuvoctlDecode, RefusesWhatNoDecoderTakes) {
