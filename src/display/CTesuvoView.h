@@ -386,6 +386,9 @@ private:
     SceneLooks prepareLooks();
     void prepareBaseTexture();
     void makeToneCurveActive();
+    // The luminance histogram of the pictures on screen, read back from their textures; none
+    // without a device or with a movie among them.
+    std::optional<ToneTable::Histogram> pictureHistogram();
     void drawLoupeTexts(const PixelRect& rect);
     ClientSize clientSize() const;
     void startAnimation(const ViewGeometry& target, const std::vector<DisplayItem>& targetItems);

@@ -1,5 +1,7 @@
 #include "display/EffectCatalogue.h"
 
+#include "filelist/FileListEntry.h"
+
 #include <QDir>
 
 namespace tesuvo::display {
@@ -22,13 +24,6 @@ constexpr BuiltIn kBuiltIns[] = {
     {33102, "unsharpness.fx", "Unsharpness"},
 };
 
-QString asciiLower(const QString& text) {
-    QString lower = text;
-    for (QChar& c : lower)
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
-    return lower;
-}
-
 }  // namespace
 
 EffectCatalogue EffectCatalogue::build(const QString& programFolder) {
@@ -46,7 +41,8 @@ EffectCatalogue EffectCatalogue::build(const QString& programFolder) {
     int commandId = kFirstUserCommand;
     for (const QString& file : files) {
         if (commandId >= kFirstUserCommand + kMaxUserEffects) break;
-        catalogue.records_.push_back({commandId++, asciiLower(file), user.filePath(file), file});
+        catalogue.records_.push_back(
+            {commandId++, filelist::asciiLower(file), user.filePath(file), file});
     }
     return catalogue;
 }
@@ -58,7 +54,7 @@ int EffectCatalogue::indexOfCommand(int commandId) const {
 }
 
 int EffectCatalogue::indexOfName(const QString& name) const {
-    const QString lower = asciiLower(name);
+    const QString lower = filelist::asciiLower(name);
     int found = -1;
     for (size_t i = 0; i < records_.size(); ++i)
         if (records_[i].name == lower) found = int(i);

@@ -118,28 +118,30 @@ void CTesuvoView::ToneBrighten(double rate) {
 
 void CTesuvoView::ToneAutoLevels(double blackFraction, double whiteFraction) {
     makeToneCurveActive();
+    if (const std::optional<ToneTable::Histogram> histogram = pictureHistogram())
+        toneTable_.AutoLevels(*histogram, blackFraction, whiteFraction);
     toneTableChanged();
-    if (!device_) return;
+}
+
+std::optional<ToneTable::Histogram> CTesuvoView::pictureHistogram() {
+    if (!device_) return std::nullopt;
     for (const DisplayItem& item : items_)
-        if (item.movie) return;  // a movie's frames change under the histogram
+        if (item.movie) return std::nullopt;  // a movie's frames change under the histogram
     // The histogram of the pictures on screen, read back from their textures.
     ToneTable::Histogram histogram{};
-    {
-        const std::lock_guard render(renderLock_);
-        makeCurrent();
-        std::vector<uint8_t> texels;
-        for (const DisplayItem& item : items_) {
-            if (!item.ready || !item.textures) continue;
-            for (const ImageTextures::Tile& tile : item.textures->tiles) {
-                if (!tile.texture || !device_->readTexture(*tile.texture, texels)) continue;
-                addTileToHistogram(histogram, texels.data(), tile.texture->width(),
-                                   tile.rect.x1 - tile.rect.x0, tile.rect.y1 - tile.rect.y0);
-            }
+    const std::lock_guard render(renderLock_);
+    makeCurrent();
+    std::vector<uint8_t> texels;
+    for (const DisplayItem& item : items_) {
+        if (!item.ready || !item.textures) continue;
+        for (const ImageTextures::Tile& tile : item.textures->tiles) {
+            if (!tile.texture || !device_->readTexture(*tile.texture, texels)) continue;
+            addTileToHistogram(histogram, texels.data(), tile.texture->width(),
+                               tile.rect.x1 - tile.rect.x0, tile.rect.y1 - tile.rect.y0);
         }
-        doneCurrent();
     }
-    toneTable_.AutoLevels(histogram, blackFraction, whiteFraction);
-    toneTableChanged();
+    doneCurrent();
+    return histogram;
 }
 
 SceneLooks CTesuvoView::prepareLooks() {
