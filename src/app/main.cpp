@@ -1,8 +1,13 @@
 #include "app/CTesuvoApp.h"
+#include "app/ProgramHelp.h"
 #include "display/gpu/SurfaceFormat.h"
 #include "platform/Trace.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1) {
+        const int handled = tesuvo::platform::runHelpOption(argv[1], tesuvo::app::programHelpPage);
+        if (handled >= 0) return handled;
+    }
     // The view draws with OpenGL 3.3 core; the format must be set before the application exists.
     tesuvo::display::gpu::useDeviceSurfaceFormat();
     tesuvo::platform::trace("startup", QStringLiteral("main"));

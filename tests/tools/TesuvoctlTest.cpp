@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -267,7 +268,11 @@ TEST(TesuvoctlInstall, TheInstalledProgramFindsItsFolderThroughTheLink) {
     for (const char* file :
          {"lib/tesuvo/tesuvo", "lib/tesuvo/tesuvo-gs", "lib/tesuvo/DefaultSPIs/vexlor.spi",
           "lib/tesuvo/TesuvoShader/old/sepia.fx", "lib/tesuvo/BaseTextures/paper.xml",
-          "lib/tesuvo/manual.html"})
+          "lib/tesuvo/manual.html", "share/applications/io.github.tesuvo.Tesuvo.desktop",
+          "share/metainfo/io.github.tesuvo.Tesuvo.metainfo.xml",
+          "share/icons/hicolor/48x48/apps/tesuvo.png",
+          "share/icons/hicolor/scalable/apps/tesuvo.svg", "share/man/man1/tesuvo.1.gz",
+          "share/man/man1/tesuvoctl.1.gz"})
         EXPECT_TRUE(QFileInfo::exists(prefix.filePath(file))) << file;
     QTemporaryDir home;
     QProcess tool;
@@ -279,6 +284,39 @@ TEST(TesuvoctlInstall, TheInstalledProgramFindsItsFolderThroughTheLink) {
     EXPECT_EQ(tool.exitCode(), 0);
     EXPECT_TRUE(tool.readAllStandardOutput().contains(
         prefix.filePath("lib/tesuvo/DefaultSPIs/vexlor.spi").toUtf8()));
+}
+
+// --help, --version and --man need no display and no settings folder; the manual page and the
+// help text come from one table, so every verb and option of one is in the other.
+TEST(TesuvoctlHelp, HelpAndManualPageNameTheSameVerbsAndOptions) {
+    for (const char* program : {"tesuvo", "tesuvoctl"}) {
+        auto run = [program](const QString& option) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove("DISPLAY");
+            environment.remove("WAYLAND_DISPLAY");
+            process.setProcessEnvironment(environment);
+            process.start(QString(TESUVO_PROGRAM_DIR "/") + program, {option});
+            process.waitForFinished(20000);
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << program;
+            EXPECT_EQ(process.exitCode(), 0) << program << " " << option.toStdString();
+            return QString::fromUtf8(process.readAllStandardOutput());
+        };
+        const QString help = run("--help");
+        const QString man = run("--man");
+        EXPECT_TRUE(run("--version").startsWith(QString(program) + " 0."));
+        ASSERT_TRUE(help.startsWith(QString("usage: ") + program));
+        const QRegularExpression boldTerm(R"(^\\fB(.*?)\\fR)", QRegularExpression::MultilineOption);
+        int terms = 0;
+        for (auto match = boldTerm.globalMatch(man); match.hasNext(); ++terms) {
+            const QString term = match.next().captured(1).replace("\\-", "-");
+            EXPECT_TRUE(help.contains("  " + term)) << program << ": " << term.toStdString();
+        }
+        EXPECT_GT(terms, 5) << program;
+    }
+    int exitCode = -1;
+    runTool({"no-such-verb"}, &exitCode);
+    EXPECT_EQ(exitCode, 2);
 }
 
 TEST(TesuvoctlDecode, RefusesWhatNoDecoderTakes) {
