@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   # build and test tooling
   cmake ninja-build g++ pkg-config clang libfuzzer-14-dev clang-format ccache
+  desktop-file-utils appstream
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   # application framework
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-l10n-tools qt6-tools-dev libgl-dev

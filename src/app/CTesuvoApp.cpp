@@ -61,6 +61,8 @@ CTesuvoApp::CTesuvoApp(int& argc, char** argv)
     setStyle(new DeferredIconStyle);
     setApplicationName(QStringLiteral("tesuvo"));
     setApplicationDisplayName(QStringLiteral("Tesuvo"));
+    // Wayland compositors match the window to the installed desktop entry (and its icon) by this.
+    setDesktopFileName(QStringLiteral("io.github.tesuvo.Tesuvo"));
     setApplicationVersion(QString::fromLatin1(version::kText));
     setQuitOnLastWindowClosed(true);
 }
