@@ -18,7 +18,7 @@ packages=(
   libmpv-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgs10 libmigemo1 cmigemo-common
   # display under test, fonts
-  xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-utils fonts-ipafont-gothic
+  xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-utils fonts-ipafont-gothic weston qt6-wayland
   # test oracles
   libjpeg-turbo-progs libimage-exiftool-perl imagemagick ffmpeg ghostscript zip unzip
 )
