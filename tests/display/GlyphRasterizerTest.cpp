@@ -74,6 +74,37 @@ TEST(GlyphRasterizer, RowsAreBottomUpAndDescendersFit) {
     }
 }
 
+// The panels' default family ("MS UI Gothic") is not on a Linux system: fontconfig's fallback
+// must still draw Japanese names with real glyphs, each its own and none the missing-glyph box
+// that an unassigned code point gets. Skipped where no Japanese font is installed.
+TEST(GlyphRasterizer, JapaneseNamesDrawRealGlyphsThroughTheDefaultFamily) {
+    const GlyphRasterizer rasterizer(GlyphRasterizer::kFallbackFamily, kHeight);
+    if (!QFontMetrics(QFont("IPAGothic")).inFont(QChar(u'\u3042')) &&
+        !QFontMetrics(rasterizer.font()).inFont(QChar(u'\u3042')))
+        GTEST_SKIP() << "no Japanese font installed";
+    const std::vector<uint16_t> missing = rasterizer.render(u'\u0378').texels;
+    std::vector<std::vector<uint16_t>> seen;
+    for (const char16_t ch : std::u16string_view(u"\u3042\u3044\u6f22\u5b57\u30ab\u30ca")) {
+        SCOPED_TRACE(int(ch));
+        const std::vector<uint16_t> texels = rasterizer.render(ch).texels;
+        EXPECT_NE(texels, missing);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), texels), seen.end());
+        seen.push_back(texels);
+    }
+}
+
+// Whatever fonts there are (CTest also runs this with a font configuration that holds only
+// DejaVu), Latin names draw and a Japanese one draws something rather than nothing.
+TEST(GlyphRasterizer, TextDrawsWithoutTheJapaneseFonts) {
+    const GlyphRasterizer rasterizer(GlyphRasterizer::kFallbackFamily, kHeight);
+    for (const char16_t ch : std::u16string_view(u"Aa9_\u3042")) {
+        SCOPED_TRACE(int(ch));
+        const GlyphRasterizer::Glyph glyph = rasterizer.render(ch);
+        EXPECT_NE(coveredRows(glyph, kHeight).first, -1);
+        EXPECT_GT(glyph.advance, 0);
+    }
+}
+
 }  // namespace
 }  // namespace tesuvo::display
 
