@@ -180,6 +180,24 @@ ClientSize CTesuvoView::clientSize() const {
             std::max(1, int(std::lround(height() * ratio)))};
 }
 
+int CTesuvoView::deviceLength(int standardPixels) const {
+    return std::max(1, int(std::lround(standardPixels * devicePixelRatioF())));
+}
+
+int CTesuvoView::textHeight() const {
+    return deviceLength(settings_.number(NumberSetting::TextHeight));
+}
+
+int CTesuvoView::infoTextHeight() const {
+    return deviceLength(settings_.number(NumberSetting::InfoTextHeight));
+}
+
+filelist::PanelMetrics CTesuvoView::panelMetrics() const {
+    return filelist::panelMetrics(
+        settings_.number(NumberSetting::ThumbRow), settings_.number(NumberSetting::FileListColumn),
+        deviceLength(settings_.number(NumberSetting::ThumbPolygonSize)), textHeight());
+}
+
 bool CTesuvoView::effectsEnabled() const {
     return settings_.number(NumberSetting::EnableEffect);
 }
@@ -308,10 +326,9 @@ void CTesuvoView::writeDeviceLog() {
 }
 
 void CTesuvoView::initTextObjects() {
-    mainText_.InitText(device_.get(), settings_.string(StringSetting::FontFamily),
-                       settings_.number(NumberSetting::TextHeight), 4);
+    mainText_.InitText(device_.get(), settings_.string(StringSetting::FontFamily), textHeight(), 4);
     infoText_.InitText(device_.get(), settings_.string(StringSetting::InfoFontFamily),
-                       settings_.number(NumberSetting::InfoTextHeight), 2);
+                       infoTextHeight(), 2);
     rebuildMainText_ = rebuildInfoText_ = false;
 }
 

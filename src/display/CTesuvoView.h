@@ -17,6 +17,7 @@
 #include "display/ViewOverlay.h"
 #include "display/gpu/Device.h"
 #include "filelist/CTesuvoDoc.h"
+#include "filelist/FileListPaging.h"
 #include "filelist/Navigator.h"
 #include "filelist/SlideshowTimer.h"
 #include "platform/SettingsStore.h"
@@ -57,6 +58,14 @@ public:
 
     const platform::SettingsSnapshot& settings() const { return settings_; }
     platform::SettingsSnapshot& settings() { return settings_; }
+    // Lengths the settings give in pixels of a standard-density screen, in device pixels: text
+    // and panels keep their size on a high-density screen (QT_SCALE_FACTOR=2, a 4K panel) while
+    // pictures stay one image pixel per device pixel.
+    int deviceLength(int standardPixels) const;
+    int textHeight() const;      // TextHeight
+    int infoTextHeight() const;  // InfoTextHeight
+    // The file list and thumbnail panel's cells, from the settings, in device pixels.
+    filelist::PanelMetrics panelMetrics() const;
     QColor backgroundColor() const;
     uint32_t backgroundArgb() const;
 

@@ -42,13 +42,9 @@ bool FileListPanel::Frame::isDisplayed(int position) const {
 
 FileListPanel::Frame FileListPanel::frameOf(filelist::FileListUtil* list,
                                             const std::vector<int>& displayedPositions) const {
-    const platform::SettingsSnapshot& settings = view_.settings();
     Frame frame;
     frame.list = list;
-    frame.metrics = filelist::panelMetrics(settings.number(NumberSetting::ThumbRow),
-                                           settings.number(NumberSetting::FileListColumn),
-                                           settings.number(NumberSetting::ThumbPolygonSize),
-                                           settings.number(NumberSetting::TextHeight));
+    frame.metrics = view_.panelMetrics();
     frame.level = view_.panels().fade.level();
     frame.clientWidth = view_.device() ? view_.device()->viewport().width : 0;
     frame.clientHeight = view_.device() ? view_.device()->viewport().height : 0;

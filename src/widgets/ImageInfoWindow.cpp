@@ -53,7 +53,7 @@ void ImageInfoWindow::draw(display::SceneRenderer& scene) {
 
     const int clientWidth = view_.device()->viewport().width;
     const int clientHeight = view_.device()->viewport().height;
-    const int lineHeight = std::max(1, view_.settings().number(NumberSetting::InfoTextHeight));
+    const int lineHeight = std::max(1, view_.infoTextHeight());
     const int maxWidth = std::max(0, (clientWidth - 16) / int(shown.size()));
     const bool swapped = view_.settings().flag(NumberSetting::OpenLeft);
     display::TextObject& text = view_.infoText();

@@ -178,7 +178,7 @@ void MovieWidget::draw(display::SceneRenderer& scene) {
         return;
     }
     const int width = device->viewport().width, height = device->viewport().height;
-    const int infoHeight = view_.settings().number(platform::NumberSetting::InfoTextHeight);
+    const int infoHeight = view_.infoTextHeight();
     layout_ = movieControllerLayout(width, height, infoHeight);
     rect = layout_.controller;
     scroll_.rect = layout_.positionBar;
@@ -338,7 +338,7 @@ void MovieWidget::drawCallout(display::SceneRenderer& scene, int level) {
         label = movieClockText(scrollTimeAt(x));
     if (label.isEmpty()) return;
     display::TextObject& text = view_.infoText();
-    const int infoHeight = view_.settings().number(platform::NumberSetting::InfoTextHeight);
+    const int infoHeight = view_.infoTextHeight();
     const int labelWidth = text.MeasureText(label).width();
     const int lineY = y - 16, lineX = x + 16;
     scene.drawLineStrip({{x, y, colour::kFrame},

@@ -96,7 +96,7 @@ void SeekBarWidget::draw(display::SceneRenderer& scene, filelist::FileListUtil* 
     display::gpu::Device* device = view_.device();
     if (!device) return;
     const int width = device->viewport().width, height = device->viewport().height;
-    const int infoHeight = view_.settings().number(NumberSetting::InfoTextHeight);
+    const int infoHeight = view_.infoTextHeight();
     layout_ = seekBarLayout(0, width, height, infoHeight);
     rect = layout_.bar;
     if (!registered_) {
@@ -155,11 +155,7 @@ void SeekBarWidget::draw(display::SceneRenderer& scene, filelist::FileListUtil* 
 
 void SeekBarWidget::drawPreview(display::SceneRenderer& scene, filelist::FileListUtil& list,
                                 int position, int level, QPoint pointer) {
-    const platform::SettingsSnapshot& settings = view_.settings();
-    const filelist::PanelMetrics m = filelist::panelMetrics(
-        settings.number(NumberSetting::ThumbRow), settings.number(NumberSetting::FileListColumn),
-        settings.number(NumberSetting::ThumbPolygonSize),
-        settings.number(NumberSetting::TextHeight));
+    const filelist::PanelMetrics m = view_.panelMetrics();
     const int clientRight = view_.device()->viewport().width;
     const int cellW = m.cellWidth(), cellH = m.cellHeight(), edge = m.edge;
     const int x0 = std::min(pointer.x() + 32, clientRight - cellW);

@@ -16,10 +16,12 @@ struct RenderRun {
     QByteArray errors;
 };
 
-RenderRun render(const QString& home, const QStringList& arguments) {
+RenderRun render(const QString& home, const QStringList& arguments,
+                 const QString& scaleFactor = QString()) {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TESUVO_HOME", home);
+    if (!scaleFactor.isEmpty()) environment.insert("QT_SCALE_FACTOR", scaleFactor);
     tool.setProcessEnvironment(environment);
     tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", QStringList{"render"} + arguments);
     tool.waitForFinished(60000);
@@ -70,6 +72,41 @@ TEST(TesuvoctlRender, OriginalSizeStartsWhereTheFitRulePutsIt) {
         EXPECT_EQ(frame.pixel(left, top + 100) & 0xFFFFFF, 0x0000FFu) << size.toStdString();
         EXPECT_EQ(frame.pixel(left - 1, top + 100) & 0xFFFFFF, background) << size.toStdString();
     }
+}
+
+// On a screen of twice the density the picture at original size still covers one device pixel
+// per image pixel, while the information text and the file list grow with the density.
+TEST(TesuvoctlRender, HighDensityKeepsPicturePixelsAndScalesTheText) {
+    QTemporaryDir home;
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(QColor(0, 200, 0));
+    const QString path = home.filePath("green-60x40.png");
+    ASSERT_TRUE(picture.save(path));
+    const QString out = home.filePath("frame.png");
+    struct Counts {
+        int green = 0, bright = 0;
+    };
+    auto run = [&](const char* factor) {
+        const RenderRun result = render(
+            home.path(), {path, "--out", out, "--size", "300x200", "--fit", "2", "--info"}, factor);
+        EXPECT_EQ(result.exitCode, 0) << result.errors.constData();
+        const QImage frame(out);
+        EXPECT_EQ(frame.width(), 300 * QByteArray(factor).toInt()) << factor;
+        Counts counts;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb pixel = frame.pixel(x, y);
+                if ((pixel & 0xFFFFFF) == 0x00C800u) ++counts.green;
+                if (qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200) ++counts.bright;
+            }
+        return counts;
+    };
+    const Counts single = run("1"), twice = run("2");
+    EXPECT_EQ(single.green, 60 * 40);
+    EXPECT_EQ(twice.green, 60 * 40);
+    // The text's pixels: about four times as many at twice the density.
+    ASSERT_GT(single.bright, 50);
+    EXPECT_GT(twice.bright, single.bright * 5 / 2);
 }
 
 bool near(QRgb pixel, QRgb expected, int tolerance = 40) {
