@@ -21,6 +21,7 @@ packages=(
   xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-utils fonts-ipafont-gothic weston qt6-wayland
   # test oracles
   libjpeg-turbo-progs libimage-exiftool-perl imagemagick ffmpeg ghostscript zip unzip
+  libarchive-tools python3
 )
 
 # dpkg-query prints nothing for a package it has never heard of, so ask one by one.
