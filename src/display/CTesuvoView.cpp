@@ -63,7 +63,10 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
     connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
         if (pageDrawn_ && !transitionActive_ && document_.pageAwaitingScreen()) {
             document_.setPageAwaitingScreen(false);
-            platform::trace("page-on-screen");
+            // With the GL textures alive, so that a long run can see whether they pile up.
+            platform::trace(
+                "page-on-screen",
+                QStringLiteral("textures=%1").arg(device_ ? device_->liveTextures() : 0));
             // The page's movies start once their first frame is on screen, so the first
             // frames of playback do not wait behind the page's own.
             if (moviesAwaitPage_) {

@@ -206,7 +206,7 @@ void Device::readCapabilities() {
 }
 
 void Device::beginFrame(GLuint framebuffer, int width, int height) {
-    for (GLuint name : graveyard_->takeAll()) gl_->glDeleteTextures(1, &name);
+    deleteGraveyard();
     framebuffer_ = framebuffer;
     targetWidth_ = std::max(1, width);
     targetHeight_ = std::max(1, height);
@@ -524,7 +524,7 @@ void Device::setEffectPicture(int tileWidth, int tileHeight, int pictureWidth, i
 void Device::setToneCurve(const uint8_t* rgb) {
     gl_->glActiveTexture(GL_TEXTURE0 + kToneCurveUnit);
     if (!toneCurve_) {
-        gl_->glGenTextures(1, &toneCurve_);
+        toneCurve_ = newTextureName();
         gl_->glBindTexture(GL_TEXTURE_2D, toneCurve_);
         // One level, no filtering: each level looks up its own entry.
         gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -590,8 +590,7 @@ void Device::drawTiled(const Vertex* vertices, int count, const TileTable& table
 std::shared_ptr<TileTable> Device::createTileTable(int columns, int rows, const int16_t* pairs) {
     if (columns <= 0 || rows <= 0 || columns > caps_.maxTextureSize || rows > caps_.maxTextureSize)
         return nullptr;
-    GLuint name = 0;
-    gl_->glGenTextures(1, &name);
+    const GLuint name = newTextureName();
     gl_->glActiveTexture(GL_TEXTURE2);
     gl_->glBindTexture(GL_TEXTURE_2D, name);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
@@ -655,8 +654,7 @@ std::shared_ptr<TextureArray> Device::newArray(int width, int height, TextureFor
 
     while (gl_->glGetError() != GL_NO_ERROR) {
     }
-    GLuint name = 0;
-    gl_->glGenTextures(1, &name);
+    const GLuint name = newTextureName();
     gl_->glBindTexture(GL_TEXTURE_2D_ARRAY, name);
     const GLenum internal = format == TextureFormat::BGRA8 ? GL_RGBA8 : GL_RGBA4;
     const GLenum type = format == TextureFormat::BGRA8 ? GL_UNSIGNED_INT_8_8_8_8_REV
@@ -670,7 +668,7 @@ std::shared_ptr<TextureArray> Device::newArray(int width, int height, TextureFor
     gl_->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
     gl_->glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
     if (gl_->glGetError() != GL_NO_ERROR) {
-        gl_->glDeleteTextures(1, &name);
+        deleteTextureName(name);
         return nullptr;
     }
     auto array =
@@ -684,7 +682,24 @@ void Device::endReservation() {
 }
 
 void Device::collectGarbage() {
-    for (GLuint name : graveyard_->takeAll()) gl_->glDeleteTextures(1, &name);
+    deleteGraveyard();
+}
+
+GLuint Device::newTextureName() {
+    GLuint name = 0;
+    gl_->glGenTextures(1, &name);
+    if (name) ++liveTextures_;
+    return name;
+}
+
+void Device::deleteTextureName(GLuint name) {
+    if (!name) return;
+    gl_->glDeleteTextures(1, &name);
+    --liveTextures_;
+}
+
+void Device::deleteGraveyard() {
+    for (GLuint name : graveyard_->takeAll()) deleteTextureName(name);
 }
 
 }  // namespace tesuvo::display::gpu

@@ -137,8 +137,14 @@ public:
     // Releases every GL object made so far except the program (the owners of textures keep
     // their references; their layers simply go back).
     void collectGarbage();
+    // Textures made and not yet deleted (pictures' arrays, tile tables, the tone curve): a long run
+    // that keeps this from growing holds no GL objects it has stopped using.
+    int liveTextures() const { return liveTextures_; }
 
 private:
+    GLuint newTextureName();              // glGenTextures, counted
+    void deleteTextureName(GLuint name);  // glDeleteTextures, counted
+    void deleteGraveyard();               // the names released since the last call
     explicit Device(QOpenGLFunctions_3_3_Core* gl);
     bool build(QOpenGLContext* context, const QString& programCacheFile, QByteArray* error);
     void readCapabilities();
@@ -203,6 +209,7 @@ private:
     int effectTileWidth_ = 0, effectTileHeight_ = 0;
     int effectPictureWidth_ = 0, effectPictureHeight_ = 0;
     GLuint toneCurve_ = 0;
+    int liveTextures_ = 0;  // GL thread only
     // The tiled draw under way: its array and tile size.
     int tiledArrayIndex_ = 0, tiledTileWidth_ = 1, tiledTileHeight_ = 1;
     bool uniformsDirty_ = true;
