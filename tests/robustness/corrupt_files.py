@@ -72,9 +72,9 @@ def make_fixtures(folder: Path, tool: Path) -> list:
     if shutil.which("bsdtar"):
         run_quiet(["bsdtar", "--format", "7zip", "-cf", str(folder / "pictures.7z"), "-C",
                    str(folder)] + [p.name for p in pictures[:2]])
-    (folder / "set.tfl").write_bytes(
-        b"Tesuvo TFL v1.40\r\n" + b"".join(b"F " + str(p).encode() + b"\r\n"
-                                            for p in pictures[:3]))
+    (folder / "set.tfl").write_text("Tesuvo TFL v1.40\r\n" + "".join(
+        f"D={p.parent}/\r\nF={p.name}\r\nA=\r\nX=\r\nUSE_WAVE=0\r\nWAVE=\r\nUSE_EF_N=0\r\n"
+        f"EF_N=-1\r\nT=0\r\nS=0\r\n" for p in pictures[:3]))
     corpus = ROOT / "fuzz" / "corpus"
     shutil.copy(corpus / "key_file" / "current-v143.key", folder / "Tesuvo.key")
     shutil.copy(corpus / "key_file" / "legacy-v100.key", folder / "legacy.key")
@@ -156,6 +156,8 @@ def run_tool(tool: Path, arguments: list, home: Path, deadline: float) -> str:
                               stderr=subprocess.PIPE, timeout=deadline, check=False)
     except subprocess.TimeoutExpired:
         return "hang"
+    except OSError as error:  # the program could not start at all (e.g. being rebuilt)
+        return f"not started: {error}"
     finding = check(done.returncode, done.stderr, False)
     if not finding and done.returncode == 99:
         finding = "sanitizer (exit 99)"
