@@ -274,6 +274,18 @@ TEST(TesuvoctlInstall, TheInstalledProgramFindsItsFolderThroughTheLink) {
           "share/icons/hicolor/scalable/apps/tesuvo.svg", "share/man/man1/tesuvo.1.gz",
           "share/man/man1/tesuvoctl.1.gz"})
         EXPECT_TRUE(QFileInfo::exists(prefix.filePath(file))) << file;
+    // Every picture the manual shows is installed beside it.
+    QFile manual(prefix.filePath("lib/tesuvo/manual.html"));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QRegularExpression image(R"re(<img[^>]*\ssrc="([^"]+)")re");
+    int images = 0;
+    for (auto match = image.globalMatch(QString::fromUtf8(manual.readAll())); match.hasNext();
+         ++images) {
+        const QString source = match.next().captured(1);
+        EXPECT_TRUE(QFileInfo::exists(prefix.filePath("lib/tesuvo/" + source)))
+            << source.toStdString();
+    }
+    EXPECT_GT(images, 0);
     QTemporaryDir home;
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
