@@ -1,6 +1,7 @@
 #include "app/DesktopApplications.h"
 
 #include <QMimeDatabase>
+#include <QSet>
 
 // GLib names a structure field "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -54,24 +55,29 @@ std::vector<DesktopApplication> applicationsForFile(const QString& path) {
     if (type.isEmpty()) return applications;
     const GObjectPtr<GAppInfo> preferred(g_app_info_get_default_for_type(type.constData(), FALSE));
     const char* preferredId = preferred ? g_app_info_get_id(preferred.get()) : nullptr;
-    ObjectList all;
-    all.items = g_app_info_get_all_for_type(type.constData());
-    // Without the desktop's MIME cache (update-desktop-database never ran) GIO finds nothing by
-    // type: the entries' own MimeType lists are read instead.
-    const bool scanEntries = all.items == nullptr;
-    if (scanEntries) all.items = g_app_info_get_all();
-    for (GList* item = all.items; item; item = item->next) {
-        auto* info = static_cast<GAppInfo*>(item->data);
+    // GIO finds applications by type through each folder's MIME cache; an entry in a folder whose
+    // cache is missing or stale (update-desktop-database never ran there, as in a user's own
+    // folder after a plain copy) is only found by its own MimeType list, so both are read.
+    ObjectList byType, every;
+    byType.items = g_app_info_get_all_for_type(type.constData());
+    every.items = g_app_info_get_all();
+    QSet<QByteArray> seen;
+    auto add = [&](GAppInfo* info, bool checkType) {
         const char* id = g_app_info_get_id(info);
-        if (!id || !g_app_info_should_show(info)) continue;
-        if (scanEntries && !supportsType(info, type.constData())) continue;
+        if (!id || seen.contains(id) || !g_app_info_should_show(info)) return;
+        if (checkType && !supportsType(info, type.constData())) return;
+        seen.insert(id);
         DesktopApplication application{QString::fromUtf8(id),
                                        QString::fromUtf8(g_app_info_get_name(info))};
         if (preferredId && qstrcmp(id, preferredId) == 0)
             applications.insert(applications.begin(), std::move(application));
         else
             applications.push_back(std::move(application));
-    }
+    };
+    for (GList* item = byType.items; item; item = item->next)
+        add(static_cast<GAppInfo*>(item->data), false);
+    for (GList* item = every.items; item; item = item->next)
+        add(static_cast<GAppInfo*>(item->data), true);
     return applications;
 }
 
