@@ -2,7 +2,8 @@
 # Configures and builds one build tree. Usage: scripts/build.sh [normal|sanitize|thread|release]
 #                             [target...]
 #   normal    build/          the program, plug-ins, tools, every test (gcc)
-#   sanitize  build-asan/     the same under -fsanitize=address,undefined, plus the fuzz targets (clang)
+#   sanitize  build-asan/     the same under -fsanitize=address,undefined, window tests and the
+#                             fuzz targets included (clang)
 #   thread    build-tsan/     the same under -fsanitize=thread, window tests included (clang)
 #   release   build-release/  what a packager builds: the Release type (gcc)
 # Targets after the kind build only those (and what they need); none builds everything.
@@ -22,7 +23,7 @@ case "$kind" in
   sanitize)
     dir="$root/build-asan"
     CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTESUVO_WERROR=ON -DTESUVO_SANITIZE=ON -DTESUVO_FUZZ=ON -DTESUVO_GUI_TESTS=OFF \
+      -DTESUVO_WERROR=ON -DTESUVO_SANITIZE=ON -DTESUVO_FUZZ=ON -DTESUVO_GUI_TESTS=ON \
       "${launcher[@]}" >/dev/null
     ;;
   thread)

@@ -2,8 +2,8 @@
 # Installs what is missing, builds everything, and runs every test:
 #   0. the sources against .clang-format;
 #   1. the normal build: unit tests and the window tests (each in its own Xvfb server);
-#   2. the sanitizer build (address and undefined behaviour): unit tests and a short run of each
-#      fuzz target;
+#   2. the sanitizer build (address and undefined behaviour): unit tests, a short run of each
+#      fuzz target, and the window tests once more (the programs they start are instrumented too);
 #   3. the thread sanitizer build: unit tests and the window tests that start threads (label
 #      "gui-threads"); tests/tsan.supp names only the libraries built without instrumentation;
 #   4. the Release build a packager makes, so that no warning of the optimiser's returns.
@@ -25,8 +25,8 @@ echo "== tests of the normal build"
 
 echo "== sanitizer build"
 "$root/scripts/build.sh" sanitize
-echo "== unit and fuzz tests under the sanitizers"
-(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L 'unit|fuzz') || status=1
+echo "== unit, fuzz and window tests under the sanitizers"
+(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L 'unit|fuzz|gui') || status=1
 
 echo "== thread sanitizer build"
 "$root/scripts/build.sh" thread
