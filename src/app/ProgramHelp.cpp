@@ -2,13 +2,7 @@
 
 namespace tesuvo::app {
 
-namespace {
-
-platform::HelpEntry entry(const char* name, const char* argument, const char* text) {
-    return {QString::fromUtf8(name), QString::fromUtf8(argument), QString::fromUtf8(text), {}};
-}
-
-}  // namespace
+using platform::helpEntry;
 
 platform::HelpPage programHelpPage() {
     platform::HelpPage page;
@@ -28,38 +22,37 @@ platform::HelpPage programHelpPage() {
                        "running viewer unless multiple instances are allowed.")};
     page.sections << platform::HelpSection{
         QStringLiteral("OPTIONS"),
-        {entry("PATH", "", "The image, folder, archive, document or library file to open."),
-         entry("-s", "",
-               "Started as a screen saver (a program file named *.scr): show the last opened "
-               "path as a slideshow."),
-         entry("-p", "", "Screen saver preview request: quit at once."),
-         entry("-c, -pt", "", "Accepted and ignored."),
-         entry("--help", "", "Print this help and exit."),
-         entry("--version", "", "Print the version and exit."),
-         entry("--man", "", "Print this help as a manual page (roff) and exit.")}};
+        {helpEntry("PATH", "", "The image, folder, archive, document or library file to open."),
+         helpEntry("-s", "",
+                   "Started as a screen saver (a program file named *.scr): show the last opened "
+                   "path as a slideshow."),
+         helpEntry("-p", "", "Screen saver preview request: quit at once."),
+         helpEntry("-c, -pt", "", "Accepted and ignored.")}};
+    page.sections.back().entries << platform::helpOptionEntries();
     page.sections << platform::HelpSection{
         QStringLiteral("ENVIRONMENT"),
-        {entry("TESUVO_HOME", "",
-               "When set, this folder is both the settings and the cache folder."),
-         entry("TESUVO_TRACE", "",
-               "When 1, print timestamped progress lines (open, first-frame, device-created, ...) "
-               "on standard error."),
-         entry("XDG_CONFIG_HOME, XDG_CACHE_HOME", "",
-               "Where the settings and the cache folders go (tesuvo/ below each).")}};
+        {helpEntry("TESUVO_HOME", "",
+                   "When set, this folder is both the settings and the cache folder."),
+         helpEntry(
+             "TESUVO_TRACE", "",
+             "When 1, print timestamped progress lines (open, first-frame, device-created, ...) "
+             "on standard error."),
+         helpEntry("XDG_CONFIG_HOME, XDG_CACHE_HOME", "",
+                   "Where the settings and the cache folders go (tesuvo/ below each).")}};
     page.sections << platform::HelpSection{
         QStringLiteral("FILES"),
-        {entry("~/.config/tesuvo/Tesuvo.ini", "", "The settings."),
-         entry("~/.config/tesuvo/Tesuvo.key", "", "The key, mouse and gesture bindings."),
-         entry("~/.config/tesuvo/tesuvo.his, tesuvo2.his", "", "The histories."),
-         entry("~/.config/tesuvo/library/", "", "The library files."),
-         entry("~/.cache/tesuvo/TesuvoThumb/", "", "The thumbnail databases."),
-         entry("~/.cache/tesuvo/TesuvoTemp/", "",
-               "Files taken out of archives; emptied by the first viewer at start."),
-         entry("lib/tesuvo/DefaultSPIs/", "",
-               "The plug-ins that ship with the program, in its installed folder; the setting "
-               "SusiePathName names a folder of more."),
-         entry("lib/tesuvo/TesuvoShader/, lib/tesuvo/BaseTextures/", "",
-               "The filter effects and base textures that ship with the program.")}};
+        {helpEntry("~/.config/tesuvo/Tesuvo.ini", "", "The settings."),
+         helpEntry("~/.config/tesuvo/Tesuvo.key", "", "The key, mouse and gesture bindings."),
+         helpEntry("~/.config/tesuvo/tesuvo.his, tesuvo2.his", "", "The histories."),
+         helpEntry("~/.config/tesuvo/library/", "", "The library files."),
+         helpEntry("~/.cache/tesuvo/TesuvoThumb/", "", "The thumbnail databases."),
+         helpEntry("~/.cache/tesuvo/TesuvoTemp/", "",
+                   "Files taken out of archives; emptied by the first viewer at start."),
+         helpEntry("lib/tesuvo/DefaultSPIs/", "",
+                   "The plug-ins that ship with the program, in its installed folder; the setting "
+                   "SusiePathName names a folder of more."),
+         helpEntry("lib/tesuvo/TesuvoShader/, lib/tesuvo/BaseTextures/", "",
+                   "The filter effects and base textures that ship with the program.")}};
     page.seeAlso = {QStringLiteral("tesuvoctl(1)")};
     return page;
 }

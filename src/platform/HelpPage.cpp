@@ -70,6 +70,16 @@ QString roffEntryHead(const HelpEntry& entry) {
 
 }  // namespace
 
+HelpEntry helpEntry(const char* name, const char* argument, const char* text) {
+    return {QString::fromUtf8(name), QString::fromUtf8(argument), QString::fromUtf8(text), {}};
+}
+
+QList<HelpEntry> helpOptionEntries() {
+    return {helpEntry("--help", "", "Print this help and exit."),
+            helpEntry("--version", "", "Print the version and exit."),
+            helpEntry("--man", "", "Print this help as a manual page (roff) and exit.")};
+}
+
 QString helpText(const HelpPage& page) {
     QString out = QStringLiteral("usage: ") + page.synopsis + u'\n';
     for (const QString& paragraph : page.description) {

@@ -29,6 +29,12 @@ struct HelpPage {
     QStringList seeAlso;  // other manual pages: "tesuvo(1)"
 };
 
+// An entry without options, from UTF-8 texts.
+HelpEntry helpEntry(const char* name, const char* argument, const char* text);
+
+// The entries of --help, --version and --man, which runHelpOption answers for every program.
+QList<HelpEntry> helpOptionEntries();
+
 // The --help text: synopsis, description, then each section with its entries indented and
 // wrapped to fit 100 columns.
 QString helpText(const HelpPage& page);

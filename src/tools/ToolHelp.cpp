@@ -10,8 +10,9 @@ using platform::HelpEntry;
 
 namespace {
 
+// A verb's option.
 HelpEntry option(const char* name, const char* argument, const char* text) {
-    return {QString::fromUtf8(name), QString::fromUtf8(argument), QString::fromUtf8(text), {}};
+    return platform::helpEntry(name, argument, text);
 }
 
 const HelpEntry kThreshold =
@@ -124,11 +125,8 @@ platform::HelpPage toolHelpPage() {
     platform::HelpSection verbs{QStringLiteral("VERBS"), {}};
     for (const ToolVerb& verb : toolVerbs()) verbs.entries << verb.help;
     page.sections << verbs;
-    page.sections << platform::HelpSection{
-        QStringLiteral("OPTIONS"),
-        {option("--help", "", "Print this help and exit."),
-         option("--version", "", "Print the version and exit."),
-         option("--man", "", "Print this help as a manual page (roff) and exit.")}};
+    page.sections << platform::HelpSection{QStringLiteral("OPTIONS"),
+                                           platform::helpOptionEntries()};
     page.sections << platform::HelpSection{
         QStringLiteral("ENVIRONMENT"),
         {option("TESUVO_HOME", "",
