@@ -15,7 +15,8 @@ constexpr int kWidth = 100;
 void appendWrapped(QString& out, const QString& lead, const QString& text, int indent) {
     QString line = lead;
     const QString pad(indent, u' ');
-    if (line.size() < indent)
+    // The text starts on the lead's line when at least two spaces still separate them.
+    if (line.size() + 2 <= indent)
         line += QString(indent - line.size(), u' ');
     else if (!line.isEmpty() && !text.isEmpty()) {
         out += line + u'\n';
