@@ -7,20 +7,16 @@
 namespace tesuvo::tools {
 
 using platform::HelpEntry;
+using platform::helpEntry;
 
 namespace {
 
-// A verb's option.
-HelpEntry option(const char* name, const char* argument, const char* text) {
-    return platform::helpEntry(name, argument, text);
-}
-
 const HelpEntry kThreshold =
-    option("--threshold", "T",
-           "Reduce pictures of more than T pixels while decoding, as the view does (the "
-           "ImageSizeThreshold setting; 0 never reduces).");
+    helpEntry("--threshold", "T",
+              "Reduce pictures of more than T pixels while decoding, as the view does (the "
+              "ImageSizeThreshold setting; 0 never reduces).");
 const HelpEntry kThumbnail =
-    option("--thumbnail", "", "Decode as the thumbnail maker does (smaller, faster).");
+    helpEntry("--thumbnail", "", "Decode as the thumbnail maker does (smaller, faster).");
 
 }  // namespace
 
@@ -32,7 +28,7 @@ const std::vector<ToolVerb>& toolVerbs() {
           QStringLiteral("Decode FILE as the viewer would and write its pixels, top row first. "
                          "When nothing decodes it, print what every decoder made of it, one line "
                          "each, and exit 1. An archive member is named archive.zip[member]."),
-          {option("--out", "OUT", "The file to write; .png or .ppm."), kThreshold, kThumbnail}}},
+          {helpEntry("--out", "OUT", "The file to write; .png or .ppm."), kThreshold, kThumbnail}}},
         {runInfo,
          {QStringLiteral("info"),
           QStringLiteral("FILE [OPTIONS]"),
@@ -46,15 +42,15 @@ const std::vector<ToolVerb>& toolVerbs() {
           QStringLiteral("[--file F]"),
           QStringLiteral("Print the key bindings: the defaults, then the key file. One line per "
                          "bound trigger: slot, trigger with modifiers, commands."),
-          {option("--file", "F", "Read F instead of Tesuvo.key of the settings folder.")}}},
+          {helpEntry("--file", "F", "Read F instead of Tesuvo.key of the settings folder.")}}},
         {runList,
          {QStringLiteral("list"),
           QStringLiteral("PATH [OPTIONS]"),
           QStringLiteral("Print the file list that opening PATH builds, in list order: a group "
                          "letter (D folder, L library, A archive, F file), a tab, the path."),
-          {option("--sort", "N", "Sort the list by algorithm N (the SortAlgorithm setting)."),
-           option("--rule", "N", "Use sort rule N (the SortRule setting)."),
-           option("--show-unknown", "0|1", "List files no decoder takes (1) or not (0).")}}},
+          {helpEntry("--sort", "N", "Sort the list by algorithm N (the SortAlgorithm setting)."),
+           helpEntry("--rule", "N", "Use sort rule N (the SortRule setting)."),
+           helpEntry("--show-unknown", "0|1", "List files no decoder takes (1) or not (0).")}}},
         {runMenus,
          {QStringLiteral("menus"),
           QString(),
@@ -72,42 +68,44 @@ const std::vector<ToolVerb>& toolVerbs() {
           QStringLiteral("PATH --out OUT.png [OPTIONS]"),
           QStringLiteral("Open PATH as the viewer would, draw one frame of the view on the GPU "
                          "and save it. Needs a display (Xvfb does)."),
-          {option("--out", "OUT.png", "The file to write."),
-           option("--size", "WxH", "The client size of the view; 1024x768 by default."),
-           option("--fit", "N", "The fit mode N (the FitAlways setting)."),
-           option("--zoom", "F", "Zoom by the factor F after the fit."),
-           option("--rotate", "x|y|z:DEG",
-                  "Turn the picture DEG degrees about an axis; may repeat."),
-           option("--twin", "", "Show two pages side by side."),
-           option("--loupe", "X,Y", "Show the loupe at the client point X,Y."),
-           option("--tex-size", "N", "The texture size setting (TexSize)."),
-           option("--file-list", "", "Draw the file list panel."),
-           option("--thumbnails", "", "Draw the thumbnail panel with its thumbnails."),
-           option("--seek-bar", "", "Draw the image seek bar, unfolded."),
-           option("--info", "", "Draw the image information window."),
-           option("--filter", "NAME", "Draw through the effect file NAME, e.g. grayscale.fx."),
-           option("--base-texture", "FILE",
-                  "Combine the picture with the base texture FILE of BaseTextures/.")}}},
+          {helpEntry("--out", "OUT.png", "The file to write."),
+           helpEntry("--size", "WxH", "The client size of the view; 1024x768 by default."),
+           helpEntry("--fit", "N", "The fit mode N (the FitAlways setting)."),
+           helpEntry("--zoom", "F", "Zoom by the factor F after the fit."),
+           helpEntry("--rotate", "x|y|z:DEG",
+                     "Turn the picture DEG degrees about an axis; may repeat."),
+           helpEntry("--twin", "", "Show two pages side by side."),
+           helpEntry("--loupe", "X,Y", "Show the loupe at the client point X,Y."),
+           helpEntry("--tex-size", "N", "The texture size setting (TexSize)."),
+           helpEntry("--file-list", "", "Draw the file list panel."),
+           helpEntry("--thumbnails", "", "Draw the thumbnail panel with its thumbnails."),
+           helpEntry("--seek-bar", "", "Draw the image seek bar, unfolded."),
+           helpEntry("--info", "", "Draw the image information window."),
+           helpEntry("--filter", "NAME", "Draw through the effect file NAME, e.g. grayscale.fx."),
+           helpEntry("--base-texture", "FILE",
+                     "Combine the picture with the base texture FILE of BaseTextures/.")}}},
         {runSettings,
          {QStringLiteral("settings"),
           QStringLiteral("[--set Section.Key=value]..."),
           QStringLiteral("Print every effective setting as Section.Key=value. With --set, check "
                          "the values as the settings dialog does and write them only when every "
                          "one is accepted."),
-          {option("--set", "Section.Key=value", "A setting to write; may repeat.")}}},
+          {helpEntry("--set", "Section.Key=value", "A setting to write; may repeat.")}}},
         {runThumb,
          {QStringLiteral("thumb"),
           QStringLiteral("key|get|create|optimize|verify ..."),
           QStringLiteral("The thumbnail database of the settings folder's configuration."),
-          {option("key", "PATH", "Print the key the entry PATH is stored under."),
-           option("get", "PATH --out OUT.png [--no-make]",
-                  "Write the stored thumbnail of PATH, making and storing it first unless "
-                  "--no-make is given."),
-           option("create", "DIR", "Make the thumbnails of everything below DIR."),
-           option("optimize", "[--drop-optical] [--drop-remote]",
-                  "Rewrite the database without unused space, optionally dropping the entries of "
-                  "optical and remote drives."),
-           option("verify", "[DB]", "Check every record of the database (or of the file DB).")}}},
+          {helpEntry("key", "PATH", "Print the key the entry PATH is stored under."),
+           helpEntry("get", "PATH --out OUT.png [--no-make]",
+                     "Write the stored thumbnail of PATH, making and storing it first unless "
+                     "--no-make is given."),
+           helpEntry("create", "DIR", "Make the thumbnails of everything below DIR."),
+           helpEntry(
+               "optimize", "[--drop-optical] [--drop-remote]",
+               "Rewrite the database without unused space, optionally dropping the entries of "
+               "optical and remote drives."),
+           helpEntry("verify", "[DB]",
+                     "Check every record of the database (or of the file DB).")}}},
     };
     return table;
 }
@@ -129,8 +127,8 @@ platform::HelpPage toolHelpPage() {
                                            platform::helpOptionEntries()};
     page.sections << platform::HelpSection{
         QStringLiteral("ENVIRONMENT"),
-        {option("TESUVO_HOME", "",
-                "When set, this folder is both the settings and the cache folder.")}};
+        {helpEntry("TESUVO_HOME", "",
+                   "When set, this folder is both the settings and the cache folder.")}};
     page.seeAlso = {QStringLiteral("tesuvo(1)")};
     return page;
 }

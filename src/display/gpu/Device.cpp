@@ -102,7 +102,7 @@ std::unique_ptr<Device> Device::create(QOpenGLContext* context, const QString& p
 Device::Device(QOpenGLFunctions_3_3_Core* gl) : gl_(gl) {}
 
 Device::~Device() {
-    for (GLuint name : graveyard_->takeAll()) gl_->glDeleteTextures(1, &name);
+    deleteGraveyard();
     if (toneCurve_) gl_->glDeleteTextures(1, &toneCurve_);
     // Arrays still referenced by textures are deleted with the context; their names must not be
     // deleted later by a device that does not own them.
