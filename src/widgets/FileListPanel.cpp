@@ -65,7 +65,9 @@ void FileListPanel::drawThumbnails(display::SceneRenderer& scene, filelist::File
                                    const std::vector<int>& displayedPositions) {
     display::PanelState& panels = view_.panels();
     cursorCellVisible_ = false;
-    panels.thumbnailRect = {};
+    // A panel that only faded out keeps its last rectangle: the pointer coming back over it is
+    // what shows it again.
+    if (!panels.thumbnailsShown || !list) panels.thumbnailRect = {};
     filelist::ThumbnailPanelState& worker = view_.document().thumbnailPanel();
     if (!view_.thumbnailsVisible() || !list) {
         thumbnails_.keepOnly(view_.document().listGeneration(), 0, 0);
@@ -82,7 +84,10 @@ void FileListPanel::drawThumbnails(display::SceneRenderer& scene, filelist::File
     panels.thumbnailFirst = range.first;
     worker.setVisibleRange(range.first, range.last);
     thumbnails_.keepOnly(view_.document().listGeneration(), range.first, range.last);
-    if (range.size() <= 0) return;
+    if (range.size() <= 0) {
+        panels.thumbnailRect = {};
+        return;
+    }
 
     // Cell places: each column one text line lower than the one before.
     const auto cellAt = [&m, &range](int position) {
@@ -170,7 +175,8 @@ void FileListPanel::drawCell(display::SceneRenderer& scene, const Frame& frame, 
 void FileListPanel::drawFileList(display::SceneRenderer& scene, filelist::FileListUtil* list,
                                  const std::vector<int>& displayedPositions) {
     display::PanelState& panels = view_.panels();
-    panels.fileListRect = {};
+    // Kept while the panels are only faded out, as the thumbnail rectangle is.
+    if (!panels.fileListShown || !list) panels.fileListRect = {};
     if (!view_.panelsVisible() || !list) return;
     const Frame frame = frameOf(list, displayedPositions);
     const filelist::PanelMetrics& m = frame.metrics;

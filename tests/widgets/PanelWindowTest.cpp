@@ -87,6 +87,23 @@ TEST_F(PanelWindow, PageUpFirstOnlyRevealsFadedPanels) {
     EXPECT_EQ(cursor(), 39);  // the last page: the last entry
 }
 
+TEST_F(PanelWindow, FadedPanelsComeBackWhenThePointerReturnsOverThem) {
+    viewer_.open(folderOf("fading", 5));
+    view().grabFramebuffer();
+    const QPoint away(470, 350), over = row(2);
+    ASSERT_TRUE(view().panels().fileListRect.contains(over));
+    mouse(view(), QEvent::MouseMove, away, Qt::NoButton);
+    view().panels().fade.hide();
+    view().grabFramebuffer();  // a frame without the panels
+    mouse(view(), QEvent::MouseMove, over, Qt::NoButton);
+    EXPECT_EQ(view().panels().fade.level(), 255);
+
+    // Switched off, the list leaves no place behind that the pointer could bring back.
+    view().ShowFileList(0);
+    view().grabFramebuffer();
+    EXPECT_FALSE(view().panels().fileListRect.contains(over));
+}
+
 TEST_F(PanelWindow, ScrollTrackRepeatsUntilTheThumbReachesThePointerThenDrags) {
     viewer_.open(folderOf("scroll", 200));
     view().grabFramebuffer();
