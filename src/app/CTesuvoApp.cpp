@@ -278,9 +278,12 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
             tell();
     };
     // The folder of a single opened image has been listed (on the list worker's thread): the
-    // caption shows the image's place in the list from now on.
+    // caption shows the image's place in the list from now on, and the file-list cursor stands
+    // on it.
     document_.onListed = [frame = frame_.get()] {
         QMetaObject::invokeMethod(frame, &CMainFrame::updateTitle, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&frame->view(), &display::CTesuvoView::CurrentImageListed,
+                                  Qt::QueuedConnection);
     };
     // From the full-decode worker: the view makes textures of the full picture.
     document_.onFullDecoded = frame_->view().fullDecodedNotice();

@@ -75,6 +75,9 @@ public:
     // The document shows another page: new display items for its slots. A new path always refits;
     // otherwise the fit mode decides.
     void ShowDocumentImages(bool newPath);
+    // GUI thread: the folder of a single opened image has been listed after it was shown. The
+    // file-list cursor, which had no entry to stand on, goes to the image on screen.
+    void CurrentImageListed();
 
     // Draws one frame (the paint handler calls it).
     void RenderFrame();

@@ -26,6 +26,18 @@ void CTesuvoView::SortFileList(int ordering, bool makeDefault) {
     update();
 }
 
+void CTesuvoView::CurrentImageListed() {
+    if (navigator_->cursor() >= 0) return;  // a step or a click placed it meanwhile
+    int shown = -1;
+    {
+        const std::lock_guard load(document_.loadLock());
+        shown = document_.firstShownPosition();
+    }
+    if (shown < 0) return;
+    navigator_->setCursor(shown);
+    update();
+}
+
 void CTesuvoView::ReloadFileList() {
     int cursor = navigator_->cursor();
     document_.ReloadList(cursor);

@@ -221,6 +221,7 @@ int runRender(const QStringList& arguments) {
         panels.imageInfoShown = options.info;
         view.settings().setFlag(platform::NumberSetting::EnableImageSeekBar, options.seekBar);
         makeListNow(document);
+        view.CurrentImageListed();
         overlay = std::make_unique<widgets::OverlayLayer>(view);
         if (options.seekBar) overlay->seekBar().holdOpen();
     }

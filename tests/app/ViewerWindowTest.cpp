@@ -122,6 +122,25 @@ TEST_F(ViewerWindowTest, CaptionOfASingleImageShowsItsPlaceOnceTheFolderIsListed
     ASSERT_TRUE(viewer.waitForExit());
 }
 
+TEST_F(ViewerWindowTest, FileListCursorOfASingleImageStandsOnItOnceTheFolderIsListed) {
+    // Opened alone, 2.jpg has no list position until its folder is listed; the cursor then moves
+    // to it, so Down and Right open the entry after it, not the folder's first one.
+    const QString folder = home() + "/cursor";
+    QDir().mkpath(folder);
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
+        ASSERT_TRUE(QFile::copy(kSamples + "01-landscape-with-exif.jpg", folder + "/" + name));
+    ViewerProcess viewer(options({folder + "/2.jpg"}));
+    ASSERT_TRUE(viewer.waitForTrace("listed"));
+    viewer.pressKey("Down");
+    viewer.pressKey("Right");
+    std::optional<QString> shown;
+    while ((shown = viewer.waitForTrace("shown")) && !shown->endsWith("3.jpg"))
+        EXPECT_FALSE(shown->endsWith("1.jpg"));
+    EXPECT_TRUE(shown.has_value());
+    viewer.terminate();
+    ASSERT_TRUE(viewer.waitForExit());
+}
+
 // The libraries of the running process whose file names contain `part`.
 QStringList mappedLibraries(qint64 pid, const QString& part) {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
