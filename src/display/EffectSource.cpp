@@ -48,8 +48,13 @@ bool readInto(const QString& path, QStringList& including, int depth, QString& o
             out += u'\n';
             continue;
         }
-        if (!readInto(folder.filePath(match.captured(1)), including, depth + 1, out, error))
+        const QString name = match.captured(1);
+        // No file name holds a NUL: refused here with a reason, before any file lookup.
+        if (name.contains(QChar(u'\0'))) {
+            error = QStringLiteral("%1: an include name holds a NUL character").arg(path);
             return false;
+        }
+        if (!readInto(folder.filePath(name), including, depth + 1, out, error)) return false;
         if (out.size() > kMaxCodeChars) {
             error = QStringLiteral("%1: too large with its includes").arg(path);
             return false;

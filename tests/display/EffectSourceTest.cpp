@@ -46,13 +46,15 @@ TEST(EffectSource, RefusesWhatCannotBeUsedAndSaysWhy) {
     write(dir.filePath("include-bomb.fx"), QByteArray("#include \"middle.glsl\"\n").repeated(100));
     write(dir.filePath("middle.glsl"), QByteArray("#include \"leaf.glsl\"\n").repeated(100));
     write(dir.filePath("leaf.glsl"), "// " + QByteArray(1024, 'x') + "\n");
+    write(dir.filePath("nul-in-include.fx"), QByteArray("#include \"a\0b.glsl\"\n", 20));
     const struct {
         const char* file;
         const char* reason;
     } cases[] = {{"no-function.fx", "no function"},
                  {"missing-include.fx", "nowhere.glsl: not found"},
                  {"absent.fx", "absent.fx: not found"},
-                 {"include-bomb.fx", "too large with its includes"}};
+                 {"include-bomb.fx", "too large with its includes"},
+                 {"nul-in-include.fx", "an include name holds a NUL character"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const EffectSource source = LoadEffectSource(dir.filePath(c.file));
