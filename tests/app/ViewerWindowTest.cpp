@@ -35,6 +35,14 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    // A folder holding 1.jpg, 2.jpg and 3.jpg, copies of one sample.
+    QString folderOfThreeJpegs(const QString& name) const {
+        const QString folder = home() + "/" + name;
+        QDir().mkpath(folder);
+        for (const char* file : {"1.jpg", "2.jpg", "3.jpg"})
+            EXPECT_TRUE(QFile::copy(kSamples + "01-landscape-with-exif.jpg", folder + "/" + file));
+        return folder;
+    }
     ViewerProcess::Options options(QStringList arguments) const {
         ViewerProcess::Options o;
         o.home = home();
@@ -104,10 +112,7 @@ TEST_F(ViewerWindowTest, CaptionNamesThePageAndTheNextPageIsPreloadedAtIdleTime)
 TEST_F(ViewerWindowTest, CaptionOfASingleImageShowsItsPlaceOnceTheFolderIsListed) {
     // The image is shown before its folder is listed; the list worker lists it at idle time, and
     // the caption follows without any move.
-    const QString folder = home() + "/single";
-    QDir().mkpath(folder);
-    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
-        ASSERT_TRUE(QFile::copy(kSamples + "01-landscape-with-exif.jpg", folder + "/" + name));
+    const QString folder = folderOfThreeJpegs("single");
     ViewerProcess viewer(options({folder + "/1.jpg"}));
     ASSERT_TRUE(viewer.waitForTrace("listed"));
     const QStringList windows = viewer.visibleWindows(true);
@@ -125,10 +130,7 @@ TEST_F(ViewerWindowTest, CaptionOfASingleImageShowsItsPlaceOnceTheFolderIsListed
 TEST_F(ViewerWindowTest, FileListCursorOfASingleImageStandsOnItOnceTheFolderIsListed) {
     // Opened alone, 2.jpg has no list position until its folder is listed; the cursor then moves
     // to it, so Down and Right open the entry after it, not the folder's first one.
-    const QString folder = home() + "/cursor";
-    QDir().mkpath(folder);
-    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
-        ASSERT_TRUE(QFile::copy(kSamples + "01-landscape-with-exif.jpg", folder + "/" + name));
+    const QString folder = folderOfThreeJpegs("cursor");
     ViewerProcess viewer(options({folder + "/2.jpg"}));
     ASSERT_TRUE(viewer.waitForTrace("listed"));
     viewer.pressKey("Down");
