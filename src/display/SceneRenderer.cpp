@@ -256,6 +256,10 @@ void SceneRenderer::drawBackgroundImage(const ImageTextures& picture, int patter
     } else if (pattern == platform::choice::BGImageTilePattern::FitHeight) {
         cellHeight = client.height;
         cellWidth = double(client.height) * picture.width / picture.height;
+    } else if (pattern == platform::choice::BGImageTilePattern::FitWindow) {
+        // One copy stretched over the whole client area.
+        cellWidth = client.width;
+        cellHeight = client.height;
     }
     if (cellWidth < 1 || cellHeight < 1) return;
     const uint32_t color = (backgroundArgb & 0xFF000000u) | 0x00FFFFFFu;

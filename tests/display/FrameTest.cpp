@@ -432,18 +432,25 @@ struct BackgroundCase {
     const char* name;
     int pattern;
     std::vector<std::pair<QPoint, QRgb>> probes;
+    bool topBottom = false;  // the picture's red half on top rather than on the left
+    QSize window{200, 100};
 };
+
+// Test names carry the case's name, not the bytes of the struct.
+void PrintTo(const BackgroundCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BackgroundPicture : public ::testing::TestWithParam<BackgroundCase> {};
 
 TEST_P(BackgroundPicture, CoversTheWindowFromTheTopLeft) {
     const BackgroundCase& c = GetParam();
-    const QString picture = writeHalves("background-40x20.png", 40, 20, kRed, kBlue, false);
+    const QString picture = writeHalves("background-40x20.png", 40, 20, kRed, kBlue, c.topBottom);
     QDir().mkpath(home() + "/nothing-to-show");
     // An opaque background colour: the picture is drawn at the colour's alpha.
     Viewer viewer("BGColorA=255\nBGImageFilePath=" + picture.toUtf8() +
                       "\nBGImageTilePattern=" + QByteArray::number(c.pattern) + "\n",
-                  QSize(200, 100));
+                  c.window);
     const QImage frame = viewer.open(home() + "/nothing-to-show");
     for (const auto& [point, colour] : c.probes)
         EXPECT_EQ(rgb(frame.pixel(point)), colour) << point.x() << "," << point.y();
@@ -457,7 +464,10 @@ INSTANTIATE_TEST_SUITE_P(
         // As wide as the window (200 x 100): one copy fills it.
         BackgroundCase{"ClientWidth", 1, {{{90, 50}, kRed}, {{110, 50}, kBlue}}},
         // As high as the window: 200 x 100 again, here from the height.
-        BackgroundCase{"ClientHeight", 2, {{{5, 95}, kRed}, {{195, 5}, kBlue}}}),
+        BackgroundCase{"ClientHeight", 2, {{{5, 95}, kRed}, {{195, 5}, kBlue}}},
+        // Stretched over the whole window (200 x 160): the red top half reaches y = 79, lower
+        // than at its own size or as wide as the window.
+        BackgroundCase{"Window", 3, {{{5, 70}, kRed}, {{195, 85}, kBlue}}, true, {200, 160}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Device, TheLogIsWrittenAtEveryCreation) {
