@@ -27,15 +27,7 @@ void CTesuvoView::SortFileList(int ordering, bool makeDefault) {
 }
 
 void CTesuvoView::CurrentImageListed() {
-    if (navigator_->cursor() >= 0) return;  // a step or a click placed it meanwhile
-    int shown = -1;
-    {
-        const std::lock_guard load(document_.loadLock());
-        shown = document_.firstShownPosition();
-    }
-    if (shown < 0) return;
-    navigator_->setCursor(shown);
-    update();
+    if (navigator_->placeCursorOnShownPage()) update();
 }
 
 void CTesuvoView::ReloadFileList() {

@@ -356,6 +356,18 @@ void Navigator::setCursor(int position, bool keepRow) {
     cursorRow_ = place.row;
 }
 
+bool Navigator::placeCursorOnShownPage() {
+    if (cursor_ >= 0) return false;  // a step or a click placed it meanwhile
+    int shown = -1;
+    {
+        const std::lock_guard load(document_.loadLock());
+        shown = document_.firstShownPosition();
+    }
+    if (shown < 0) return false;
+    setCursor(shown);
+    return true;
+}
+
 int Navigator::rowsPerPage() const {
     return std::clamp(settings_.number(platform::NumberSetting::FileListColumn), 1, 200);
 }

@@ -102,6 +102,9 @@ public:
     int cursorRow() const { return cursorRow_; }
     // Sets the cursor (`SetFileListCursor`): with keepRow the row moves with it within the page.
     void setCursor(int position, bool keepRow = false);
+    // A cursor without an entry (-1: the page was shown before its list existed) goes to the
+    // first image on screen once the list has it. True when the cursor moved. Takes the load lock.
+    bool placeCursorOnShownPage();
     // Rows on a page of the file list (FileListColumn, 1 to 200).
     int rowsPerPage() const;
 

@@ -192,6 +192,7 @@ int runRender(const QStringList& arguments) {
         view.settings().setNumber(platform::NumberSetting::TexSize, options.texSize);
     QString error;
     document.onShown = [&view] { view.ShowDocumentImages(true); };
+    document.onListed = [&view] { view.CurrentImageListed(); };  // as the viewer, but at once
     document.onError = [&error](const QString& message) { error = message; };
 
     view.resize(options.width, options.height);
@@ -221,7 +222,6 @@ int runRender(const QStringList& arguments) {
         panels.imageInfoShown = options.info;
         view.settings().setFlag(platform::NumberSetting::EnableImageSeekBar, options.seekBar);
         makeListNow(document);
-        view.CurrentImageListed();
         overlay = std::make_unique<widgets::OverlayLayer>(view);
         if (options.seekBar) overlay->seekBar().holdOpen();
     }
