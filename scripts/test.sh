@@ -4,40 +4,75 @@
 #   1. the normal build: unit tests and the window tests (each in its own Xvfb server);
 #   2. the sanitizer build (address and undefined behaviour): unit tests, a short run of each
 #      fuzz target, and the window tests once more (the programs they start are instrumented too);
-#   3. the thread sanitizer build: unit tests and the window tests that start threads (label
-#      "gui-threads"); tests/tsan.supp names only the libraries built without instrumentation;
+#   3. the thread sanitizer build: the unit tests that start no programs (the sanitizer's runtime
+#      cannot follow the clone Qt spawns with; such tests carry the label "spawns") and the window
+#      tests that start threads (label "gui-threads"); tests/tsan.supp names only the libraries
+#      built without instrumentation;
 #   4. the Release build a packager makes, so that no warning of the optimiser's returns.
-# Exits non-zero when anything fails.
+# Prints how long each step took and the slowest tests of each run. Exits non-zero when anything
+# fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
-
-"$root/scripts/install-deps.sh"
+# Window tests mostly wait for their Xvfb server and the program they drive, so they run two to a
+# core; unit tests run one to a core.
+gui_jobs=$((jobs * 2))
 
 status=0
-echo "== formatting"
-"$root/scripts/check-format.sh" || status=1
+steps=()
+# step NAME COMMAND...: runs COMMAND and records how long it took; a failure is remembered and
+# returned, so that the tests of a tree that did not build are not run.
+step() {
+  local name="$1" started=$SECONDS result=0
+  shift
+  echo "== $name"
+  "$@" || result=1
+  [ "$result" -eq 0 ] || { status=1; name="$name (FAILED)"; }
+  steps+=("$(printf '%6d s  %s' $((SECONDS - started)) "$name")")
+  return "$result"
+}
 
-echo "== normal build"
-"$root/scripts/build.sh" normal
-echo "== tests of the normal build"
-(cd "$root/build" && ctest --output-on-failure -j "$jobs") || status=1
+# slowest TREE: the ten slowest tests of the runs in that build tree.
+slowest() {
+  local costs="$1/Testing/Temporary/CTestCostData.txt"
+  [ -f "$costs" ] || return 0
+  echo "-- slowest tests of $(basename "$1"):"
+  sed '/^---/q' "$costs" | grep -v '^---' | sort -k3 -g -r | head -n 10 |
+    awk '{ printf "  %7.1f s  %s\n", $3, $1 }'
+}
 
-echo "== sanitizer build"
-"$root/scripts/build.sh" sanitize
-echo "== unit, fuzz and window tests under the sanitizers"
-(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -L 'unit|fuzz|gui') || status=1
+# run_tests TREE JOBS CTEST-ARGUMENTS...
+run_tests() {
+  local tree="$1" parallel="$2"
+  shift 2
+  (cd "$tree" && ctest --output-on-failure -j "$parallel" "$@")
+}
 
-echo "== thread sanitizer build"
-"$root/scripts/build.sh" thread
-echo "== unit tests and the window tests that start threads under the thread sanitizer"
-# Tests that start external programs through QProcess from inside the test process cannot run
-# there (the sanitizer's runtime stops at the clone Qt spawns with); the other builds run them.
-spawning='^(MovieFiles|SingleInstanceTest\.LockOfADeadProcessIsTakenOver|ShippedPlugins\.|DispatchTest\.(JpegDecodedByAPluginStillHasItsExif|ThumbnailsSkipIgnoredExtensionsAndGifMovies)|JpegTest\.|UprightJpegTest\.OrientationWrittenByExiftoolIsRead|ViewReductionTest\.PixelsEqualDjpegAtTheViewsScale|Formats/VexlorDecodeTest\.|VexlorTest\.|Tesuvoctl|Documents\.)'
-(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -L 'unit|threads' -E "$spawning") ||
-  status=1
+step "install" "$root/scripts/install-deps.sh" || exit 1
+step "formatting" "$root/scripts/check-format.sh" || true
 
-echo "== release build"
-"$root/scripts/build.sh" release || status=1
+if step "normal build" "$root/scripts/build.sh" normal; then
+  step "tests of the normal build" run_tests "$root/build" "$jobs" -LE gui || true
+  step "window tests of the normal build" run_tests "$root/build" "$gui_jobs" -L gui || true
+  slowest "$root/build"
+fi
 
+if step "sanitizer build" "$root/scripts/build.sh" sanitize; then
+  step "unit and fuzz tests under the sanitizers" run_tests "$root/build-asan" "$jobs" \
+    -L 'unit|fuzz' || true
+  step "window tests under the sanitizers" run_tests "$root/build-asan" "$gui_jobs" -L gui || true
+  slowest "$root/build-asan"
+fi
+
+if step "thread sanitizer build" "$root/scripts/build.sh" thread; then
+  step "tests under the thread sanitizer" run_tests "$root/build-tsan" "$jobs" \
+    -L 'unit|threads' -LE spawns || true
+  slowest "$root/build-tsan"
+fi
+
+step "release build" "$root/scripts/build.sh" release || true
+
+echo "== time of each step"
+printf '%s\n' "${steps[@]}"
+printf '%6d s  in all\n' "$SECONDS"
 exit "$status"

@@ -1,5 +1,6 @@
 // The file menu: applications registered for a file's type (a desktop entry the test installs),
 // launching one, and the menu's items for an image, archive copies and several files.
+#include "../support/TimeScale.h"
 #include "app/DesktopApplications.h"
 #include "app/FileContextMenu.h"
 
@@ -55,8 +56,8 @@ TEST_F(FileContextMenuTest, AnApplicationRegisteredForTheTypeIsOfferedAndStarts)
     EXPECT_EQ(copier->name, QStringLiteral("Test Copier"));
     QString error;
     ASSERT_TRUE(launchApplication(copier->id, {picture_}, &error)) << error.toStdString();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return QFile::exists(files_.filePath("copied.png")); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(files_.filePath("copied.png")); },
+                                tesuvo::test::scaledMs(10000)));
     EXPECT_FALSE(launchApplication("no-such-application.desktop", {picture_}, &error));
 }
 

@@ -1,5 +1,6 @@
 // The main window's menu bar: built from the same tree `tesuvoctl menus` prints, with the same
 // check marks and enabled states, and its items doing what they say.
+#include "../support/TimeScale.h"
 #include "app/CMainFrame.h"
 
 #include "../support/GuiApplication.h"
@@ -137,12 +138,13 @@ TEST_F(MainMenuWindow, FullScreenCoversTheScreenAndLeavingItRestoresThePlacement
     const QPoint position = frame_->pos();
     const QSize size = frame_->size();
     action(commands::menu::kFullScreen)->trigger();
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return frame_->geometry() == frame_->screen()->geometry(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->geometry() == frame_->screen()->geometry(); },
+                                tesuvo::test::scaledMs(5000)));
     EXPECT_FALSE(frame_->menuBar()->isVisible());
     EXPECT_FALSE(frame_->findChild<QToolBar*>("Tesuvo tool bar")->isVisible());
     action(commands::menu::kFullScreen)->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame_->size() == size; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return frame_->size() == size; }, tesuvo::test::scaledMs(5000)));
     EXPECT_EQ(frame_->pos(), position);
     EXPECT_TRUE(frame_->menuBar()->isVisible());
     EXPECT_TRUE(frame_->findChild<QToolBar*>("Tesuvo tool bar")->isVisible());

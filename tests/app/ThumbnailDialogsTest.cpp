@@ -1,4 +1,5 @@
 // The thumbnail batch tools' dialogs, driven by their buttons.
+#include "../support/TimeScale.h"
 #include "app/ThumbCreateDialog.h"
 #include "app/ThumbOptimiseDialog.h"
 
@@ -27,7 +28,7 @@ namespace tesuvo::app {
 namespace {
 
 bool waitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(test::scaledMs(30000));
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();

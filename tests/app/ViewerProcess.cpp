@@ -1,4 +1,5 @@
 #include "ViewerProcess.h"
+#include "../support/TimeScale.h"
 
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
@@ -49,7 +50,7 @@ std::optional<QString> ViewerProcess::waitForTrace(const QString& event, int tim
                 return line.section(' ', 1);
             }
         }
-        if (timer.elapsed() > timeoutMs) return std::nullopt;
+        if (timer.elapsed() > tesuvo::test::scaledMs(timeoutMs)) return std::nullopt;
         if (process_.state() == QProcess::NotRunning) {
             readTrace();
             if (seen == traceLines_.size()) return std::nullopt;
@@ -79,8 +80,8 @@ void ViewerProcess::pressKey(const QString& key) {
 }
 
 bool ViewerProcess::waitForExit(int timeoutMs) {
-    const bool finished =
-        process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+    const bool finished = process_.state() == QProcess::NotRunning ||
+                          process_.waitForFinished(tesuvo::test::scaledMs(timeoutMs));
     readTrace();
     return finished;
 }
@@ -93,7 +94,7 @@ void ViewerProcess::kill() {
 QString ViewerProcess::run(const QString& program, const QStringList& arguments, int timeoutMs) {
     QProcess tool;
     tool.start(program, arguments);
-    if (!tool.waitForFinished(timeoutMs)) {
+    if (!tool.waitForFinished(tesuvo::test::scaledMs(timeoutMs))) {
         tool.kill();
         tool.waitForFinished();
     }

@@ -2,6 +2,7 @@
 // pages rendered exactly as Ghostscript renders them by itself, and documents that never end or
 // read their input failing within the deadline. The fixtures are made here, with Ghostscript's
 // `gs` and by hand.
+#include "../support/TimeScale.h"
 #include "decode/DecodeSettings.h"
 #include "decode/DocumentPages.h"
 #include "decode/Ghostscript.h"
@@ -92,7 +93,7 @@ protected:
     void SetUp() override {
         DecodeSettings& settings = DecodeSettings::process();
         settings.setGhostscript(QString(), TESUVO_PROGRAM_DIR "/tesuvo-gs");
-        settings.ghostscriptDeadlineMs = 4000;
+        settings.ghostscriptDeadlineMs = test::scaledMs(4000);
         settings.ghostscriptDefaultPageCount = 5;
         settings.ghostscriptDpi = 72;
     }
@@ -221,7 +222,7 @@ TEST_F(Documents, PagesRenderAsGhostscriptRendersThemAndPastTheEndFails) {
 }
 
 TEST_F(Documents, DocumentsThatWaitOrLoopFailWithinTheDeadline) {
-    DecodeSettings::process().ghostscriptDeadlineMs = 2000;
+    DecodeSettings::process().ghostscriptDeadlineMs = test::scaledMs(2000);
     const QString reads = dir_.filePath("reads-stdin.ps");
     writeFile(reads, "%!PS\n(%stdin) (r) file 100 string readstring pop pop showpage\n");
     const QString loops = dir_.filePath("loops.ps");
@@ -233,7 +234,7 @@ TEST_F(Documents, DocumentsThatWaitOrLoopFailWithinTheDeadline) {
         clock.start();
         QByteArray bitmap;
         const bool rendered = ReadPageIntoMemory(pages[0], bitmap, false);
-        EXPECT_LT(clock.elapsed(), 6000) << path.toStdString();
+        EXPECT_LT(clock.elapsed(), test::scaledMs(6000)) << path.toStdString();
         if (path == loops) {
             EXPECT_FALSE(rendered);
         }

@@ -1,5 +1,6 @@
 // Frames of the real view under Xvfb: the pictures the fit modes, twin pages, rotation, the
 // loupe and the tile sizes put on the screen, measured on grabbed frames.
+#include "../support/TimeScale.h"
 #include "display/CTesuvoView.h"
 
 #include "ViewerHarness.h"
@@ -308,7 +309,7 @@ TEST(DecodedForTheView, FitsLikeTheFullPictureAndIsDecodedInFullWhenZoomedIn) {
             const std::lock_guard load(document.loadLock());
             return !current().info().decodedForView();
         },
-        20000));
+        tesuvo::test::scaledMs(20000)));
     // The view hears of the full picture through the event queue; a frame after that draws it.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -316,7 +317,7 @@ TEST(DecodedForTheView, FitsLikeTheFullPictureAndIsDecodedInFullWhenZoomedIn) {
             const DisplayItem& item = viewer.view().items().front();
             return !item.stale && item.pixelWidth == kWidth;
         },
-        5000));
+        tesuvo::test::scaledMs(5000)));
     // The top-right corner of a picture larger than the window is in view.
     int wrong = 0;
     for (int y = 0; y < 195; ++y)

@@ -1,6 +1,7 @@
 // Input of the real view: clicks, gestures and chords become the trigger codes they should, and a
 // chord never also fires the held button's own click; wheels fire whole notches of their vertical
 // turn only; keys go by the key pressed.
+#include "../support/TimeScale.h"
 #include "ViewerHarness.h"
 
 #include <QKeyEvent>
@@ -201,7 +202,7 @@ protected:
     CTesuvoView& view() { return viewer_.view(); }
     bool settles() {
         return QTest::qWaitFor([this] { return !view().busy() && view().pendingInput() == 0; },
-                               5000);
+                               tesuvo::test::scaledMs(5000));
     }
 
     Viewer viewer_;

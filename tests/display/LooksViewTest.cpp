@@ -2,6 +2,7 @@
 // operations make a tone-curve effect active and change what is drawn, auto levels reads the
 // picture back from its textures, and an effect file that does not compile is left out with the
 // compiler's message.
+#include "../support/TimeScale.h"
 #include "ViewerHarness.h"
 
 #include "commands/CommandTable.h"
@@ -102,7 +103,8 @@ TEST_F(LooksView, EffectsAndTheToneCurveComeBackAfterTheContextIsLost) {
     view().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     ASSERT_TRUE(created.count() > 0 || created.wait(10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == 0x9B9B9Bu; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return centre() == 0x9B9B9Bu; }, tesuvo::test::scaledMs(10000)));
     view().setParent(nullptr);
 }
 

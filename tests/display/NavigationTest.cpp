@@ -2,6 +2,7 @@
 // real "Goto next folder?" dialog (its buttons, its event loop drawing while the move waits), the
 // message for a folder that cannot be shown, and pre-made textures of a pre-loaded page. The rules
 // of moving themselves are tested without a display (tests/filelist/NavigatorTest.cpp).
+#include "../support/TimeScale.h"
 #include "ViewerHarness.h"
 #include "decode/SPIHandler.h"
 #include "display/FileListBoundDialog.h"
@@ -84,15 +85,16 @@ TEST(Navigation, TheSlideshowStepsToTheEndAndStopsOrGoesRound) {
         viewer.view().RunCommand(commands::CommandId::AutoSlideshow, 1);
         ASSERT_TRUE(viewer.view().autoSlideshow());
         if (policy == 1) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer.view().autoSlideshow(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer.view().autoSlideshow(); },
+                                        tesuvo::test::scaledMs(10000)));
             EXPECT_EQ(viewer.shownNames(), QStringList{"c.png"});
             ASSERT_EQ(changed.count(), 2);
             EXPECT_FALSE(changed.at(1).at(0).toBool());
         } else {
             EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.shownNames() == QStringList{"c.png"}; },
-                                        10000));
+                                        tesuvo::test::scaledMs(10000)));
             EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.shownNames() == QStringList{"a.png"}; },
-                                        10000));
+                                        tesuvo::test::scaledMs(10000)));
             EXPECT_TRUE(viewer.view().autoSlideshow());
             viewer.view().RunCommand(commands::CommandId::AutoSlideshow, 2);  // toggles off
             EXPECT_FALSE(viewer.view().autoSlideshow());

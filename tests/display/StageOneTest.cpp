@@ -14,7 +14,7 @@
 namespace tesuvo::display::gpu {
 namespace {
 
-constexpr int kSize = 48;
+constexpr int kTargetSize = 48;
 
 class StageOne : public ::testing::Test {
 protected:
@@ -34,8 +34,8 @@ protected:
         if (!texture) return {};
         const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
         texture->upload(0, 0, 0, 4, 1, texels, 4);
-        QOpenGLFramebufferObject target(kSize, kSize);
-        device_->beginFrame(target.handle(), kSize, kSize);
+        QOpenGLFramebufferObject target(kTargetSize, kTargetSize);
+        device_->beginFrame(target.handle(), kTargetSize, kTargetSize);
         device_->clear(0xFF000000, 1.0f);
         device_->setStage(
             0, StageState{TextureOp::SelectArg1, TextureArg::Diffuse, TextureArg::Current,
@@ -48,7 +48,7 @@ protected:
         sampler.addressV = Address::Clamp;
         device_->setSampler(1, sampler);
         device_->setTexture(1, texture.get());
-        const float left = -0.5f, right = kSize - 0.5f;
+        const float left = -0.5f, right = kTargetSize - 0.5f;
         Vertex quad[4] = {};
         const float xs[4] = {left, right, left, right}, ys[4] = {-0.5f, -0.5f, right, right};
         for (int k = 0; k < 4; ++k) {

@@ -1,5 +1,6 @@
 // Slide transitions in a real window: the old and the new picture blended on screen, input held
 // until the transition ends, and the pages that come in without one.
+#include "../support/TimeScale.h"
 #include "ViewerHarness.h"
 #include "decode/DecodeSettings.h"
 
@@ -53,7 +54,7 @@ TEST(Transition, ASimpleBlendShowsBothPicturesHalfWayAndHoldsInputUntilItEnds) {
             return viewer.shownNames() == QStringList{"c.png"} &&
                    viewer.view().transitionMode() == 0;
         },
-        10000));
+        tesuvo::test::scaledMs(10000)));
     EXPECT_EQ(viewer.view().pendingInput(), 0u);
     EXPECT_EQ(rgb(viewer.frame().pixel(80, 60)), kGreen);
 }
@@ -112,7 +113,8 @@ TEST(Transition, EveryEffectEndsOnThePlainNewPage) {
         viewer.view().settings().setNumber(platform::NumberSetting::EffectMode, mode);
         ASSERT_TRUE(viewer.view().MovePage(true, Step::Image));
         EXPECT_EQ(viewer.view().transitionMode(), mode);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.view().transitionMode() == 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.view().transitionMode() == 0; },
+                                    tesuvo::test::scaledMs(5000)));
         const QRgb expected = mode % 2 == 1 ? kBlue : kRed;
         EXPECT_EQ(rgb(viewer.frame().pixel(80, 60)), expected);
         for (const DisplayItem& item : viewer.view().items()) {

@@ -2,6 +2,7 @@
 // commands, the on-screen controller driven with the mouse, and a lost GL context.
 #include "../display/ViewerHarness.h"
 #include "../support/MovieFixtures.h"
+#include "../support/TimeScale.h"
 #include "movie/MovieSupport.h"
 #include "widgets/OverlayLayer.h"
 
@@ -54,8 +55,9 @@ protected:
         EXPECT_NE(movie, nullptr);
         if (!movie) return nullptr;
         // Playback starts once the page is on screen.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [movie] { return movie->framesRendered() > 0 && movie->playing(); }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([movie] { return movie->framesRendered() > 0 && movie->playing(); },
+                            tesuvo::test::scaledMs(10000)));
         return movie;
     }
 
@@ -74,7 +76,8 @@ TEST_F(MoviePlayback, StopPolicyLeavesTheLastFrameAndRepeatPlaysOn) {
     ASSERT_TRUE(movie);
     EXPECT_TRUE(movie->playing());
     EXPECT_TRUE(near(centre(*viewer), kRed));
-    ASSERT_TRUE(QTest::qWaitFor([movie] { return !movie->playing(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([movie] { return !movie->playing(); }, tesuvo::test::scaledMs(10000)));
     QTest::qWait(100);
     EXPECT_TRUE(near(centre(*viewer), kBlue));
     EXPECT_EQ(viewer->view().CurrentMovie(), movie);  // still on the page
@@ -119,8 +122,9 @@ TEST_F(MoviePlayback, NextPolicyOpensTheFollowingFile) {
     startViewer(viewer, "[Movie]\nMovieEndPolicy=2\n");
     viewer->open(clip);
     ASSERT_TRUE(waitForFrames(*viewer));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&viewer] { return viewer->shownNames() == QStringList{"b-picture.png"}; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&viewer] { return viewer->shownNames() == QStringList{"b-picture.png"}; },
+                        tesuvo::test::scaledMs(10000)));
 }
 
 TEST_F(MoviePlayback, TwinModeShowsEachMovieAloneAndEndsTheOneShown) {
@@ -148,7 +152,8 @@ TEST_F(MoviePlayback, TwinModeShowsEachMovieAloneAndEndsTheOneShown) {
         }
     }
     // The end of the movie shown reaches it, and it stays on the page.
-    EXPECT_TRUE(QTest::qWaitFor([second] { return !second->playing(); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([second] { return !second->playing(); }, tesuvo::test::scaledMs(10000)));
     EXPECT_EQ(viewer->shownNames(), QStringList{"2-right.avi"});
     EXPECT_TRUE(near(centre(*viewer), kBlue));
 }
@@ -169,7 +174,8 @@ TEST_F(MoviePlayback, FramesAreDrawnAtTheViewsSizeUntilAZoomAsksForMore) {
     viewer->view().ToggleMoviePause();
     viewer->view().Zoom(2.0);
     viewer->frame();
-    EXPECT_TRUE(QTest::qWaitFor([slot] { return slot->info().width == 640; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([slot] { return slot->info().width == 640; },
+                                tesuvo::test::scaledMs(3000)));
     EXPECT_FALSE(slot->info().decodedForView());
     QTest::qWait(100);
     EXPECT_TRUE(near(centre(*viewer), kRed));
@@ -227,18 +233,21 @@ TEST_F(MoviePlayback, CommandsSetVolumeMuteSeekAndRate) {
     view.RunCommand(CommandId::MovieSeekSeconds, 0, 3);
     EXPECT_TRUE(movie->playing());  // a seek plays
     view.RunCommand(CommandId::MoviePause, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(secondsNow() - 3.0) < 0.3; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(secondsNow() - 3.0) < 0.3; },
+                                tesuvo::test::scaledMs(3000)))
         << secondsNow();
     view.RunCommand(CommandId::MovieSeekSeconds, 1, -5);
     view.RunCommand(CommandId::MoviePause, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return secondsNow() < 0.3; }, 3000)) << secondsNow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secondsNow() < 0.3; }, tesuvo::test::scaledMs(3000)))
+        << secondsNow();
     ASSERT_TRUE(QTest::qWaitFor([movie] {
         decode::MovieTime earliest = 0, latest = 0;
         return movie->GetAvailable(earliest, latest);
     }));
     view.RunCommand(CommandId::MovieSeekPercent, 0, 50);
     view.RunCommand(CommandId::MoviePause, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(secondsNow() - 2.0) < 0.3; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(secondsNow() - 2.0) < 0.3; },
+                                tesuvo::test::scaledMs(3000)))
         << secondsNow();
 
     // Rates: absolute, backwards, refused, relative.
@@ -332,7 +341,8 @@ TEST_F(MoviePlayback, ControllerButtonsDriveTheMovie) {
     decode::MovieTime position = 0;
     ASSERT_TRUE(movie->GetPosition(position));
     EXPECT_GT(position, 15 * kMovieTimePerSecond);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return near(centre(*viewer), kBlue); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return near(centre(*viewer), kBlue); },
+                                tesuvo::test::scaledMs(3000)));
 }
 
 TEST_F(MoviePlayback, AnimatedGifFramesChangeOnScreen) {
@@ -376,7 +386,8 @@ TEST_F(MoviePlayback, PlayingMovieSurvivesTheLossOfTheGlContext) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     ASSERT_TRUE(created.count() > 0 || created.wait(10000));
     const uint64_t framesBefore = movie->framesRendered();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return movie->framesRendered() > framesBefore + 3; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return movie->framesRendered() > framesBefore + 3; },
+                                tesuvo::test::scaledMs(10000)));
     EXPECT_TRUE(movie->playing());
     EXPECT_TRUE(near(centre(*viewer), kRed));
     // It went on from where it stood, not from the start.

@@ -41,7 +41,7 @@ TEST(MovieThumbnailSize, FitsTheEdgeKeepingTheAspectAndEvenInDividedMode) {
         {101, 99, 256, true, 256, 250}, {3, 1000, 96, true, 2, 96},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.edge);
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " in " << c.edge);
         const ThumbnailSize size = movieThumbnailSize(c.width, c.height, c.edge, c.divided);
         EXPECT_EQ(size.width, c.expectedWidth);
         EXPECT_EQ(size.height, c.expectedHeight);

@@ -1,3 +1,4 @@
+#include "../support/TimeScale.h"
 #include "platform/NamedLock.h"
 #include "platform/SingleInstance.h"
 
@@ -26,7 +27,7 @@ bool waitFor(Condition condition, int timeoutMs = 5000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
+        if (timer.elapsed() > test::scaledMs(timeoutMs)) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
@@ -99,11 +100,11 @@ TEST_F(SingleInstanceTest, MalformedPeersAreDropped) {
         auto sent = std::async(std::launch::async, [&] {
             QLocalSocket socket;
             socket.connectToServer(NamedLock::runtimeDir() + "/" + key + ".sock");
-            if (!socket.waitForConnected(2000)) return false;
+            if (!socket.waitForConnected(test::scaledMs(2000))) return false;
             socket.write(message);
-            socket.waitForBytesWritten(2000);
+            socket.waitForBytesWritten(test::scaledMs(2000));
             // The server hangs up without an answer.
-            return socket.waitForDisconnected(3000) ||
+            return socket.waitForDisconnected(test::scaledMs(3000)) ||
                    socket.state() == QLocalSocket::UnconnectedState;
         });
         ASSERT_TRUE(waitFor(

@@ -15,12 +15,12 @@
 
 namespace {
 
-struct ToolRun {
+struct MovieToolRun {
     int exitCode = -1;
     QByteArray output, errors;
 };
 
-ToolRun runTool(const QString& home, const QStringList& arguments) {
+MovieToolRun runMovieTool(const QString& home, const QStringList& arguments) {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TESUVO_HOME", home);
@@ -53,7 +53,7 @@ TEST(TesuvoctlMovie, InfoGivesSizeLengthAndAnimation) {
     const QString sound = home.filePath("sound-only.mpa");
     ASSERT_TRUE(tesuvo::testing::writeSoundOnly(sound));
 
-    ToolRun run = runTool(home.path(), {"info", clip});
+    MovieToolRun run = runMovieTool(home.path(), {"info", clip});
     ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
     QJsonObject info = QJsonDocument::fromJson(run.output).object();
     EXPECT_EQ(info["width"].toInt(), 320);
@@ -62,7 +62,7 @@ TEST(TesuvoctlMovie, InfoGivesSizeLengthAndAnimation) {
     EXPECT_TRUE(info["movie"].toBool());
     EXPECT_FALSE(info.contains("animated"));
 
-    run = runTool(home.path(), {"info", gif});
+    run = runMovieTool(home.path(), {"info", gif});
     ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
     info = QJsonDocument::fromJson(run.output).object();
     EXPECT_TRUE(info["animated"].toBool());
@@ -70,7 +70,7 @@ TEST(TesuvoctlMovie, InfoGivesSizeLengthAndAnimation) {
     EXPECT_NEAR(info["duration"].toDouble(), 1.5, 0.11);
 
     // Sound without a picture: refused, with the reason.
-    run = runTool(home.path(), {"info", sound});
+    run = runMovieTool(home.path(), {"info", sound});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains("no video stream")) << run.errors.constData();
 }
@@ -80,7 +80,7 @@ TEST(TesuvoctlMovie, DecodeWritesTheFirstFrameAndTheDividedThumbnail) {
     const QString clip = home.filePath("top-lime-bottom-red.avi");
     ASSERT_TRUE(writeTopLimeBottomRed(clip));
     const QString frameFile = home.filePath("frame.png");
-    ToolRun run = runTool(home.path(), {"decode", clip, "--out", frameFile});
+    MovieToolRun run = runMovieTool(home.path(), {"decode", clip, "--out", frameFile});
     ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
     const QImage frame(frameFile);
     ASSERT_EQ(frame.size(), QSize(160, 120));
@@ -88,7 +88,7 @@ TEST(TesuvoctlMovie, DecodeWritesTheFirstFrameAndTheDividedThumbnail) {
     EXPECT_TRUE(near(frame.pixel(80, 110), qRgb(255, 0, 0)));
 
     const QString thumbFile = home.filePath("thumb.png");
-    run = runTool(home.path(), {"decode", clip, "--thumbnail", "--out", thumbFile});
+    run = runMovieTool(home.path(), {"decode", clip, "--thumbnail", "--out", thumbFile});
     ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
     const QImage thumb(thumbFile);
     EXPECT_EQ(thumb.size(), QSize(128, 96));

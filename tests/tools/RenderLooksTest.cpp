@@ -14,7 +14,7 @@
 
 namespace {
 
-struct RenderRun {
+struct LooksRun {
     int exitCode = -1;
     QByteArray errors;
     QImage frame;
@@ -22,7 +22,7 @@ struct RenderRun {
 
 constexpr int kWindowWidth = 160, kWindowHeight = 120;
 
-RenderRun render(const QTemporaryDir& home, const QString& picture, const QStringList& options) {
+LooksRun render(const QTemporaryDir& home, const QString& picture, const QStringList& options) {
     QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TESUVO_HOME", home.path());
@@ -143,17 +143,17 @@ TEST(RenderFilters, EachBuiltInFilterMatchesItsReferenceFromThePicture) {
          2},
     };
     for (const Case& c : cases) {
-        const RenderRun run = render(home, path, {"--filter", c.filter});
+        const LooksRun run = render(home, path, {"--filter", c.filter});
         ASSERT_EQ(run.exitCode, 0) << c.filter << ": " << run.errors.constData();
         ASSERT_FALSE(run.frame.isNull()) << c.filter;
         EXPECT_LE(largestDifference(run.frame, picture, c.reference), c.tolerance) << c.filter;
     }
     // Without a filter the picture is drawn as it is.
-    const RenderRun plain = render(home, path, {});
+    const LooksRun plain = render(home, path, {});
     ASSERT_EQ(plain.exitCode, 0) << plain.errors.constData();
     EXPECT_LE(largestDifference(plain.frame, picture, same), 1);
     // Edge emphasis really moves the two sides of the step apart.
-    const RenderRun edge = render(home, path, {"--filter", "edge_emphasis.fx"});
+    const LooksRun edge = render(home, path, {"--filter", "edge_emphasis.fx"});
     const int left = (kWindowWidth - 64) / 2, top = (kWindowHeight - 48) / 2;
     EXPECT_LT(qRed(edge.frame.pixel(left + 31, top + 20)), 32);
     EXPECT_EQ(qRed(edge.frame.pixel(left + 32, top + 20)), 255);
@@ -163,7 +163,7 @@ TEST(RenderFilters, AnUnknownFilterNameFails) {
     QTemporaryDir home;
     const QString path = home.filePath("step-edge.png");
     ASSERT_TRUE(stepEdgePicture().save(path));
-    const RenderRun run = render(home, path, {"--filter", "no-such-effect.fx"});
+    const LooksRun run = render(home, path, {"--filter", "no-such-effect.fx"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.errors.contains("no-such-effect.fx")) << run.errors.constData();
 }
@@ -226,7 +226,7 @@ TEST(RenderBaseTextures, EachShippedBaseTextureCombinesLikeItsDescriptionSays) {
     for (const Case& c : cases) {
         const QImage base(QString(TESUVO_PROGRAM_DIR "/BaseTextures/") + c.image);
         ASSERT_FALSE(base.isNull()) << c.image;
-        const RenderRun run = render(home, path, {"--base-texture", c.description});
+        const LooksRun run = render(home, path, {"--base-texture", c.description});
         ASSERT_EQ(run.exitCode, 0) << c.description << ": " << run.errors.constData();
         const int worst = largestDifference(run.frame, picture, [&](int x, int y) {
             const double s = c.repeats * (x + 0.5) / picture.width();
@@ -243,7 +243,7 @@ TEST(RenderBaseTextures, ADescriptionThatCannotBeReadFailsWithItsName) {
     picture.fill(QColor(128, 128, 128));
     const QString path = home.filePath("grey.png");
     ASSERT_TRUE(picture.save(path));
-    const RenderRun missing = render(home, path, {"--base-texture", "no-such-description.xml"});
+    const LooksRun missing = render(home, path, {"--base-texture", "no-such-description.xml"});
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_TRUE(missing.errors.contains("no-such-description.xml")) << missing.errors.constData();
 }

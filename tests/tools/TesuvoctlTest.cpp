@@ -1,4 +1,5 @@
 #include "../support/ArchiveFixtures.h"
+#include "../support/TimeScale.h"
 #include "platform/SettingsStore.h"
 
 #include <QBuffer>
@@ -30,7 +31,7 @@ QStringList runSettings(const QString& home, int* exitCode, const QStringList& o
     environment.insert("TESUVO_HOME", home);
     tool.setProcessEnvironment(environment);
     tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", QStringList{"settings"} + options);
-    tool.waitForFinished(20000);
+    tool.waitForFinished(tesuvo::test::scaledMs(20000));
     *exitCode = tool.exitCode();
     if (errors) *errors = tool.readAllStandardError();
     return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
@@ -102,7 +103,7 @@ QStringList runTool(const QStringList& arguments, int* exitCode) {
     environment.insert("TESUVO_HOME", home.path());
     tool.setProcessEnvironment(environment);
     tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", arguments);
-    tool.waitForFinished(20000);
+    tool.waitForFinished(tesuvo::test::scaledMs(20000));
     *exitCode = tool.exitCode();
     return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
@@ -263,7 +264,7 @@ TEST(TesuvoctlInstall, TheInstalledProgramFindsItsFolderThroughTheLink) {
     QProcess install;
     install.start(TESUVO_CMAKE_COMMAND,
                   {"--install", TESUVO_BINARY_DIR, "--prefix", prefix.path()});
-    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_TRUE(install.waitForFinished(tesuvo::test::scaledMs(120000)));
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().constData();
     for (const char* file :
          {"lib/tesuvo/tesuvo", "lib/tesuvo/tesuvo-gs", "lib/tesuvo/DefaultSPIs/vexlor.spi",
@@ -292,7 +293,7 @@ TEST(TesuvoctlInstall, TheInstalledProgramFindsItsFolderThroughTheLink) {
     environment.insert("TESUVO_HOME", home.path());
     tool.setProcessEnvironment(environment);
     tool.start(prefix.filePath("bin/tesuvoctl"), {"plugins"});
-    ASSERT_TRUE(tool.waitForFinished(20000));
+    ASSERT_TRUE(tool.waitForFinished(tesuvo::test::scaledMs(20000)));
     EXPECT_EQ(tool.exitCode(), 0);
     EXPECT_TRUE(tool.readAllStandardOutput().contains(
         prefix.filePath("lib/tesuvo/DefaultSPIs/vexlor.spi").toUtf8()));
@@ -309,7 +310,7 @@ TEST(TesuvoctlHelp, HelpAndManualPageNameTheSameVerbsAndOptions) {
             environment.remove("WAYLAND_DISPLAY");
             process.setProcessEnvironment(environment);
             process.start(QString(TESUVO_PROGRAM_DIR "/") + program, {option});
-            process.waitForFinished(20000);
+            process.waitForFinished(tesuvo::test::scaledMs(20000));
             EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << program;
             EXPECT_EQ(process.exitCode(), 0) << program << " " << option.toStdString();
             return QString::fromUtf8(process.readAllStandardOutput());
@@ -376,7 +377,7 @@ ToolRun runToolFully(const QStringList& arguments, const QStringList& environmen
         environment.insert(line.section('=', 0, 0), line.section('=', 1));
     tool.setProcessEnvironment(environment);
     tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", arguments);
-    tool.waitForFinished(20000);
+    tool.waitForFinished(tesuvo::test::scaledMs(20000));
     return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
             QString::fromUtf8(tool.readAllStandardError())};
 }
@@ -620,7 +621,7 @@ TEST(TesuvoctlKeys, PrintsTheBoundSlots) {
 TEST(TesuvoctlSettings, UnknownVerbShowsUsage) {
     QProcess tool;
     tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", {"no-such-verb"});
-    tool.waitForFinished(20000);
+    tool.waitForFinished(tesuvo::test::scaledMs(20000));
     EXPECT_EQ(tool.exitCode(), 2);
     EXPECT_TRUE(tool.readAllStandardError().contains("settings"));
 }

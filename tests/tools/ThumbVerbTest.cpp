@@ -12,7 +12,7 @@
 
 namespace {
 
-struct ToolRun {
+struct ThumbRun {
     int exitCode = -1;
     QString out, err;
 };
@@ -31,7 +31,7 @@ protected:
         environment.insert("TESUVO_HOME", home.path());
         return environment;
     }
-    ToolRun tool(const QStringList& arguments) const {
+    ThumbRun tool(const QStringList& arguments) const {
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(TESUVO_PROGRAM_DIR "/tesuvoctl", QStringList{"thumb"} + arguments);
@@ -46,27 +46,27 @@ protected:
 
 TEST_F(TesuvoctlThumb, KeyGetCreateVerifyAndOptimize) {
     const QString photo = images.filePath("01-landscape-with-exif.jpg");
-    const ToolRun key = tool({"key", photo});
+    const ThumbRun key = tool({"key", photo});
     EXPECT_EQ(key.exitCode, 0);
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}\n$").match(key.out).hasMatch())
         << key.out.toStdString();
 
     const QString out = home.filePath("thumb.png");
     EXPECT_EQ(tool({"get", photo, "--out", out, "--no-make"}).exitCode, 1);
-    const ToolRun made = tool({"get", photo, "--out", out});
+    const ThumbRun made = tool({"get", photo, "--out", out});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     EXPECT_TRUE(made.err.contains("made"));
     const QImage thumbnail(out);
     EXPECT_EQ(std::max(thumbnail.width(), thumbnail.height()), 128);
-    const ToolRun stored = tool({"get", photo, "--out", out, "--no-make"});
+    const ThumbRun stored = tool({"get", photo, "--out", out, "--no-make"});
     EXPECT_EQ(stored.exitCode, 0);
     EXPECT_TRUE(stored.err.contains("stored"));
 
-    const ToolRun create = tool({"create", images.path()});
+    const ThumbRun create = tool({"create", images.path()});
     ASSERT_EQ(create.exitCode, 0) << create.err.toStdString();
     EXPECT_TRUE(create.out.contains("already stored")) << create.out.toStdString();
     // Two photos, the archive's pages and the archive itself.
-    const ToolRun verified = tool({"verify"});
+    const ThumbRun verified = tool({"verify"});
     EXPECT_EQ(verified.exitCode, 0) << verified.err.toStdString();
     const QRegularExpressionMatch counts =
         QRegularExpression("^(\\d+) records, 0 bad\n$").match(verified.out);
@@ -75,7 +75,7 @@ TEST_F(TesuvoctlThumb, KeyGetCreateVerifyAndOptimize) {
 
     // The photo goes: optimisation drops its thumbnail and keeps the others.
     ASSERT_TRUE(QFile::remove(photo));
-    const ToolRun optimized = tool({"optimize"});
+    const ThumbRun optimized = tool({"optimize"});
     ASSERT_EQ(optimized.exitCode, 0) << optimized.err.toStdString();
     EXPECT_TRUE(optimized.out.contains(", 1 dropped")) << optimized.out.toStdString();
     EXPECT_FALSE(QFile::exists(database() + "_bak"));
@@ -95,7 +95,7 @@ TEST_F(TesuvoctlThumb, VerifyFindsASpoiledRecordAndRefusesAForeignFile) {
     file.seek(0);
     file.write(bytes);
     file.close();
-    const ToolRun spoiled = tool({"verify"});
+    const ThumbRun spoiled = tool({"verify"});
     EXPECT_EQ(spoiled.exitCode, 1);
     EXPECT_TRUE(spoiled.out.endsWith(" records, 1 bad\n")) << spoiled.out.toStdString();
 
@@ -133,16 +133,16 @@ TEST_F(TesuvoctlThumb, AKilledBatchRunLeavesADatabaseThatVerifies) {
         process.kill();  // SIGKILL
         process.waitForFinished();
         if (!QFile::exists(database())) continue;
-        const ToolRun verified = tool({"verify"});
+        const ThumbRun verified = tool({"verify"});
         killedMidway += process.exitStatus() == QProcess::CrashExit;
         EXPECT_EQ(verified.exitCode, 0) << "round " << round << ": " << verified.err.toStdString();
         EXPECT_TRUE(verified.out.endsWith(" records, 0 bad\n")) << verified.out.toStdString();
     }
     EXPECT_GT(killedMidway, 0);
     // A run to the end then finds what the killed runs stored and makes the rest.
-    const ToolRun finished = tool({"create", images.path()});
+    const ThumbRun finished = tool({"create", images.path()});
     ASSERT_EQ(finished.exitCode, 0) << finished.err.toStdString();
-    const ToolRun verified = tool({"verify"});
+    const ThumbRun verified = tool({"verify"});
     EXPECT_EQ(verified.exitCode, 0);
     const QRegularExpressionMatch counts =
         QRegularExpression("^(\\d+) records, 0 bad\n$").match(verified.out);

@@ -1,6 +1,7 @@
 // The panels in a real view: rows and cells take clicks, the scroll bar repeats and drags, the
 // seek bar jumps and holds pre-loading off only while the pointer is over it.
 #include "../display/ViewerHarness.h"
+#include "../support/TimeScale.h"
 #include "platform/IdleSuspension.h"
 #include "widgets/OverlayLayer.h"
 
@@ -113,7 +114,7 @@ TEST_F(PanelWindow, ScrollTrackRepeatsUntilTheThumbReachesThePointerThenDrags) {
     const QPoint below(scroll->rect.left + 2, scroll->rect.bottom - 3);
     mouse(view(), QEvent::MouseButtonPress, below, Qt::LeftButton);
     // 200 + 100 + 50 + ... ms: pages until the thumb is under the pointer, then drags.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->dragging(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->dragging(); }, tesuvo::test::scaledMs(10000)));
     EXPECT_GE(cursor(), 150);
     const int reached = cursor();
     mouse(view(), QEvent::MouseMove, QPoint(below.x(), scroll->rect.top), Qt::LeftButton);
