@@ -9,12 +9,16 @@
 #   release   build-release/  what a packager builds and ships: the Release type (gcc), no tests
 # Each tree builds what its step of scripts/test.sh runs, nothing more. Targets after the kind
 # build only those (and what they need); none builds everything.
-# Every kind here turns warnings into errors, compiles each test binary's sources in batches and
-# links with lld or mold when one is installed; a plain CMake build does none of that.
+# Every kind here turns warnings into errors and links with lld or mold when one is installed; a
+# plain CMake build does neither. The two sanitizer trees compile the sources of each target in
+# batches of four (a unity build: the Qt and GoogleTest headers are read once a batch, not once a
+# file); the normal and Release trees compile every file on its own, so nothing comes to need the
+# batches and touching one file rebuilds only that file.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-normal}"
-common=(-G Ninja -S "$root" -DTESUVO_WERROR=ON -DTESUVO_UNITY_TESTS=ON)
+common=(-G Ninja -S "$root" -DTESUVO_WERROR=ON)
+batched=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=4)
 command -v ccache >/dev/null &&
   common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if command -v ld.lld >/dev/null; then
@@ -30,13 +34,15 @@ case "$kind" in
     ;;
   sanitize)
     dir="$root/build-asan"
-    CC=clang CXX=clang++ cmake "${common[@]}" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTESUVO_SANITIZE=ON -DTESUVO_FUZZ=ON -DTESUVO_GUI_TESTS=ON -DTESUVO_BENCH=OFF >/dev/null
+    CC=clang CXX=clang++ cmake "${common[@]}" "${batched[@]}" -B "$dir" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESUVO_SANITIZE=ON -DTESUVO_FUZZ=ON \
+      -DTESUVO_GUI_TESTS=ON -DTESUVO_BENCH=OFF >/dev/null
     ;;
   thread)
     dir="$root/build-tsan"
-    CC=clang CXX=clang++ cmake "${common[@]}" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTESUVO_TSAN=ON -DTESUVO_FUZZ=OFF -DTESUVO_GUI_TESTS=THREADS -DTESUVO_BENCH=OFF >/dev/null
+    CC=clang CXX=clang++ cmake "${common[@]}" "${batched[@]}" -B "$dir" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESUVO_TSAN=ON -DTESUVO_FUZZ=OFF \
+      -DTESUVO_GUI_TESTS=THREADS -DTESUVO_BENCH=OFF >/dev/null
     ;;
   release)
     dir="$root/build-release"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build and test tooling
-  cmake ninja-build g++ pkg-config clang libfuzzer-14-dev clang-format ccache
+  cmake ninja-build g++ pkg-config clang lld libfuzzer-14-dev clang-format ccache
   desktop-file-utils appstream
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   # application framework

@@ -37,8 +37,9 @@ slowest() {
   local costs="$1/Testing/Temporary/CTestCostData.txt"
   [ -f "$costs" ] || return 0
   echo "-- slowest tests of $(basename "$1"):"
-  sed '/^---/q' "$costs" | grep -v '^---' | sort -k3 -g -r | head -n 10 |
-    awk '{ printf "  %7.1f s  %s\n", $3, $1 }'
+  # awk reads to the end, so that no part of the pipe dies of a closed pipe.
+  awk '/^---/ { exit } { print $3, $1 }' "$costs" | sort -g -r |
+    awk 'NR <= 10 { printf "  %7.1f s  %s\n", $1, $2 }'
 }
 
 # run_tests TREE JOBS CTEST-ARGUMENTS...

@@ -18,7 +18,7 @@ constexpr char kMagic[CompoundFile::kMagicSize] = "KorvelCompoundFile_0140";
 constexpr char kStorageName[8] = {'S', 't', 'o', 'r', 'a', 'g', 'e', '\0'};
 constexpr char kStreamMarker[8] = {'F', 'i', 'l', 'e', 'B', 'l', 'k', '\0'};
 constexpr int64_t kRootPosition = CompoundFile::kMagicSize;
-constexpr int64_t kMarkerSize = 8;
+constexpr int64_t kMarkerSize = CompoundStreamFile::kMarkerSize;
 constexpr uint32_t kMaxEntryCount = 65536;
 constexpr size_t kCacheLimit = 1000;
 

@@ -22,6 +22,8 @@ class CompoundFile;
 class CompoundStreamFile {
 public:
     enum Origin { Begin, Current, End };
+    // Every stream starts with an 8-byte marker, counted in its length.
+    static constexpr int64_t kMarkerSize = 8;
 
     CompoundStreamFile() = default;
     ~CompoundStreamFile();  // closes

@@ -14,7 +14,6 @@ namespace tesuvo::thumbdb {
 
 namespace {
 
-constexpr int kMarkerSize = 8;
 // The longest record: the header, three strings of 65535 units, the largest JPEG and the tag.
 constexpr int64_t kMaxRecordSize =
     ThumbnailRecordHeader::kSize + 2 * 65535 * 3 + ThumbnailRecordHeader::kMaxJpegSize + 4;
@@ -265,7 +264,7 @@ bool ThumbDBManager::ForEachRecord(
                 {
                     CompoundStreamFile stream;
                     if (container_.OpenStreamAt(slot, stream, name)) {
-                        const int64_t size = stream.GetLength() - kMarkerSize;
+                        const int64_t size = stream.GetLength() - CompoundStreamFile::kMarkerSize;
                         if (size > 0 && size <= kMaxRecordSize) {
                             QByteArray bytes(size, Qt::Uninitialized);
                             ok = stream.Read(bytes.data(), size) == size &&
