@@ -95,7 +95,8 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     connect(view_, &display::CTesuvoView::frameCommand, this, &CMainFrame::onViewCommand);
     connect(view_, &display::CTesuvoView::fileMenuRequested, this,
             [this](const QStringList& paths, const QStringList& extracted, QPoint at) {
-                execFileMenu({paths, extracted}, at, this, [this] { view_->ReloadFileList(); });
+                execFileMenu({paths, extracted}, at, this,
+                             [this](const QStringList& chosen) { view_->TrashFiles(chosen); });
             });
     if (settings_.flag(NumberSetting::AutoHideMenu)) setMenuHidden(true);
 }

@@ -7,7 +7,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -41,7 +40,7 @@ void showInFolder(const QStringList& paths) {
 }  // namespace
 
 std::unique_ptr<QMenu> buildFileMenu(const FileMenuTargets& targets, QWidget* parent,
-                                     std::function<void()> afterTrash) {
+                                     TrashFiles trash) {
     auto menu = std::make_unique<QMenu>(parent);
     if (targets.paths.isEmpty()) return menu;
     const QStringList paths = targets.paths;
@@ -69,27 +68,18 @@ std::unique_ptr<QMenu> buildFileMenu(const FileMenuTargets& targets, QWidget* pa
     // Copies taken out of archives are the program's own temporary files: nothing to trash.
     bool anyCopy = false;
     for (const QString& path : paths) anyCopy = anyCopy || targets.extracted.contains(path);
-    if (!anyCopy) {
+    if (!anyCopy && trash) {
         menu->addSeparator();
-        QAction* trash = menu->addAction(QObject::tr("Move to &trash"));
-        trash->setObjectName(QStringLiteral("trash"));
-        QObject::connect(trash, &QAction::triggered, menu.get(), [parent, paths, afterTrash] {
-            QStringList refused;
-            for (const QString& path : paths)
-                if (!QFile::moveToTrash(path)) refused << path;
-            if (afterTrash) afterTrash();
-            if (!refused.isEmpty())
-                tell(parent, QObject::tr("These files could not be moved to the trash:\n") +
-                                 refused.join(u'\n'));
-        });
+        QAction* action = menu->addAction(QObject::tr("Move to &trash"));
+        action->setObjectName(QStringLiteral("trash"));
+        QObject::connect(action, &QAction::triggered, menu.get(), [paths, trash] { trash(paths); });
     }
     return menu;
 }
 
-void execFileMenu(const FileMenuTargets& targets, QPoint at, QWidget* parent,
-                  std::function<void()> afterTrash) {
+void execFileMenu(const FileMenuTargets& targets, QPoint at, QWidget* parent, TrashFiles trash) {
     if (targets.paths.isEmpty()) return;
-    const std::unique_ptr<QMenu> menu = buildFileMenu(targets, parent, std::move(afterTrash));
+    const std::unique_ptr<QMenu> menu = buildFileMenu(targets, parent, std::move(trash));
     const SleepThreadUtil holdIdleWork;
     menu->exec(at);
 }

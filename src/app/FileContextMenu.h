@@ -19,12 +19,15 @@ struct FileMenuTargets {
     QStringList extracted;  // those among them that are copies of archive members
 };
 
-// The menu, built but not shown; `afterTrash` runs once files went to the trash.
+// What "Move to trash" does with the paths: the view moves them to the trash and takes them out
+// of its list.
+using TrashFiles = std::function<void(const QStringList& paths)>;
+
+// The menu, built but not shown.
 std::unique_ptr<QMenu> buildFileMenu(const FileMenuTargets& targets, QWidget* parent,
-                                     std::function<void()> afterTrash);
+                                     TrashFiles trash);
 
 // Shows the menu at a global point and runs the chosen item.
-void execFileMenu(const FileMenuTargets& targets, QPoint at, QWidget* parent,
-                  std::function<void()> afterTrash);
+void execFileMenu(const FileMenuTargets& targets, QPoint at, QWidget* parent, TrashFiles trash);
 
 }  // namespace tesuvo::app

@@ -260,6 +260,9 @@ public:
     // Moves the marked files to the trash (asking first when `confirm`), takes them out of the
     // list and shows the entry that comes under the cursor.
     void DeleteMarked(bool confirm);
+    // Moves these files (the file menu's choice) to the trash the same way, and shows the entry
+    // that followed the one under the cursor.
+    void TrashFiles(const QStringList& paths);
     // Starts the program the parameter text names on the files ($F, $MF, $DF, $P), waiting for
     // it unless asynchronous. No shell is involved.
     void ExecApplication(bool asynchronous, const QString& parameters);
@@ -445,6 +448,11 @@ private:
     void endTransition();
     // After a mark change: the list's absence told, or a redraw.
     void marksChanged(bool haveList);
+    // Runs a trash of the document with the freedesktop trash, tells the user what stayed, and
+    // shows the entry that came under the cursor.
+    void trashAndShowNext(
+        const std::function<filelist::CTesuvoDoc::TrashResult(const filelist::TrashFunction&)>&
+            run);
     // Fills the page again from its first image (the page size rules changed).
     void showPageAgain();
 

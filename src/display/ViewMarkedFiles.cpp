@@ -7,8 +7,8 @@
 #include "decode/MemberExtraction.h"
 #include "platform/IdleSuspension.h"
 #include "platform/StringTable.h"
+#include "platform/Trash.h"
 
-#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -50,19 +50,39 @@ void CTesuvoView::DeleteMarked(bool confirm) {
             QMessageBox::Yes)
             return;
     }
+    const int cursor = navigator_->cursor();
+    trashAndShowNext([this, cursor](const filelist::TrashFunction& trash) {
+        return document_.TrashMarked(cursor, trash);
+    });
+}
+
+void CTesuvoView::TrashFiles(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    const int cursor = navigator_->cursor();
+    trashAndShowNext([this, &paths, cursor](const filelist::TrashFunction& trash) {
+        return document_.TrashFiles(paths, cursor, trash);
+    });
+}
+
+void CTesuvoView::trashAndShowNext(
+    const std::function<filelist::CTesuvoDoc::TrashResult(const filelist::TrashFunction&)>& run) {
+    QStringList reasons;
     filelist::CTesuvoDoc::TrashResult result;
     {
         const WaitCursor busy;
-        result = document_.TrashMarked(
-            navigator_->cursor(), [](const QString& path) { return QFile::moveToTrash(path); });
+        result = run([&reasons](const QString& path) {
+            const platform::TrashOutcome outcome = platform::moveToTrash(path);
+            if (!outcome.moved) reasons << outcome.reason;
+            return outcome.moved;
+        });
     }
     if (result.refusedInArchive > 0)
         navigatorUi_->showMessage(platform::loadStringOr(
             141, "Ignore the delete command for directories or files in an archive."));
-    if (!result.notTrashed.isEmpty())
+    if (!reasons.isEmpty())
         navigatorUi_->showMessage(
             tr("These files could not be moved to the trash and stay in the list:\n") +
-            result.notTrashed.join(u'\n'));
+            reasons.join(u'\n'));
     navigator_->setCursor(result.cursor);
     // The entry under the cursor is shown (a folder, archive or library is not opened); with
     // nothing left from the cursor on, nothing new is shown.

@@ -163,6 +163,9 @@ public:
         int cursor = -1;
     };
     TrashResult TrashMarked(int cursor, const TrashFunction& trash);
+    // Moves these files (chosen in the file menu) to the trash the same way; the cursor goes to
+    // the first entry from `cursor` on that is not among them.
+    TrashResult TrashFiles(const QStringList& paths, int cursor, const TrashFunction& trash);
 
     // Where SortAlgorithm is written; none in tests that do not care.
     void setSettingsStore(platform::SettingsStore* store) { store_ = store; }
@@ -205,6 +208,8 @@ private:
     bool openPathUnguarded(const QString& path, bool show);
     void resetRing();
     void refindSlotPositions();
+    // Trashes what the plan names and takes it out of the list. The caller holds both locks.
+    TrashResult carryOutTrash(const TrashPlan& plan, const TrashFunction& trash);
     bool decodeIntoSlot(int ringIndex, const FileListEntry& entry, int position);
     // Starts decoding a path given before the display exists, when opening it will decode it.
     void startEarlyDecode(const QFileInfo& info);

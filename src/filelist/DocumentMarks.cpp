@@ -21,12 +21,24 @@ std::vector<int> CTesuvoDoc::shownPositions() {
 }
 
 CTesuvoDoc::TrashResult CTesuvoDoc::TrashMarked(int cursor, const TrashFunction& trash) {
-    TrashResult result;
     const std::lock_guard load(loadLock_);
     const std::lock_guard listGuard(listLock_);
-    if (!list_) return result;
+    if (!list_) return {};
+    return carryOutTrash(planTrash(*list_, cursor), trash);
+}
+
+CTesuvoDoc::TrashResult CTesuvoDoc::TrashFiles(const QStringList& paths, int cursor,
+                                               const TrashFunction& trash) {
+    const std::lock_guard load(loadLock_);
+    const std::lock_guard listGuard(listLock_);
+    if (!list_) return {};
+    return carryOutTrash(planTrashOf(*list_, paths, cursor), trash);
+}
+
+CTesuvoDoc::TrashResult CTesuvoDoc::carryOutTrash(const TrashPlan& plan,
+                                                  const TrashFunction& trash) {
+    TrashResult result;
     result.haveList = true;
-    const TrashPlan plan = planTrash(*list_, cursor);
     result.refusedInArchive = plan.refused;
     std::optional<FileListEntry> stay;
     if (plan.stayPosition >= 0) stay = list_->at(plan.stayPosition);

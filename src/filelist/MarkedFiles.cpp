@@ -46,6 +46,17 @@ TrashPlan planTrash(const FileListUtil& list, int cursor) {
     return plan;
 }
 
+TrashPlan planTrashOf(const FileListUtil& list, const QStringList& paths, int cursor) {
+    TrashPlan plan;
+    plan.paths = paths;
+    for (int p = std::max(0, cursor); p < list.count(); ++p)
+        if (!paths.contains(pathOf(list.at(p)))) {
+            plan.stayPosition = p;
+            break;
+        }
+    return plan;
+}
+
 QStringList moveToTrash(const QStringList& paths, const TrashFunction& trash) {
     QStringList refused;
     for (const QString& path : paths)
@@ -57,8 +68,7 @@ int removeTrashed(FileListUtil& list, const QStringList& trashed,
                   const std::optional<FileListEntry>& stayEntry) {
     std::vector<FileListEntry> gone;
     for (const FileListEntry& entry : list.entries())
-        if (entry.mark && !keptByTrash(entry) && trashed.contains(pathOf(entry)))
-            gone.push_back(entry);
+        if (!keptByTrash(entry) && trashed.contains(pathOf(entry))) gone.push_back(entry);
     for (const FileListEntry& entry : gone) list.Remove(entry);
     return stayEntry ? list.IndexOf(*stayEntry) : -1;
 }

@@ -25,14 +25,17 @@ struct TrashPlan {
     int stayPosition = -1;  // from the cursor on, the first entry that stays in the list
 };
 TrashPlan planTrash(const FileListUtil& list, int cursor);
+// The same for files chosen otherwise (the file menu's entry under the cursor): every path is
+// trashed, and the entry that stays is the first from the cursor on that is not among them.
+TrashPlan planTrashOf(const FileListUtil& list, const QStringList& paths, int cursor);
 
 // Moves each path to the freedesktop trash (a symbolic link itself, never its target); the paths
 // that could not be moved. Nothing is ever deleted for good.
 using TrashFunction = std::function<bool(const QString& path)>;
 QStringList moveToTrash(const QStringList& paths, const TrashFunction& trash);
 
-// The list without the marked files that went to the trash; files the trash refused stay, still
-// marked. Returns the new position of `stayEntry` (-1 when none).
+// The list without the files that went to the trash (every entry of a trashed path); files the
+// trash refused stay, marked as they were. Returns the new position of `stayEntry` (-1 when none).
 int removeTrashed(FileListUtil& list, const QStringList& trashed,
                   const std::optional<FileListEntry>& stayEntry);
 

@@ -62,8 +62,9 @@ TEST_F(FileContextMenuTest, AnApplicationRegisteredForTheTypeIsOfferedAndStarts)
 }
 
 TEST_F(FileContextMenuTest, TheMenuOffersTheTrashOnlyForTheUsersOwnFiles) {
-    bool trashed = false;
-    const auto image = buildFileMenu({{picture_}, {}}, nullptr, [&] { trashed = true; });
+    QStringList trashed;
+    const auto trash = [&trashed](const QStringList& paths) { trashed = paths; };
+    const auto image = buildFileMenu({{picture_}, {}}, nullptr, trash);
     EXPECT_EQ(texts(*image),
               (QStringList{"Open &with", "Show in &folder", "&Copy path", "Move to &trash"}));
     auto* openWith = image->findChild<QMenu*>("openWith");
@@ -71,20 +72,19 @@ TEST_F(FileContextMenuTest, TheMenuOffersTheTrashOnlyForTheUsersOwnFiles) {
     EXPECT_TRUE(texts(*openWith).contains("Test Copier"));
 
     // A copy taken out of an archive: no trash.
-    const auto member = buildFileMenu({{picture_}, {picture_}}, nullptr, {});
+    const auto member = buildFileMenu({{picture_}, {picture_}}, nullptr, trash);
     EXPECT_EQ(texts(*member), (QStringList{"Open &with", "Show in &folder", "&Copy path"}));
 
     // Several files: their paths to the clipboard, one a line; then the trash.
     const QString second = files_.filePath("b.png");
     ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(second));
-    const auto both = buildFileMenu({{picture_, second}, {}}, nullptr, [&] { trashed = true; });
+    const auto both = buildFileMenu({{picture_, second}, {}}, nullptr, trash);
     for (QAction* action : both->actions())
         if (action->text() == u"&Copy paths") action->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), picture_ + "\n" + second);
+    // The trash itself is the view's: the menu hands it both paths.
     both->findChild<QAction*>("trash")->trigger();
-    EXPECT_TRUE(trashed);
-    EXPECT_FALSE(QFile::exists(picture_));
-    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(trashed, (QStringList{picture_, second}));
 }
 
 }  // namespace

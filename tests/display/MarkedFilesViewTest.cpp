@@ -75,6 +75,22 @@ TEST(MarkedFilesView, MarkedFilesGoToTheTrashAndTheNextEntryIsShown) {
     EXPECT_EQ(viewer.document().list()->count(), 2);
 }
 
+TEST(MarkedFilesView, TheFileMenusTrashShowsThePictureThatFollowed) {
+    // A fresh home without a trash folder yet.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.filePath("share").toUtf8());
+    const QString folder = writeFolder("menu-trash");
+    Viewer viewer("DefaultReachListEndPolicy=2\n", QSize(160, 120));
+    viewer.open(folder);
+    viewer.view().MovePage(true, CTesuvoView::StepKind::Image);
+    ASSERT_EQ(viewer.shownNames(), QStringList{"b.png"});
+    viewer.view().TrashFiles({folder + "/b.png"});
+    EXPECT_FALSE(QFile::exists(folder + "/b.png"));
+    EXPECT_TRUE(QFile::exists(data.filePath("share/Trash/files/b.png")));
+    EXPECT_EQ(viewer.shownNames(), QStringList{"c.png"});
+    EXPECT_EQ(viewer.document().list()->count(), 2);
+}
+
 TEST(MarkedFilesView, TheFileMenuIsForTheMarkedFilesElseTheEntryUnderTheCursor) {
     const QString folder = writeFolder("menu");
     Viewer viewer("DefaultReachListEndPolicy=2\n", QSize(160, 120));

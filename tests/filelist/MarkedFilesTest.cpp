@@ -2,6 +2,7 @@
 // moving marked files to the trash with the list and cursor that follow.
 #include "filelist/CTesuvoDoc.h"
 #include "filelist/MarkedFiles.h"
+#include "platform/Trash.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,14 +153,27 @@ TEST_F(TrashTest, EverythingFromTheCursorOnTrashedLeavesNoCursor) {
     EXPECT_EQ(result.cursor, -1);
 }
 
+TEST_F(TrashTest, FilesChosenInTheMenuGoAndTheCursorStaysOnTheEntryAfterThem) {
+    mark({"d.jpg"});  // marks play no part: the menu names the files
+    QStringList asked;
+    const auto result =
+        document_.TrashFiles({dir_.filePath("b.jpg")}, 1, [&asked](const QString& path) {
+            asked << path;
+            return true;
+        });
+    EXPECT_EQ(asked, QStringList{dir_.filePath("b.jpg")});
+    EXPECT_EQ(listed(), (QStringList{"a.jpg", "c.jpg", "d.jpg*"}));
+    EXPECT_EQ(result.cursor, 1);  // c.jpg
+}
+
 TEST_F(TrashTest, TheRealTrashTakesALinkItselfNeverItsTarget) {
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     ASSERT_TRUE(QFile::link(dir_.filePath("a.jpg"), dir_.filePath("e-link.jpg")));
     ASSERT_TRUE(document_.OpenPath(dir_.path(), false));
     mark({"e-link.jpg"});
-    const auto result =
-        document_.TrashMarked(0, [](const QString& path) { return QFile::moveToTrash(path); });
+    const auto result = document_.TrashMarked(
+        0, [](const QString& path) { return platform::moveToTrash(path).moved; });
     EXPECT_EQ(result.trashed, 1) << result.notTrashed.join(", ").toStdString();
     EXPECT_FALSE(QFileInfo(dir_.filePath("e-link.jpg")).isSymLink());
     EXPECT_TRUE(QFile::exists(dir_.filePath("a.jpg")));
