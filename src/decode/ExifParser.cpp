@@ -43,6 +43,7 @@ constexpr int kMaxIfds = 64;
 constexpr uint64_t kEntrySize = 12;
 
 constexpr uint16_t kTagImageDescription = 270;
+constexpr uint16_t kTypeSignedRational = 10;
 constexpr uint16_t kTagMake = 271;
 constexpr uint16_t kTagModel = 272;
 constexpr uint16_t kTagDateTime = 306;
@@ -308,7 +309,8 @@ private:
         return true;
     }
 
-    // Reads consecutive rationals (at most 3) as signed 32-bit pairs. When one of them has a zero
+    // Reads consecutive rationals (at most 3): 32-bit pairs, unsigned for RATIONAL (type 5) and
+    // signed for SRATIONAL (type 10), as the TIFF types say. When one of them has a zero
     // denominator or does not fit once reduced, the whole tag is skipped: no key, no value.
     bool readRationals(const Entry& entry, const char* key, std::span<Rational> out) {
         const std::optional<uint64_t> at = valueOffset(entry);
@@ -319,8 +321,11 @@ private:
             const std::optional<uint32_t> num = reader_.u32(*at + 8 * i);
             const std::optional<uint32_t> den = reader_.u32(*at + 8 * i + 4);
             if (!num || !den) return false;
-            usable = usable && Rational::make(static_cast<int32_t>(*num),
-                                              static_cast<int32_t>(*den), values[i]);
+            const bool isSigned = entry.type == kTypeSignedRational;
+            const auto value = [isSigned](uint32_t bits) {
+                return isSigned ? int64_t(static_cast<int32_t>(bits)) : int64_t(bits);
+            };
+            usable = usable && Rational::make(value(*num), value(*den), values[i]);
         }
         if (!usable) return true;
         addKey(key);

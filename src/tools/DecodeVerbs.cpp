@@ -218,8 +218,11 @@ int runDecode(const QStringList& arguments) {
                              qPrintable(options.file));
             return 1;
         }
+        // Copied out of the frame's rows before they go: turning a one-row picture over may
+        // return the same pixels rather than new ones.
         image = QImage(frame.rows.data(), frame.width, frame.height, frame.stride,
                        QImage::Format_BGR888)
+                    .copy()
                     .mirrored(false, true);
     } else {
         decode::SPIHandler slot;

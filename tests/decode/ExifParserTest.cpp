@@ -461,7 +461,7 @@ TEST(Rational, MakeReducesWithThePositiveDenominator) {
 TEST(ExifParser, RationalsAreReducedAndUnusableOnesSkipped) {
     struct Case {
         uint16_t type;
-        int64_t numerator;  // written as its low 32 bits, read back as signed
+        int64_t numerator;  // written as its low 32 bits
         int64_t denominator;
         const char* expected;  // nullptr: the tag is skipped
     };
@@ -470,8 +470,14 @@ TEST(ExifParser, RationalsAreReducedAndUnusableOnesSkipped) {
         {kSignedRational, -4, -8, "rExposureBiasValue=1/2"},
         {kSignedRational, 3, -6, "rExposureBiasValue=-1/2"},
         {kSignedRational, 0, 5, "rExposureBiasValue=0/1"},
-        {kRational, 0xFFFFFFFF, 3, "rExposureBiasValue=-1/3"},  // both types are read signed
+        // RATIONAL is unsigned, SRATIONAL signed.
+        {kSignedRational, 0xFFFFFFFF, 3, "rExposureBiasValue=-1/3"},
+        {kRational, 0xFFFFFFFF, 3, "rExposureBiasValue=1431655765/1"},
         {kRational, 0x80000000, 0x80000000, "rExposureBiasValue=1/1"},
+        // Unsigned values too large to keep once reduced (the EXIF "infinity" among them) are
+        // skipped rather than shown negative.
+        {kRational, 0xFFFFFFFF, 1, nullptr},
+        {kRational, 0xFFFFFD80, 1919, nullptr},
         {kSignedRational, 1, 0, nullptr},
         {kSignedRational, 0, 0, nullptr},
         {kSignedRational, INT32_MIN, -1, nullptr},

@@ -1,5 +1,7 @@
-// tesuvoctl info, decode and render on movies and animated GIFs made by ffmpeg for the test.
+// tesuvoctl info, decode and render on movies and animated GIFs made by ffmpeg or ImageMagick for
+// the test.
 #include "../support/MovieFixtures.h"
+#include "../support/TimeScale.h"
 
 #include <QDir>
 #include <QImage>
@@ -95,6 +97,28 @@ TEST(TesuvoctlMovie, DecodeWritesTheFirstFrameAndTheDividedThumbnail) {
     // Each quarter is a whole frame, upright: lime over red in the top-left quarter.
     EXPECT_TRUE(near(thumb.pixel(32, 4), qRgb(0, 255, 0)));
     EXPECT_TRUE(near(thumb.pixel(32, 44), qRgb(255, 0, 0)));
+}
+
+TEST(TesuvoctlMovie, TheTiniestAnimationsDecodeToTheirFirstFrame) {
+    QTemporaryDir home;
+    for (const QSize size : {QSize(1, 1), QSize(1, 2), QSize(2, 1)}) {
+        const QString gif =
+            home.filePath(QString("two-frames-%1x%2.gif").arg(size.width()).arg(size.height()));
+        // ImageMagick writes pictures smaller than FFmpeg's colour source allows.
+        QProcess convert;
+        convert.start("convert", {"-delay", "20", "-size",
+                                  QString("%1x%2").arg(size.width()).arg(size.height()), "xc:red",
+                                  "xc:blue", "-loop", "0", gif});
+        ASSERT_TRUE(convert.waitForFinished(tesuvo::test::scaledMs(30000)) &&
+                    convert.exitCode() == 0)
+            << convert.readAllStandardError().constData();
+        const QString out = home.filePath("frame.png");
+        const MovieToolRun run = runMovieTool(home.path(), {"decode", gif, "--out", out});
+        ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
+        const QImage frame(out);
+        ASSERT_EQ(frame.size(), size);
+        EXPECT_TRUE(near(frame.pixel(0, 0), qRgb(255, 0, 0))) << gif.toStdString();
+    }
 }
 
 }  // namespace
