@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/ApplicationIcon.h"
 #include "app/DeferredIconStyle.h"
+#include "app/ProgramHelp.h"
 #include "app/SleepThreadUtil.h"
 #include "app/StartupDecision.h"
 #include "app/TemporaryFolder.h"
@@ -27,6 +28,7 @@
 #include <utility>
 
 #include <clocale>
+#include <cstdio>
 #include <ctime>
 
 namespace tesuvo::app {
@@ -79,6 +81,17 @@ bool CTesuvoApp::InitInstance() {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     platform::trace("startup", QStringLiteral("begin"));
+
+    // An option the program does not know ends it before any window, with the usage (what Qt
+    // takes for itself is gone from the arguments by now).
+    if (const QString unknown = CommandLineInfo::parse(arguments().mid(1)).unknownSwitch;
+        !unknown.isEmpty()) {
+        const QString text = QStringLiteral("tesuvo: unknown option '%1'\n").arg(unknown) +
+                             platform::helpText(programHelpPage());
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        exitCode_ = 2;
+        return false;
+    }
 
     // Language catalogue, accepted only for this exact product version.
     if (language_.install(paths_.programDir(), QString::fromLatin1(version::kText)) ==

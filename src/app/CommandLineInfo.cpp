@@ -34,9 +34,11 @@ bool equalsAnyCase(const QString& a, const char* b) {
 CommandLineInfo CommandLineInfo::parse(const QStringList& arguments) {
     CommandLineInfo info;
     for (const QString& argument : arguments) {
-        if (isSwitch(argument))
+        if (isSwitch(argument)) {
+            const bool wasUnknown = !info.unknownSwitch.isEmpty();
             info.parseParam(argument.mid(1), true);
-        else
+            if (!wasUnknown && !info.unknownSwitch.isEmpty()) info.unknownSwitch = argument;
+        } else
             info.parseParam(argument, false);
     }
     return info;
@@ -71,6 +73,8 @@ void CommandLineInfo::parseParam(const QString& parameter, bool isSwitchParamete
     } else if (equalsAnyCase(word, "Automation")) {
         runAutomated = true;
         oleUserControl = false;
+    } else if (unknownSwitch.isEmpty()) {
+        unknownSwitch = u'-' + parameter;
     }
 }
 

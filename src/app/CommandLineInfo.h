@@ -17,7 +17,8 @@ namespace tesuvo::app {
 //   dde                      shell command "DDE"; OLE user control off
 //   Embedding, Automation    run embedded / automated; OLE user control off (any case)
 // Registration, DDE and automation have no meaning here: they are recognised and ignored.
-// The first plain parameter is the file name; later plain ones have no effect.
+// The first plain parameter is the file name; later plain ones have no effect. Any other switch is
+// an unknown option: the program prints its usage and ends instead of starting.
 struct CommandLineInfo {
     enum class ShellCommand { FileNew, FileOpen, Register, Unregister, Dde };
 
@@ -28,6 +29,7 @@ struct CommandLineInfo {
     bool runEmbedded = false;
     bool runAutomated = false;
     bool oleUserControl = true;
+    QString unknownSwitch;  // the first switch not in the table above, as given
 
     // Parses the arguments after the program name.
     static CommandLineInfo parse(const QStringList& arguments);

@@ -53,6 +53,19 @@ TEST(CommandLineInfo, SwitchTable) {
     }
 }
 
+TEST(CommandLineInfo, TheFirstUnknownSwitchIsNamedAsGiven) {
+    const std::pair<QStringList, QString> cases[] = {
+        {{"-s", "/pictures/a.jpg", "-p"}, ""},
+        {{"--bogus-option", "-x"}, "--bogus-option"},
+        {{"a.jpg", "-S"}, "-S"},  // switch words are exact where the table says so
+        {{"/dde"}, ""},
+        {{"-DDE"}, "-DDE"},
+    };
+    for (const auto& [arguments, unknown] : cases)
+        EXPECT_EQ(CommandLineInfo::parse(arguments).unknownSwitch, unknown)
+            << arguments.join(' ').toStdString();
+}
+
 TEST(CommandLineInfo, ExistingPathThatLooksLikeASwitchIsOpened) {
     // "/tmp" is no switch word; "/s" would be one unless such a path exists. The root folder
     // always exists, so "/" followed by nothing stays a path too.

@@ -332,6 +332,22 @@ TEST(TesuvoctlHelp, HelpAndManualPageNameTheSameVerbsAndOptions) {
     EXPECT_EQ(exitCode, 2);
 }
 
+TEST(TesuvoctlHelp, AnUnknownOptionPrintsTheUsageAndEndsTheViewerWithTwo) {
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESUVO_HOME", home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(TESUVO_PROGRAM_DIR "/tesuvo", {"--bogus-option", TESUVO_SOURCE_DIR "/samples"});
+    ASSERT_TRUE(process.waitForFinished(tesuvo::test::scaledMs(20000)));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(errors.contains("tesuvo: unknown option '--bogus-option'\nusage: tesuvo"))
+        << errors.toStdString();
+}
+
 TEST(TesuvoctlDecode, RefusesWhatNoDecoderTakes) {
     QTemporaryDir dir;
     QFile text(dir.filePath("notes.txt"));
