@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
 #include <algorithm>
 
@@ -69,6 +70,54 @@ int scanLinearisedPageCount(QIODevice& file) {
     return 0;
 }
 
+namespace {
+
+constexpr qint64 kCommentWindow = 64 * 1024;
+
+// The lines of `bytes` that start with `key` (a line starts the data or follows CR or LF), each
+// as the text after the key up to the end of its line.
+QList<QByteArray> commentValues(const QByteArray& bytes, const QByteArray& key) {
+    QList<QByteArray> values;
+    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at + 1)) {
+        if (at > 0 && bytes[at - 1] != '\n' && bytes[at - 1] != '\r') continue;
+        qsizetype end = at + key.size();
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        values << bytes.mid(at + key.size(), end - at - key.size()).trimmed();
+    }
+    return values;
+}
+
+int countValue(const QByteArray& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? clampedCount(value) : 0;
+}
+
+}  // namespace
+
+PostScriptPageComments scanPostScriptPageComments(QIODevice& file) {
+    PostScriptPageComments comments;
+    const qint64 size = file.size();
+    if (!file.seek(0)) return comments;
+    const QByteArray head = file.read(kCommentWindow);
+    QByteArray tail = head;
+    if (size > kCommentWindow && file.seek(size - kCommentWindow)) tail = file.read(kCommentWindow);
+
+    const QList<QByteArray> declared = commentValues(head, "%%Pages:");
+    if (!declared.isEmpty() && declared.front() != "(atend)") {
+        comments.declared = countValue(declared.front());
+    } else if (!declared.isEmpty()) {
+        const QList<QByteArray> trailer = commentValues(tail, "%%Pages:");
+        if (!trailer.isEmpty()) comments.declared = countValue(trailer.back());
+    }
+    const QList<QByteArray> pages = commentValues(tail, "%%Page:");
+    if (!pages.isEmpty()) {
+        const QList<QByteArray> words = pages.back().simplified().split(' ');
+        if (words.size() == 2) comments.lastOrdinal = countValue(words[1]);
+    }
+    return comments;
+}
+
 int scanPdfPageCount(QIODevice& file) {
     if (const int linearised = scanLinearisedPageCount(file)) return linearised;
     if (!file.seek(0)) return 0;
@@ -94,13 +143,21 @@ int scanPdfPageCount(QIODevice& file) {
 bool CountPages(const QString& path, const QString& extension, int defaultCount,
                 const std::function<int(const QString& path)>& askInterpreter, int& count) {
     const QString ext = extension.toLower();
-    if (ext == u"eps" || ext == u"ps") {
+    if (ext == u"eps") {
         count = 1;
         return true;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     count = 0;
+    if (ext == u"ps") {
+        const PostScriptPageComments comments = scanPostScriptPageComments(file);
+        count = comments.trustedCount();
+        if (count == 0 && askInterpreter) count = clampedCount(askInterpreter(path));
+        if (count == 0) count = comments.declared;
+        if (count == 0) count = 1;
+        return true;
+    }
     if (ext == u"ai") {
         count = scanLinearisedPageCount(file);
         if (count == 0) count = 1;

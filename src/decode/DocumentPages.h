@@ -29,9 +29,21 @@ int scanPdfPageCount(QIODevice& file);
 // Only the linearised entry within the first 1024 bytes (what decides an AI file).
 int scanLinearisedPageCount(QIODevice& file);
 
-// The page count of a document: 1 for PostScript and EPS; for a PDF what `askInterpreter`
-// counts (0: it could not), else the scan; for AI the linearised entry, else 1; the default
-// count when nothing says. False when the file cannot be opened.
+// What the document structuring comments of a PostScript file say of its pages, read from its
+// first and last 64 KiB only. `declared`: the "%%Pages: N" of the header, or of the trailer when
+// the header says "(atend)"; `lastOrdinal`: the ordinal of the last "%%Page: label ordinal". 0
+// when absent. The count is trusted when both are there and agree.
+struct PostScriptPageComments {
+    int declared = 0;
+    int lastOrdinal = 0;
+    int trustedCount() const { return declared > 0 && declared == lastOrdinal ? declared : 0; }
+};
+PostScriptPageComments scanPostScriptPageComments(QIODevice& file);
+
+// The page count of a document: 1 for EPS; for PostScript the count its comments give when
+// they can be trusted, else what `askInterpreter` counts, else the declared count, else 1; for a
+// PDF what `askInterpreter` counts (0: it could not), else the scan, else the default count; for
+// AI the linearised entry, else 1. False when the file cannot be opened.
 bool CountPages(const QString& path, const QString& extension, int defaultCount,
                 const std::function<int(const QString& path)>& askInterpreter, int& count);
 

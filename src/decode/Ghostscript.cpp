@@ -108,13 +108,23 @@ QStringList pageRenderArguments(const QString& documentPath, const QString& exte
 }
 
 int CountPagesWithGhostscript(const QString& path) {
-    // The file's name reaches the interpreter as a string of its own, never as program text.
+    // The file's name reaches the interpreter as a string of its own or as the file to run,
+    // never as program text. A PostScript program's pages are known only by running it: every
+    // page goes to the device that draws nothing, which counts them.
+    const bool postScript = filelist::FileListEntry::extensionOf(path).toLower() == u"ps";
     const GhostscriptRun run =
-        RunGhostscript({QStringLiteral("gs"), QStringLiteral("-q"), QStringLiteral("-dSAFER"),
-                        QStringLiteral("-dNODISPLAY"), QStringLiteral("-dNOPAUSE"),
-                        QStringLiteral("-dBATCH"), QStringLiteral("--permit-file-read=") + path,
-                        QStringLiteral("-sTesuvoDocument=") + path, QStringLiteral("-c"),
-                        QStringLiteral("TesuvoDocument (r) file runpdfbegin pdfpagecount = quit")});
+        postScript
+            ? RunGhostscript({QStringLiteral("gs"), QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                              QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
+                              QStringLiteral("-sDEVICE=nullpage"), QStringLiteral("-f"), path,
+                              QStringLiteral("-c"),
+                              QStringLiteral("currentpagedevice /PageCount get = quit")})
+            : RunGhostscript(
+                  {QStringLiteral("gs"), QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                   QStringLiteral("-dNODISPLAY"), QStringLiteral("-dNOPAUSE"),
+                   QStringLiteral("-dBATCH"), QStringLiteral("--permit-file-read=") + path,
+                   QStringLiteral("-sTesuvoDocument=") + path, QStringLiteral("-c"),
+                   QStringLiteral("TesuvoDocument (r) file runpdfbegin pdfpagecount = quit")});
     if (!run.ok) return 0;
     // The count is the last line printed; anything else (warnings) comes before it.
     const QList<QByteArray> lines = run.output.trimmed().split('\n');

@@ -31,7 +31,8 @@ QStringList pageRenderArguments(const QString& documentPath, const QString& exte
                                 bool interpolate);
 
 // The pages of a PDF as Ghostscript's PDF interpreter counts them, in its safe mode with leave
-// to read that one file; 0 when it cannot.
+// to read that one file; of a PostScript file (".ps") as many as running it shows; 0 when it
+// cannot.
 int CountPagesWithGhostscript(const QString& path);
 
 // The page members of a document; none when its page count cannot be found.

@@ -141,6 +141,53 @@ TEST(DocumentPages, TheByteScanIsBoundedAndClamped) {
     EXPECT_EQ(scanPdfPageCount(buffer), 41);
 }
 
+TEST(DocumentPages, PostScriptCommentsAreTrustedOnlyWhenTheyAgree) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int declared, lastOrdinal, trusted;
+    };
+    const QByteArray longPage = "%%Page: 1 1\n" + QByteArray(70 * 1024, ' ') + "\n";
+    const Case cases[] = {
+        {"header and pages agree", "%!PS\n%%Pages: 3\n%%Page: 1 1\n%%Page: 2 2\n%%Page: 3 3\n", 3,
+         3, 3},
+        {"count at the end", "%!PS\n%%Pages: (atend)\n%%Page: a 1\n%%Page: b 2\n%%Pages: 2\n", 2, 2,
+         2},
+        {"header says more than the pages", "%!PS\n%%Pages: 9\n%%Page: 1 1\n", 9, 1, 0},
+        {"no comments", "%!PS\nshowpage showpage\n", 0, 0, 0},
+        {"keys only at the start of a line", "%!PS\n% %%Pages: 4\n(%%Page: 1 1) pop\n", 0, 0, 0},
+        {"a count that is no number", "%!PS\n%%Pages: many\n%%Page: 1 1\n", 0, 1, 0},
+        {"last page comment beyond the tail", "%!PS\n%%Pages: 1\n" + longPage, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const PostScriptPageComments comments = scanPostScriptPageComments(buffer);
+        EXPECT_EQ(comments.declared, c.declared) << c.name;
+        EXPECT_EQ(comments.lastOrdinal, c.lastOrdinal) << c.name;
+        EXPECT_EQ(comments.trustedCount(), c.trusted) << c.name;
+    }
+}
+
+TEST_F(Documents, PostScriptListsEveryPage) {
+    // As Ghostscript's PostScript writer makes it from an eight-page PDF: "%%Pages: 8".
+    const QString pdf = makePdf(dir_, "eight.pdf", 8, false);
+    const QString written = dir_.filePath("eight-pages-ps2write.ps");
+    ASSERT_TRUE(gs({"-q", "-dSAFER", "-sDEVICE=ps2write", "-o", written, pdf}));
+    EXPECT_EQ(listed(written), 8);
+    // Without any comments the interpreter counts what the program shows.
+    const QString bare = dir_.filePath("three-pages-no-comments.ps");
+    writeFile(bare, "%!PS\n0 0 1 setrgbcolor 10 10 80 80 rectfill showpage showpage showpage\n");
+    EXPECT_EQ(listed(bare), 3);
+    // A later page renders, and is that page.
+    const std::vector<filelist::FileListEntry> pages = ListDocumentPages(written);
+    ASSERT_EQ(pages.size(), 8u);
+    const QString out = dir_.filePath("page-6.bmp");
+    EXPECT_TRUE(RenderPage(pages[5], out, true));
+    EXPECT_TRUE(QFile::exists(out));
+}
+
 TEST_F(Documents, PageCountsOfEverydayAndAwkwardFiles) {
     // A linearised file says its count at its start.
     const QString linearised = makePdf(dir_, "linearised.pdf", 12, true);
@@ -174,7 +221,7 @@ TEST_F(Documents, PageCountsOfEverydayAndAwkwardFiles) {
     writeFile(updated, pdf.revision(first, 7, pdf.lastXref()));
     EXPECT_EQ(listed(updated), 3);
 
-    // Files that say nothing get the default count; PostScript and EPS one page.
+    // PDF files that say nothing get the default count; EPS one page.
     const QString tiny = dir_.filePath("three-bytes.pdf");
     writeFile(tiny, "%PD");
     EXPECT_EQ(listed(tiny), 5);
