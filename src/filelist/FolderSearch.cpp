@@ -3,8 +3,10 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <algorithm>
 
 namespace tesuvo::filelist {
@@ -19,6 +21,12 @@ bool isLibrary(const FileListEntry& entry) {
 
 bool isArchive(const FileListEntry& entry, const decode::ExtensionSet& archives) {
     return !entry.isFolder() && !entry.isArchiveMember() && opensAsArchive(entry, archives);
+}
+
+std::optional<uint64_t> deviceOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
+    return uint64_t(status.st_dev);
 }
 
 }  // namespace
@@ -46,10 +54,31 @@ std::vector<int> FolderSearch::rankOrder(const FileListUtil& list,
     return order;
 }
 
+bool FolderSearch::isSystemFolder(const QString& canonicalPath) {
+    for (const char* root : {"/proc", "/sys", "/dev", "/run"}) {
+        const QLatin1String prefix(root);
+        if (canonicalPath == prefix ||
+            (canonicalPath.startsWith(prefix) && canonicalPath.at(prefix.size()) == u'/'))
+            return true;
+    }
+    return false;
+}
+
+bool FolderSearch::mayEnter(const QString& folder) const {
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty() || (!startsInSystemFolder_ && isSystemFolder(real))) return false;
+    return !startDevice_ || deviceOf(real) == startDevice_;
+}
+
 FolderSearchResult FolderSearch::FindNextFolder(const FileListUtil& current, bool forward,
                                                 bool ascend) {
     visited_.clear();
     const FileListEntry& container = current.container();
+    // A folder is its own start; an archive or a library starts in the folder that holds it.
+    const QString start = container.isFolder() ? container.fullPath() : container.folder;
+    startDevice_ = deviceOf(start);
+    // Removable media are mounted below /run: a search that starts there may go on there.
+    startsInSystemFolder_ = isSystemFolder(QFileInfo(start).canonicalFilePath());
     if (container.isFolder()) firstVisit(container.fullPath());
     FolderSearchResult result;
     // The current folder's own images are the ones being left: the top level skips them, and
@@ -74,7 +103,8 @@ std::unique_ptr<FileListUtil> FolderSearch::listOf(const FileListEntry& entry) {
     auto list = std::make_unique<FileListUtil>();
     try {
         if (entry.isFolder()) {
-            if (!firstVisit(entry.fullPath())) return nullptr;
+            if (!mayEnter(entry.fullPath()) || !firstVisit(entry.fullPath())) return nullptr;
+            setStatusText(kSearching + entry.displayPath());
             list->CreateFromFolder(platform::Paths::withTrailingSlash(entry.fullPath()), {},
                                    services_.archives);
         } else if (isLibrary(entry)) {
@@ -132,6 +162,8 @@ bool FolderSearch::ascendFrom(const FileListUtil& list, bool forward, FolderSear
     if (path.isEmpty() || path == u"/" || left.isRoot()) return false;
     const QString parentFolder = platform::Paths::withTrailingSlash(left.absolutePath());
     if (QDir(parentFolder).absolutePath() == QDir(path).absolutePath()) return false;
+    // Climbing stops at the top of the file system the search started on.
+    if (!mayEnter(parentFolder)) return false;
 
     auto parent = std::make_unique<FileListUtil>();
     try {

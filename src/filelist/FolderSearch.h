@@ -7,9 +7,11 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace tesuvo::filelist {
 
@@ -30,7 +32,9 @@ struct FolderSearchResult {
 // "Goto next folder?" dialog is up. Starting from the current list it looks, in this order, at
 // libraries and files, then folders, then archives, entering each (a folder's own images come
 // before its subfolders), and, past the end, goes up to the parent folder and on from the folder
-// it left. A folder reached twice (through a link cycle) is searched once.
+// it left. A folder reached twice (through a link cycle) is searched once. The search stays on the
+// file system it started on (it neither enters nor climbs into another mount) and never enters the
+// kernel's and the runtime's own folders from outside them.
 //
 // Each search has its own cancel flag and status text, both safe to use from any thread while
 // the search runs on another. A cancel asked for before the search starts stops it at once. The
@@ -53,6 +57,9 @@ public:
     // each group in list order.
     static std::vector<int> rankOrder(const FileListUtil& list,
                                       const decode::ExtensionSet& archives);
+    // "/proc", "/sys", "/dev", "/run" and what lies below them: never searched unless the search
+    // started there (removable media are mounted below /run/media).
+    static bool isSystemFolder(const QString& canonicalPath);
 
 private:
     bool searchList(const FileListUtil& list, bool forward, int start, bool topLevel, bool ascend,
@@ -61,10 +68,14 @@ private:
     bool ascendFrom(const FileListUtil& list, bool forward, FolderSearchResult& result);
     std::unique_ptr<FileListUtil> listOf(const FileListEntry& entry);
     bool firstVisit(const QString& path);
+    // Not a system folder, and on the file system the search started on.
+    bool mayEnter(const QString& folder) const;
     void setStatusText(const QString& text);
 
     FolderSearchServices services_;
-    QSet<QString> visited_;  // real paths of the folders listed so far
+    QSet<QString> visited_;                // real paths of the folders listed so far
+    std::optional<uint64_t> startDevice_;  // the file system the search started on
+    bool startsInSystemFolder_ = false;
     std::atomic<bool> cancel_{false};
     mutable std::mutex statusMutex_;
     QString status_;  // guarded by statusMutex_

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "FreshListSettings.h"
@@ -109,6 +113,40 @@ TEST_F(FolderSearchTest, AFolderReachedThroughALinkCycleIsSearchedOnce) {
     touch("zz/after-the-cycle.jpg");
     FolderSearch search(services());
     EXPECT_EQ(found(search.FindNextFolder(*listOf("root"), true, true)), "zz:after-the-cycle.jpg");
+}
+
+TEST(FolderSearchSystemFolders, TheKernelsAndRuntimesFoldersAreNamedByTheirRoots) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/proc", true},       {"/proc/1/root", true}, {"/sys/class", true}, {"/dev", true},
+        {"/run/user/0", true}, {"/process", false},    {"/devices", false},  {"/home/u/dev", false},
+        {"/", false},          {"/runner/x", false},
+    };
+    for (const auto& [path, system] : cases)
+        EXPECT_EQ(FolderSearch::isSystemFolder(path), system) << path;
+}
+
+TEST_F(FolderSearchTest, AnotherMountInsideTheWayIsPassedBy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    touch("root/current.jpg");
+    ASSERT_TRUE(QDir().mkpath(path("root/mounted")));
+    if (::mount("tmpfs", QFile::encodeName(path("root/mounted")).constData(), "tmpfs", 0,
+                "size=1m") != 0)
+        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+    struct Unmount {
+        QString path;
+        ~Unmount() { ::umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{path("root/mounted")};
+    touch("root/mounted/on-another-mount.jpg");
+    touch("root/zz-same-mount/found.jpg");
+    FolderSearch search(services());
+    EXPECT_EQ(found(search.FindNextFolder(*listOf("root"), true, true)),
+              "root/zz-same-mount:found.jpg");
+
+    // Started on that mount, the search stays there and does not climb off it.
+    touch("root/mounted/inner/next.jpg");
+    EXPECT_EQ(found(search.FindNextFolder(*listOf("root/mounted/inner"), true, true)), "nothing");
+    EXPECT_EQ(found(search.FindNextFolder(*listOf("root/mounted"), true, true)),
+              "root/mounted/inner:next.jpg");
 }
 
 TEST_F(FolderSearchTest, NothingFoundWithoutAscending) {
