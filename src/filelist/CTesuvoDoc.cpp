@@ -7,6 +7,7 @@
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace tesuvo::filelist {
@@ -54,7 +55,12 @@ bool CTesuvoDoc::OpenPath(const QString& path, bool show) {
         platform::trace("open-error",
                         path + QStringLiteral(": ") + QString::fromUtf8(error.what()));
     }
-    if (onError) onError(path + platform::loadString(146));
+    if (!onError) return false;
+    // A path that is not there is said so, rather than "not loaded correctly".
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        onError(path + QCoreApplication::translate("CTesuvoDoc", " does not exist."));
+    else
+        onError(path + platform::loadString(146));
     return false;
 }
 

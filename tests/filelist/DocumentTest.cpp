@@ -191,8 +191,7 @@ TEST_F(DocumentTest, MissingPathFailsAndKeepsTheCurrentList) {
     EXPECT_EQ(document_.list()->count(), 3);
     // The document tells the user once; callers only look at the result.
     ASSERT_EQ(errors_.size(), 1);
-    EXPECT_TRUE(errors_.front().startsWith(dir_.filePath("gone.jpg")))
-        << errors_.front().toStdString();
+    EXPECT_EQ(errors_.front(), dir_.filePath("gone.jpg") + " does not exist.");
 }
 
 TEST_F(DocumentTest, EveryReplacedListHasANewGeneration) {
