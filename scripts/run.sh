@@ -4,7 +4,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" normal >/dev/null
+# Only what the viewer runs with: the program, the Ghostscript helper and the two plug-ins (the
+# tests and benchmarks wait for scripts/test.sh).
+"$root/scripts/build.sh" normal tesuvo tesuvo-gs vexlor archive >/dev/null
 if [ $# -eq 0 ]; then
   set -- "$root/samples/"
 fi
