@@ -84,10 +84,11 @@ bool CTesuvoApp::InitInstance() {
 
     // An option the program does not know ends it before any window, with the usage (what Qt
     // takes for itself is gone from the arguments by now).
-    if (const QString unknown = CommandLineInfo::parse(arguments().mid(1)).unknownSwitch;
-        !unknown.isEmpty()) {
-        const QString text = QStringLiteral("tesuvo: unknown option '%1'\n").arg(unknown) +
-                             platform::helpText(programHelpPage());
+    const CommandLineInfo commandLine = CommandLineInfo::parse(arguments().mid(1));
+    if (!commandLine.unknownSwitch.isEmpty()) {
+        const QString text =
+            QStringLiteral("tesuvo: unknown option '%1'\n").arg(commandLine.unknownSwitch) +
+            platform::helpText(programHelpPage());
         std::fputs(text.toLocal8Bit().constData(), stderr);
         exitCode_ = 2;
         return false;
@@ -116,7 +117,6 @@ bool CTesuvoApp::InitInstance() {
     askAboutOldThumbnailDatabase();
     platform::trace("startup", QStringLiteral("settings"));
 
-    const CommandLineInfo commandLine = CommandLineInfo::parse(arguments().mid(1));
     StartupOpenInput input;
     input.screenSaverMode = screenSaverMode_;
     input.commandLine = commandLine;

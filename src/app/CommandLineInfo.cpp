@@ -34,27 +34,25 @@ bool equalsAnyCase(const QString& a, const char* b) {
 CommandLineInfo CommandLineInfo::parse(const QStringList& arguments) {
     CommandLineInfo info;
     for (const QString& argument : arguments) {
-        if (isSwitch(argument)) {
-            const bool wasUnknown = !info.unknownSwitch.isEmpty();
-            info.parseParam(argument.mid(1), true);
-            if (!wasUnknown && !info.unknownSwitch.isEmpty()) info.unknownSwitch = argument;
-        } else
-            info.parseParam(argument, false);
+        const bool isSwitchArgument = isSwitch(argument);
+        const bool known =
+            info.parseParam(isSwitchArgument ? argument.mid(1) : argument, isSwitchArgument);
+        if (!known && info.unknownSwitch.isEmpty()) info.unknownSwitch = argument;
     }
     return info;
 }
 
-void CommandLineInfo::parseParam(const QString& parameter, bool isSwitchParameter) {
+bool CommandLineInfo::parseParam(const QString& parameter, bool isSwitchParameter) {
     if (!isSwitchParameter) {
         if (fileName.isEmpty()) {
             fileName = parameter;
             shellCommand = ShellCommand::FileOpen;
         }
-        return;
+        return true;
     }
     // Switch words are compared as 8-bit text.
     const QString word = QString::fromLatin1(parameter.toLatin1());
-    if (word == QLatin1String("pt") || word == QLatin1String("c")) return;
+    if (word == QLatin1String("pt") || word == QLatin1String("c")) return true;
     if (word == QLatin1String("p")) {
         previewRequest = true;
         noScreenSaverSwitch = false;
@@ -73,9 +71,10 @@ void CommandLineInfo::parseParam(const QString& parameter, bool isSwitchParamete
     } else if (equalsAnyCase(word, "Automation")) {
         runAutomated = true;
         oleUserControl = false;
-    } else if (unknownSwitch.isEmpty()) {
-        unknownSwitch = u'-' + parameter;
+    } else {
+        return false;
     }
+    return true;
 }
 
 }  // namespace tesuvo::app

@@ -34,7 +34,8 @@ struct CommandLineInfo {
     // Parses the arguments after the program name.
     static CommandLineInfo parse(const QStringList& arguments);
 
-    void parseParam(const QString& parameter, bool isSwitch);
+    // One parameter; false for a switch that is not in the table.
+    bool parseParam(const QString& parameter, bool isSwitch);
 };
 
 }  // namespace tesuvo::app

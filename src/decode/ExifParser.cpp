@@ -42,8 +42,9 @@ constexpr qsizetype kTiffStart = 6;
 constexpr int kMaxIfds = 64;
 constexpr uint64_t kEntrySize = 12;
 
-constexpr uint16_t kTagImageDescription = 270;
 constexpr uint16_t kTypeSignedRational = 10;
+
+constexpr uint16_t kTagImageDescription = 270;
 constexpr uint16_t kTagMake = 271;
 constexpr uint16_t kTagModel = 272;
 constexpr uint16_t kTagDateTime = 306;
@@ -315,16 +316,16 @@ private:
     bool readRationals(const Entry& entry, const char* key, std::span<Rational> out) {
         const std::optional<uint64_t> at = valueOffset(entry);
         if (!at) return false;
+        const bool isSigned = entry.type == kTypeSignedRational;
+        const auto value = [isSigned](uint32_t bits) {
+            return isSigned ? int64_t(static_cast<int32_t>(bits)) : int64_t(bits);
+        };
         std::array<Rational, 3> values{};
         bool usable = true;
         for (size_t i = 0; i < out.size() && i < values.size(); ++i) {
             const std::optional<uint32_t> num = reader_.u32(*at + 8 * i);
             const std::optional<uint32_t> den = reader_.u32(*at + 8 * i + 4);
             if (!num || !den) return false;
-            const bool isSigned = entry.type == kTypeSignedRational;
-            const auto value = [isSigned](uint32_t bits) {
-                return isSigned ? int64_t(static_cast<int32_t>(bits)) : int64_t(bits);
-            };
             usable = usable && Rational::make(value(*num), value(*den), values[i]);
         }
         if (!usable) return true;

@@ -111,20 +111,17 @@ int CountPagesWithGhostscript(const QString& path) {
     // The file's name reaches the interpreter as a string of its own or as the file to run,
     // never as program text. A PostScript program's pages are known only by running it: every
     // page goes to the device that draws nothing, which counts them.
-    const bool postScript = filelist::FileListEntry::extensionOf(path).toLower() == u"ps";
-    const GhostscriptRun run =
-        postScript
-            ? RunGhostscript({QStringLiteral("gs"), QStringLiteral("-q"), QStringLiteral("-dSAFER"),
-                              QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH"),
-                              QStringLiteral("-sDEVICE=nullpage"), QStringLiteral("-f"), path,
-                              QStringLiteral("-c"),
-                              QStringLiteral("currentpagedevice /PageCount get = quit")})
-            : RunGhostscript(
-                  {QStringLiteral("gs"), QStringLiteral("-q"), QStringLiteral("-dSAFER"),
-                   QStringLiteral("-dNODISPLAY"), QStringLiteral("-dNOPAUSE"),
-                   QStringLiteral("-dBATCH"), QStringLiteral("--permit-file-read=") + path,
-                   QStringLiteral("-sTesuvoDocument=") + path, QStringLiteral("-c"),
-                   QStringLiteral("TesuvoDocument (r) file runpdfbegin pdfpagecount = quit")});
+    QStringList arguments{QStringLiteral("gs"), QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                          QStringLiteral("-dNOPAUSE"), QStringLiteral("-dBATCH")};
+    if (filelist::FileListEntry::extensionOf(path).toLower() == u"ps")
+        arguments << QStringLiteral("-sDEVICE=nullpage") << QStringLiteral("-f") << path
+                  << QStringLiteral("-c")
+                  << QStringLiteral("currentpagedevice /PageCount get = quit");
+    else
+        arguments << QStringLiteral("-dNODISPLAY") << QStringLiteral("--permit-file-read=") + path
+                  << QStringLiteral("-sTesuvoDocument=") + path << QStringLiteral("-c")
+                  << QStringLiteral("TesuvoDocument (r) file runpdfbegin pdfpagecount = quit");
+    const GhostscriptRun run = RunGhostscript(arguments);
     if (!run.ok) return 0;
     // The count is the last line printed; anything else (warnings) comes before it.
     const QList<QByteArray> lines = run.output.trimmed().split('\n');

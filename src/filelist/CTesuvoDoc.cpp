@@ -57,7 +57,7 @@ bool CTesuvoDoc::OpenPath(const QString& path, bool show) {
     }
     if (!onError) return false;
     // A path that is not there is said so, rather than "not loaded correctly".
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+    if (const QFileInfo info(path); !info.exists() && !info.isSymLink())
         onError(path + QCoreApplication::translate("CTesuvoDoc", " does not exist."));
     else
         onError(path + platform::loadString(146));

@@ -64,8 +64,7 @@ bool FolderSearch::isSystemFolder(const QString& canonicalPath) {
     return false;
 }
 
-bool FolderSearch::mayEnter(const QString& folder) const {
-    const QString real = QFileInfo(folder).canonicalFilePath();
+bool FolderSearch::mayEnter(const QString& real) const {
     if (real.isEmpty() || (!startsInSystemFolder_ && isSystemFolder(real))) return false;
     return !startDevice_ || deviceOf(real) == startDevice_;
 }
@@ -75,11 +74,12 @@ FolderSearchResult FolderSearch::FindNextFolder(const FileListUtil& current, boo
     visited_.clear();
     const FileListEntry& container = current.container();
     // A folder is its own start; an archive or a library starts in the folder that holds it.
-    const QString start = container.isFolder() ? container.fullPath() : container.folder;
+    const QString start = QFileInfo(container.isFolder() ? container.fullPath() : container.folder)
+                              .canonicalFilePath();
     startDevice_ = deviceOf(start);
     // Removable media are mounted below /run: a search that starts there may go on there.
-    startsInSystemFolder_ = isSystemFolder(QFileInfo(start).canonicalFilePath());
-    if (container.isFolder()) firstVisit(container.fullPath());
+    startsInSystemFolder_ = isSystemFolder(start);
+    if (container.isFolder()) firstVisit(start);
     FolderSearchResult result;
     // The current folder's own images are the ones being left: the top level skips them, and
     // the walk starts at the first position of the search order in both directions.
@@ -91,8 +91,7 @@ FolderSearchResult FolderSearch::FindNextFolder(const FileListUtil& current, boo
     return result;
 }
 
-bool FolderSearch::firstVisit(const QString& path) {
-    const QString real = QFileInfo(path).canonicalFilePath();
+bool FolderSearch::firstVisit(const QString& real) {
     if (real.isEmpty()) return false;
     if (visited_.contains(real)) return false;
     visited_.insert(real);
@@ -103,7 +102,8 @@ std::unique_ptr<FileListUtil> FolderSearch::listOf(const FileListEntry& entry) {
     auto list = std::make_unique<FileListUtil>();
     try {
         if (entry.isFolder()) {
-            if (!mayEnter(entry.fullPath()) || !firstVisit(entry.fullPath())) return nullptr;
+            const QString real = QFileInfo(entry.fullPath()).canonicalFilePath();
+            if (!mayEnter(real) || !firstVisit(real)) return nullptr;
             setStatusText(kSearching + entry.displayPath());
             list->CreateFromFolder(platform::Paths::withTrailingSlash(entry.fullPath()), {},
                                    services_.archives);
@@ -163,7 +163,7 @@ bool FolderSearch::ascendFrom(const FileListUtil& list, bool forward, FolderSear
     const QString parentFolder = platform::Paths::withTrailingSlash(left.absolutePath());
     if (QDir(parentFolder).absolutePath() == QDir(path).absolutePath()) return false;
     // Climbing stops at the top of the file system the search started on.
-    if (!mayEnter(parentFolder)) return false;
+    if (!mayEnter(QFileInfo(parentFolder).canonicalFilePath())) return false;
 
     auto parent = std::make_unique<FileListUtil>();
     try {

@@ -67,9 +67,11 @@ private:
     bool searchEntry(const FileListEntry& entry, bool forward, FolderSearchResult& result);
     bool ascendFrom(const FileListUtil& list, bool forward, FolderSearchResult& result);
     std::unique_ptr<FileListUtil> listOf(const FileListEntry& entry);
-    bool firstVisit(const QString& path);
-    // Not a system folder, and on the file system the search started on.
-    bool mayEnter(const QString& folder) const;
+    // False for a folder (by its canonical path) listed before in this search.
+    bool firstVisit(const QString& real);
+    // A folder, by its canonical path, that is not a system folder and lies on the file system
+    // the search started on.
+    bool mayEnter(const QString& real) const;
     void setStatusText(const QString& text);
 
     FolderSearchServices services_;

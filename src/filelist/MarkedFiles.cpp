@@ -28,13 +28,17 @@ void toggleMarks(FileListUtil& list, const std::vector<int>& positions) {
         if (position >= 0 && position < list.count()) list.ToggleMark(position);
 }
 
+// From the cursor on, the first position whose entry stays in the list; -1 when none.
+template <typename Stays>
+int firstStaying(const FileListUtil& list, int cursor, Stays stays) {
+    for (int p = std::max(0, cursor); p < list.count(); ++p)
+        if (stays(list.at(p))) return p;
+    return -1;
+}
+
 TrashPlan planTrash(const FileListUtil& list, int cursor) {
     TrashPlan plan;
-    for (int p = std::max(0, cursor); p < list.count(); ++p)
-        if (staysAfterTrash(list.at(p))) {
-            plan.stayPosition = p;
-            break;
-        }
+    plan.stayPosition = firstStaying(list, cursor, staysAfterTrash);
     for (const FileListEntry& entry : list.entries()) {
         if (!entry.mark) continue;
         if (keptByTrash(entry)) {
@@ -49,11 +53,9 @@ TrashPlan planTrash(const FileListUtil& list, int cursor) {
 TrashPlan planTrashOf(const FileListUtil& list, const QStringList& paths, int cursor) {
     TrashPlan plan;
     plan.paths = paths;
-    for (int p = std::max(0, cursor); p < list.count(); ++p)
-        if (!paths.contains(pathOf(list.at(p)))) {
-            plan.stayPosition = p;
-            break;
-        }
+    plan.stayPosition = firstStaying(list, cursor, [&paths](const FileListEntry& entry) {
+        return !paths.contains(pathOf(entry));
+    });
     return plan;
 }
 
