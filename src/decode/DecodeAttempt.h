@@ -23,4 +23,8 @@ using DecodeAttempts = std::vector<DecodeAttempt>;
 // "decoder: not mine: reason" / "decoder: unreadable: reason" / "decoder: decoded".
 QString describeAttempt(const DecodeAttempt& attempt);
 
+// Why a load found no picture, in one line for the user: the first decoder that took the file
+// and failed on it says why; else the last one that turned it away; else that none takes it.
+QString failureReason(const DecodeAttempts& attempts);
+
 }  // namespace tesuvo::decode

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace tesuvo::display {
@@ -42,6 +43,9 @@ bool displayStarted = false;
 
 constexpr uint32_t kLoupeOutline = 0xFFFCCF3Eu;
 constexpr uint32_t kLoupeTextBox = 0xDF000000u;
+constexpr uint32_t kNoticeBox = 0xE0202020u;
+constexpr uint32_t kNoticeFrame = 0xFF909090u;
+constexpr uint32_t kNoticeText = 0xFFFFFFFFu;
 
 void showFatal(const QString& message) {
     std::fprintf(stderr, "tesuvo: %s\n", message.toUtf8().constData());
@@ -346,6 +350,7 @@ void CTesuvoView::ShowDocumentImages(bool newPath) {
     // A transition runs on the items replaced here (a path opened meanwhile): it ends first.
     endTransition();
     items_.clear();
+    notice_ = document_.notice();
     for (int ring : document_.displayedSlots()) {
         DisplayItem item;
         item.slot = ring;
@@ -555,6 +560,7 @@ void CTesuvoView::RenderFrame() {
         if (transitionActive_) scene.drawItems(previousItems_);
     }
     drawLoupe(looks);
+    drawNotice();
     if (overlay_ && overlaysShown()) {
         overlay_->draw();
         device_->setDepthTest(depthTest_ && geometry_.perspective);
@@ -669,6 +675,29 @@ void CTesuvoView::drawLoupe(const SceneLooks& looks) {
 
     drawLoupeTexts(rect);
     scene.outlineRect(rect, kLoupeOutline);
+}
+
+void CTesuvoView::drawNotice() {
+    if (notice_.isEmpty() || !mainText_.attached()) return;
+    const ClientSize client = clientSize();
+    const int pad = deviceLength(12);
+    const int inner = std::max(1, client.width - 2 * deviceLength(24) - 2 * pad);
+    // The whole line's width, uncut, tells how many lines the wrapped text needs.
+    mainText_.setClientWidth(std::numeric_limits<int>::max());
+    const int lineWidth = mainText_.MeasureText(notice_).width();
+    mainText_.setClientWidth(client.width);
+    const int lineHeight = std::max(1, mainText_.cellSize());
+    const int width = std::min(inner, lineWidth);
+    const int lines = std::max(1, (lineWidth + width - 1) / std::max(1, width)) +
+                      (lineWidth > inner ? 1 : 0);  // room for words carried over
+    const int left = (client.width - width) / 2, top = (client.height - lines * lineHeight) / 2;
+    const PixelRect box{left - pad, top - pad, left + width + pad, top + lines * lineHeight + pad};
+    device_->setAlphaBlend(true);
+    device_->setDepthTest(false);
+    SceneRenderer scene(*device_);
+    scene.fillRect(box, kNoticeBox);
+    scene.outlineRect(box, kNoticeFrame);
+    mainText_.DrawTextInRect(notice_, QRect(left, top, width, lines * lineHeight), kNoticeText, 1);
 }
 
 void CTesuvoView::drawLoupeTexts(const PixelRect& rect) {

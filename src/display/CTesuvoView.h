@@ -405,6 +405,8 @@ private:
     // without a device or with a movie among them.
     std::optional<ToneTable::Histogram> pictureHistogram();
     void drawLoupeTexts(const PixelRect& rect);
+    // Why the page shows nothing (the document's notice), in a box in the middle of the view.
+    void drawNotice();
     ClientSize clientSize() const;
     void startAnimation(const ViewGeometry& target, const std::vector<DisplayItem>& targetItems);
     FitOptions fitOptions() const;
@@ -468,6 +470,7 @@ private:
     uint64_t frameCounter_ = 0;
     bool firstFrameSeen_ = false;
     bool pictureDrawn_ = false;            // a frame has drawn a ready picture
+    QString notice_;                       // the document's notice of the page shown, drawn over it
     bool pageDrawn_ = false;               // the last frame drew the whole page shown last
     bool frameWaitedForDocument_ = false;  // an item of this frame found the document busy
     bool firstPictureSeen_ = false;        // ... and it has been swapped to the screen

@@ -1,6 +1,8 @@
 #include "filelist/CTesuvoDoc.h"
 
+#include "decode/DecodeAttempt.h"
 #include "decode/DecodeSourcePrep.h"
+#include "decode/DecoderTables.h"
 #include "decode/SusieHost.h"
 #include "platform/LockLifetime.h"
 #include "platform/Paths.h"
@@ -78,6 +80,8 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
     decode::AbortSolidExtraction();
     const std::lock_guard load(loadLock_);
     resetRing();
+    notice_.clear();
+    unshownEntry_ = {};
     const std::lock_guard listGuard(listLock_);
     if (list_) {
         // Let a worker that is busy with the old list finish before it goes.
@@ -112,7 +116,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         const QString folder = platform::Paths::withTrailingSlash(longPath);
         CreateFolderList(folder);
         container_ = containerEntry(folder, FileListEntry::Folder);
-        if (show) ShowFrom(true, 0, false);
+        if (show && !ShowFrom(true, 0, false)) showEmptyContainer();
     } else if (opensAsArchive(fileEntryOf(info), archives)) {
         container_ = fileEntryOf(info);
         container_.size = 0;
@@ -124,7 +128,12 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         } else {
             CreateArchiveList(longPath);
         }
-        if (list_ && list_->count() > 0 && show) ShowFrom(true, 0, false);
+        // An archive that lists nothing (damaged, or holding no pictures) is shown as an entry
+        // of its folder, with the reason.
+        if (!list_ || list_->count() == 0)
+            showNothingFor(fileEntryOf(info), whyArchiveShowsNothing(ext));
+        else if (show && !ShowFrom(true, 0, false))
+            showEmptyContainer();
     } else if (isLibraryExtension(ext)) {
         container_ = fileEntryOf(info);
         auto library = std::make_unique<FileListUtil>();
@@ -135,21 +144,28 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
                 library->Resort(FileListSettings::process().sortAlgorithm);
             list_ = std::move(library);
             ++listGeneration_;
-            if (list_->count() > 0) ShowFrom(true, 0, false);
+            if (list_->count() == 0 || !ShowFrom(true, 0, false)) showEmptyContainer();
+        } else {
+            showNothingFor(fileEntryOf(info),
+                           QCoreApplication::translate("CTesuvoDoc", "the library cannot be read"));
         }
     } else {
         const FileListEntry entry = fileEntryOf(info);
         container_ = containerEntry(entry.folder, FileListEntry::Folder);
         if (imagesPerPage_ == 1) {
             // Shown before its folder is listed; the list worker lists it at idle time.
-            if (!early || !early->handOver(entry, *slots_[static_cast<size_t>(current_)]))
-                decodeIntoSlot(current_, entry, -1);
-            next_ = (current_ + 1) % kSlotCount;
-            pageSize_ = 1;
-            recordShownInHistory();
+            decode::SPIHandler& slot = *slots_[static_cast<size_t>(current_)];
+            if ((early && early->handOver(entry, slot)) || decodeIntoSlot(current_, entry, -1)) {
+                next_ = (current_ + 1) % kSlotCount;
+                pageSize_ = 1;
+                recordShownInHistory();
+            } else {
+                showNothingFor(entry, whyNotShown(entry, slot));
+            }
         } else {
             CreateFolderList(entry.folder);
-            ShowFrom(true, list_ ? std::max(0, list_->IndexOf(entry)) : 0, false);
+            if (!ShowFrom(true, list_ ? std::max(0, list_->IndexOf(entry)) : 0, false))
+                showEmptyContainer();
         }
     }
     old.reset();
@@ -159,6 +175,54 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
     if (onOpened) onOpened(longPath);
     if (onShown) onShown();
     return true;
+}
+
+void CTesuvoDoc::showNothingFor(const FileListEntry& entry, const QString& reason) {
+    resetRing();
+    unshownEntry_ = entry;
+    notice_ = QCoreApplication::translate("CTesuvoDoc", "%1 cannot be shown: %2")
+                  .arg(entry.leafName(), reason);
+    container_ = containerEntry(entry.folder, FileListEntry::Folder);
+    platform::trace("unshown", entry.displayPath() + QStringLiteral(": ") + reason);
+    try {
+        CreateFolderList(entry.folder);
+    } catch (const std::exception& error) {
+        platform::trace("list-error", QString::fromUtf8(error.what()));
+        return;
+    }
+    // A file hidden by its kind (a movie extension that is off, say) is listed after all: it is
+    // the one the user asked for, and the moves start from its place.
+    if (list_->IndexOf(entry) < 0 && list_->Reveal(entry)) ++listGeneration_;
+}
+
+void CTesuvoDoc::showEmptyContainer() {
+    unshownEntry_ = {};
+    const QString name = containerPath();
+    notice_ =
+        list_ && !list_->viewableIndexes().empty()
+            ? QCoreApplication::translate("CTesuvoDoc", "Nothing in %1 can be shown.").arg(name)
+            : QCoreApplication::translate("CTesuvoDoc", "%1 holds no pictures.").arg(name);
+    platform::trace("unshown", notice_);
+}
+
+QString CTesuvoDoc::whyNotShown(const FileListEntry& entry, const decode::SPIHandler& slot) {
+    if (entry.archive.isEmpty()) {
+        const QFileInfo file(entry.fullPath());
+        if (!file.exists())
+            return QCoreApplication::translate("CTesuvoDoc", "the file does not exist");
+        if (!file.isReadable())
+            return QCoreApplication::translate("CTesuvoDoc",
+                                               "the file may not be read (permissions)");
+        if (file.size() == 0) return QCoreApplication::translate("CTesuvoDoc", "the file is empty");
+    }
+    return decode::failureReason(slot.attempts());
+}
+
+QString CTesuvoDoc::whyArchiveShowsNothing(const QString& ext) {
+    if (decode::isDocumentExtension(ext))
+        return QCoreApplication::translate("CTesuvoDoc", "no page of the document can be read");
+    return QCoreApplication::translate("CTesuvoDoc",
+                                       "the archive is damaged or holds nothing to list");
 }
 
 bool CTesuvoDoc::CreateFolderList(const QString& folder) {

@@ -79,10 +79,15 @@ public:
     // The window caption: the images of the page with their place and size, or the container.
     QString DocumentTitle(bool fullPath);
 
-    // The list positions of the first and last image on screen (-1 when none).
+    // The list positions of the first and last image on screen; with nothing on screen, the
+    // place of the file that was opened and could not be shown (its moves start there); -1 when
+    // neither.
     int firstShownPosition() const;
     int lastShownPosition() const;
     int pageSize() const { return pageSize_; }
+    // Why the last open shows nothing ("zero.jpg cannot be shown: the file is empty"); empty
+    // once a page is on screen. Load lock.
+    const QString& notice() const { return notice_; }
     bool lastMoveForward() const { return lastForward_; }
     // Twin pages hold a single landscape image (ShowOneImageWhenWgtH).
     void setOneImageWhenWide(bool on) { oneImageWhenWide_ = on; }
@@ -216,6 +221,15 @@ private:
     // The full-decode worker's job.
     void decodeSlotInFull(int ringIndex, const FileListEntry& entry);
     bool fillSlot(int ring, int& position, bool forward);
+    // An opened file (a picture, an archive, a library) that shows nothing: its folder is
+    // listed with the file in its place, and the reason waits for the view. Both locks held.
+    void showNothingFor(const FileListEntry& entry, const QString& reason);
+    // An opened container that lists nothing that can be shown: the reason waits for the view.
+    void showEmptyContainer();
+    static QString whyNotShown(const FileListEntry& entry, const decode::SPIHandler& slot);
+    static QString whyArchiveShowsNothing(const QString& ext);
+    // The list position of the file that was opened and showed nothing; -1 when none.
+    int unshownPosition() const;
     // The images of the page into the histories (load lock held).
     void recordShownInHistory();
     int ringAt(int offset) const { return ((offset % kSlotCount) + kSlotCount) % kSlotCount; }
@@ -236,6 +250,8 @@ private:
     int current_ = 0;
     int next_ = 0;
     int pageSize_ = 0;
+    FileListEntry unshownEntry_;  // the file opened that showed nothing (load lock)
+    QString notice_;              // why nothing shows (load lock)
     int imagesPerPage_ = 1;
     bool lastForward_ = true;
     bool oneImageWhenWide_ = false;

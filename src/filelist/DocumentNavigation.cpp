@@ -4,6 +4,7 @@
 
 #include "platform/Trace.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -111,6 +112,8 @@ bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
         const int offset = ringAt(ring - current_);
         if (offset >= pageSize_) slots_[static_cast<size_t>(ring)]->setTextures(nullptr);
     }
+    notice_.clear();
+    unshownEntry_ = {};
     recordShownInHistory();
     platform::trace("shown", slots_[static_cast<size_t>(current_)]->entry().displayPath());
     return true;
@@ -138,21 +141,38 @@ bool CTesuvoDoc::OpenHistoryEntry(History::Which which, int position) {
         if (now && now->sameEntry(*entry)) history_.removeAt(which, position);
         return false;
     };
+    // A file that is gone is told before anything else changes: the page on screen stays.
     const QString container = History::containerPathOf(*entry);
-    if (!QFileInfo::exists(container) || !OpenPath(container, false)) return forget();
+    const bool gone =
+        !QFileInfo::exists(container) || (which == History::Images && !entry->isArchiveMember() &&
+                                          !QFileInfo::exists(entry->fullPath()));
+    if (gone) {
+        forget();
+        if (onError)
+            onError(entry->displayPath() +
+                    QCoreApplication::translate("CTesuvoDoc", " does not exist."));
+        return false;
+    }
+    if (!OpenPath(container, false)) return forget();
     bool shown = false;
     {
         const std::lock_guard load(loadLock_);
         const int index = list_ ? list_->IndexOf(*entry) : -1;
         try {
             shown = index >= 0 && ShowFrom(true, index, false);
+            // The member is no longer in its archive (or cannot be shown): the container's
+            // first picture rather than an empty window, with the reason.
+            if (!shown && !ShowFrom(true, 0, false)) showEmptyContainer();
+            if (!shown && which == History::Images)
+                notice_ = QCoreApplication::translate("CTesuvoDoc", "%1 cannot be shown any more.")
+                              .arg(entry->displayPath());
         } catch (const std::exception&) {
             shown = false;
         }
     }
-    if (!shown) return forget();
+    if (!shown) forget();
     if (onShown) onShown();
-    return true;
+    return shown;
 }
 
 bool CTesuvoDoc::SwitchToList(bool forward, std::unique_ptr<FileListUtil> list, int position) {
@@ -248,11 +268,17 @@ void CTesuvoDoc::PreloadAhead() {
 }
 
 int CTesuvoDoc::firstShownPosition() const {
-    return pageSize_ > 0 ? slotPositions_[static_cast<size_t>(current_)] : -1;
+    return pageSize_ > 0 ? slotPositions_[static_cast<size_t>(current_)] : unshownPosition();
 }
 
 int CTesuvoDoc::lastShownPosition() const {
-    return pageSize_ > 0 ? slotPositions_[static_cast<size_t>(ringAt(next_ - 1))] : -1;
+    return pageSize_ > 0 ? slotPositions_[static_cast<size_t>(ringAt(next_ - 1))]
+                         : unshownPosition();
+}
+
+int CTesuvoDoc::unshownPosition() const {
+    if (!list_ || unshownEntry_.name.isEmpty()) return -1;
+    return list_->IndexOf(unshownEntry_);
 }
 
 QString CTesuvoDoc::DocumentTitle(bool fullPath) {

@@ -164,6 +164,7 @@ bool FileListUtil::CreateFromFolder(const QString& folder, const decode::Extensi
     container_ = containerEntry(folder, FileListEntry::Folder);
     archives_ = archives;
     hidden_.clear();
+    revealed_.clear();
     ScannedGroups groups = ScanFolder(folder, filter, archives, -1);
     fillGroups(groups, false);
     return true;
@@ -176,6 +177,7 @@ bool FileListUtil::CreateFromArchive(const QString& archivePath, const decode::E
     container_ = containerEntry(archivePath, FileListEntry::File);
     archives_ = archives;
     hidden_.clear();
+    revealed_.clear();
     entries_.clear();
     slots_.clear();
     positions_.clear();
@@ -272,7 +274,7 @@ void FileListUtil::Resort(int ordering) {
     EntryGroup shown;
     shown.reserve(groups.files.size());
     for (FileListEntry& entry : groups.files) {
-        if (!settings.showUnknownFile && !settings.decodable(entry))
+        if (!settings.showUnknownFile && !settings.decodable(entry) && !isRevealed(entry))
             groups.hidden.push_back(std::move(entry));
         else
             shown.push_back(std::move(entry));
@@ -292,6 +294,7 @@ std::unique_ptr<FileListUtil> FileListUtil::CopyEntries() const {
     copy->container_ = container_;
     copy->viewable_ = viewable_;
     copy->hidden_ = hidden_;
+    copy->revealed_ = revealed_;
     copy->archives_ = archives_;
     copy->positions_ = positions_;
     copy->slots_.resize(entries_.size());
@@ -304,6 +307,21 @@ bool FileListUtil::Add(const FileListEntry& entry) {
     positions_.insert(identity, static_cast<int>(entries_.size()));
     entries_.push_back(entry);
     return true;
+}
+
+bool FileListUtil::Reveal(const FileListEntry& entry) {
+    const auto hidden =
+        std::find_if(hidden_.begin(), hidden_.end(),
+                     [&entry](const FileListEntry& e) { return e.sameEntry(entry); });
+    if (hidden == hidden_.end()) return false;
+    revealed_.push_back(*hidden);
+    Resort(FileListSettings::process().sortAlgorithm);
+    return true;
+}
+
+bool FileListUtil::isRevealed(const FileListEntry& entry) const {
+    return std::any_of(revealed_.begin(), revealed_.end(),
+                       [&entry](const FileListEntry& e) { return e.sameEntry(entry); });
 }
 
 bool FileListUtil::Remove(const FileListEntry& entry) {

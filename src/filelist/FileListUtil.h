@@ -83,6 +83,10 @@ public:
     // Removes the first equal entry; whether one was removed. The indexes are rebuilt.
     bool Remove(const FileListEntry& entry);
     void FinishChanges();
+    // Lists a hidden entry (a file no decoder claims by its name) in its place after all: the
+    // file the user opened by name stays in the list it was opened in. False when it is not
+    // among the hidden entries.
+    bool Reveal(const FileListEntry& entry);
 
     // A library file read into this list (file order, or ordered by SortAlgorithm with `order`);
     // false, the list unchanged, when the file cannot be read.
@@ -135,11 +139,13 @@ private:
 
     void fillGroups(ScannedGroups& groups, bool archiveOrder);
     void rebuildIndexes();
+    bool isRevealed(const FileListEntry& entry) const;
 
     std::vector<FileListEntry> entries_;
     FileListEntry container_;
     std::vector<int> viewable_;
     std::vector<FileListEntry> hidden_;
+    std::vector<FileListEntry> revealed_;  // listed though hidden by kind (Reveal)
     decode::ExtensionSet archives_;
     QHash<EntryIdentity, int> positions_;
     std::vector<std::unique_ptr<decode::SPIHandler>> slots_;

@@ -143,6 +143,48 @@ TEST_F(ViewerWindowTest, FileListCursorOfASingleImageStandsOnItOnceTheFolderIsLi
     ASSERT_TRUE(viewer.waitForExit());
 }
 
+// The nearly white pixels of the band below the window's middle, where the view's own middle is
+// (under the menu and tool bars): the text of a notice.
+int whiteBelowTheMiddle(ViewerProcess& viewer, const QString& shot) {
+    const QStringList windows = viewer.visibleWindows(true);
+    if (windows.size() != 1) return -1;
+    ViewerProcess::run("import", {"-window", windows.front(), shot});
+    const QImage image(shot);
+    int white = 0;
+    for (int y = image.height() / 2; y < image.height() * 3 / 4; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 230) ++white;
+    return white;
+}
+
+TEST_F(ViewerWindowTest, AFileThatCannotBeShownSaysWhyAndTheMovesGoOnFromIt) {
+    // An empty 2a.jpg between 2.jpg and 3.jpg, opened by name: the reason is on screen, and the
+    // next and previous moves start from its place.
+    const QString folder = folderOfThreeJpegs("unshown");
+    touch(folder + "/2a.jpg");
+    ViewerProcess viewer(options({folder + "/2a.jpg"}));
+    const std::optional<QString> why = viewer.waitForTrace("unshown");
+    ASSERT_TRUE(why.has_value());
+    EXPECT_TRUE(why->endsWith("2a.jpg: the file is empty")) << why->toStdString();
+    int white = 0;
+    for (int i = 0; i < 50 && white <= 20; ++i) {
+        white = whiteBelowTheMiddle(viewer, home() + "/notice.png");
+        QThread::msleep(50);
+    }
+    EXPECT_GT(white, 20) << "the reason is written in the middle of the view";
+
+    viewer.pressKey("space");
+    std::optional<QString> shown = viewer.waitForTrace("shown");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->endsWith("/3.jpg")) << shown->toStdString();
+    viewer.pressKey("BackSpace");
+    shown = viewer.waitForTrace("shown");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->endsWith("/2.jpg")) << shown->toStdString();
+    viewer.terminate();
+    ASSERT_TRUE(viewer.waitForExit());
+}
+
 // The libraries of the running process whose file names contain `part`.
 QStringList mappedLibraries(qint64 pid, const QString& part) {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));

@@ -460,10 +460,11 @@ TEST_P(BackgroundPicture, CoversTheWindowFromTheTopLeft) {
 INSTANTIATE_TEST_SUITE_P(
     Patterns, BackgroundPicture,
     ::testing::Values(
-        // Its own size, repeated: red-blue every 40 pixels across and down.
-        BackgroundCase{"OwnSize", 0, {{{5, 5}, kRed}, {{25, 5}, kBlue}, {{45, 95}, kRed}}},
+        // Its own size, repeated: red-blue every 40 pixels across and down. (The probes keep
+        // to the edges: the middle says that the folder holds no pictures.)
+        BackgroundCase{"OwnSize", 0, {{{5, 5}, kRed}, {{185, 5}, kBlue}, {{5, 95}, kRed}}},
         // As wide as the window (200 x 100): one copy fills it.
-        BackgroundCase{"ClientWidth", 1, {{{90, 50}, kRed}, {{110, 50}, kBlue}}},
+        BackgroundCase{"ClientWidth", 1, {{{10, 50}, kRed}, {{190, 50}, kBlue}}},
         // As high as the window: 200 x 100 again, here from the height.
         BackgroundCase{"ClientHeight", 2, {{{5, 95}, kRed}, {{195, 5}, kBlue}}},
         // Stretched over the whole window (200 x 160): the red top half reaches y = 79, lower

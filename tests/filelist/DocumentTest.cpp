@@ -208,6 +208,7 @@ TEST_F(DocumentTest, EveryReplacedListHasANewGeneration) {
 }
 
 TEST_F(DocumentTest, SingleImageIsListedAtOnceOnlyInTwinMode) {
+    picture("b.jpg", 8, 8);
     ASSERT_TRUE(document_.OpenPath(dir_.filePath("b.jpg")));
     EXPECT_EQ(document_.list(), nullptr);  // listed later, at idle time
     EXPECT_EQ(document_.containerPath(), folder());

@@ -133,5 +133,24 @@ TEST_F(HistoryDocumentTest, PagesAreRecordedAndAnEntryOpensAgainFromItsFolder) {
     EXPECT_FALSE(document_.OpenHistoryEntry(History::Images, 120));
 }
 
+TEST_F(HistoryDocumentTest, ARecentImageThatIsGoneIsSaidSoAndThePageStays) {
+    picture("one/a.jpg");
+    picture("one/b.jpg");
+    picture("one/c.jpg");
+    QStringList errors;
+    document_.onError = [&errors](const QString& message) { errors << message; };
+    ASSERT_TRUE(document_.OpenPath(dir_.filePath("one")));
+    ASSERT_TRUE(document_.ShowFrom(true, 1, false));
+    ASSERT_TRUE(document_.ShowFrom(true, 2, false));
+    ASSERT_EQ(names(document_.history(), History::Images),
+              (QStringList{"c.jpg", "b.jpg", "a.jpg"}));
+
+    ASSERT_TRUE(QFile::remove(dir_.filePath("one/b.jpg")));
+    EXPECT_FALSE(document_.OpenHistoryEntry(History::Images, 1));
+    EXPECT_EQ(shown(), QStringLiteral("c.jpg"));
+    EXPECT_EQ(errors, QStringList{dir_.filePath("one/b.jpg") + " does not exist."});
+    EXPECT_EQ(names(document_.history(), History::Images), (QStringList{"c.jpg", "a.jpg"}));
+}
+
 }  // namespace
 }  // namespace tesuvo::filelist

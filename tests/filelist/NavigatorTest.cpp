@@ -275,6 +275,65 @@ TEST_F(NavigatorTest, ASingleOpenedImageIsListedByTheFirstMove) {
     EXPECT_EQ(navigator_.cursor(), 2);
 }
 
+// A file opened by name that cannot be shown: the reason waits for the view, its folder is
+// listed with the cursor on it, and the moves go on from its place.
+struct UnshownCase {
+    const char* name;
+    const char* file;
+    QByteArray bytes;  // an archive is made and cut short when empty and named .cbz
+    bool hideUnknownFiles;
+    const char* reason;
+    const char* next;
+    const char* previous;  // "": the list starts with the file (the end policy stays)
+};
+
+class UnshownFile : public NavigatorTest, public ::testing::WithParamInterface<UnshownCase> {};
+
+TEST_P(UnshownFile, IsListedInItsFolderAndTheMovesGoOnFromIt) {
+    const UnshownCase& c = GetParam();
+    FileListSettings::process().showUnknownFile = !c.hideUnknownFiles;
+    const QString folder = pictures("place", {"a.jpg", "m.jpg", "z.jpg"});
+    const QString file = folder + "/" + c.file;
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+    }
+    ASSERT_TRUE(document_.OpenPath(file));
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_TRUE(document_.notice().startsWith(QString(c.file) + " cannot be shown: "))
+        << document_.notice().toStdString();
+    EXPECT_TRUE(document_.notice().contains(c.reason)) << document_.notice().toStdString();
+    ASSERT_NE(document_.list(), nullptr);
+    const int place = document_.list()->IndexOf(fileEntryOf(QFileInfo(file)));
+    ASSERT_GE(place, 0) << "the file is listed";
+    EXPECT_EQ(document_.firstShownPosition(), place);
+    navigator_.setCursor(document_.firstShownPosition());
+
+    // A picture "c.*" sorts between a.jpg and m.jpg; an archive before the pictures.
+    EXPECT_TRUE(navigator_.MovePage(true, StepKind::Image));
+    EXPECT_EQ(shown(), QStringList{c.next});
+    EXPECT_TRUE(document_.notice().isEmpty());
+
+    ASSERT_TRUE(document_.OpenPath(file));
+    navigator_.setCursor(document_.firstShownPosition());
+    const bool before = *c.previous != 0;
+    EXPECT_EQ(navigator_.MovePage(false, StepKind::Image), before);
+    EXPECT_EQ(shown(), before ? QStringList{c.previous} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnshownFile,
+    ::testing::Values(UnshownCase{"EmptyPicture", "c.jpg", QByteArray(), false, "the file is empty",
+                                  "m.jpg", "a.jpg"},
+                      UnshownCase{"DamagedPicture", "c.jpg", QByteArray("\xff\xd8\xff\xe0 cut"),
+                                  false, "", "m.jpg", "a.jpg"},
+                      UnshownCase{"DamagedArchive", "c.cbz", QByteArray("PK\x03\x04\x14\0\0\0", 8),
+                                  false, "the archive is damaged", "a.jpg", ""},
+                      UnshownCase{"KindNotTaken", "c.mp4", QByteArray("....ftypisom"), true,
+                                  "no decoder takes", "m.jpg", "a.jpg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct TwinCase {
     const char* name;
     bool oneWhenWide;
