@@ -153,7 +153,7 @@ bool CountPages(const QString& path, const QString& extension, int defaultCount,
     if (ext == u"ps") {
         const PostScriptPageComments comments = scanPostScriptPageComments(file);
         count = comments.trustedCount();
-        if (count == 0 && askInterpreter) count = clampedCount(askInterpreter(path));
+        if (count == 0 && askInterpreter) count = clampedCount(askInterpreter(path));  // -1 is 0
         if (count == 0) count = comments.declared;
         if (count == 0) count = 1;
         return true;
@@ -163,7 +163,11 @@ bool CountPages(const QString& path, const QString& extension, int defaultCount,
         if (count == 0) count = 1;
         return true;
     }
-    if (askInterpreter) count = clampedCount(askInterpreter(path));
+    if (askInterpreter) {
+        const int asked = askInterpreter(path);
+        if (asked == kUnreadableDocument) return true;  // read, and nothing to show
+        count = clampedCount(asked);
+    }
     if (count == 0) count = scanPdfPageCount(file);
     if (count == 0) count = std::clamp(defaultCount, 1, kMaxDocumentPages);
     return true;

@@ -15,6 +15,8 @@ namespace tesuvo::decode {
 // document's name, the page in five digits, ".bmp"), rendered by Ghostscript when it is read.
 
 constexpr int kMaxDocumentPages = 99999;
+// An interpreter's answer when it read the document and found no page it can show.
+constexpr int kUnreadableDocument = -1;
 
 // The member name of page `page` (1 to 99999) of the document named `document`.
 QString documentPageName(const QString& document, int page);
@@ -42,8 +44,9 @@ PostScriptPageComments scanPostScriptPageComments(QIODevice& file);
 
 // The page count of a document: 1 for EPS; for PostScript the count its comments give when
 // they can be trusted, else what `askInterpreter` counts, else the declared count, else 1; for a
-// PDF what `askInterpreter` counts (0: it could not), else the scan, else the default count; for
-// AI the linearised entry, else 1. False when the file cannot be opened.
+// PDF what `askInterpreter` counts (kUnreadableDocument: no pages at all; 0: it could not be
+// asked), else the scan, else the default count; for AI the linearised entry, else 1. False when
+// the file cannot be opened.
 bool CountPages(const QString& path, const QString& extension, int defaultCount,
                 const std::function<int(const QString& path)>& askInterpreter, int& count);
 

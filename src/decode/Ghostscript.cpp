@@ -71,6 +71,8 @@ GhostscriptRun RunGhostscript(const QStringList& arguments) {
         return run;
     }
     run.output = process.readAll();
+    // Exit status 2 is the host's own: the library could not be loaded.
+    run.ran = process.exitStatus() == QProcess::NormalExit && process.exitCode() != 2;
     platform::trace("ghostscript-end");
     if (!run.output.isEmpty())
         platform::trace("ghostscript", QString::fromUtf8(run.output).trimmed());
@@ -107,7 +109,20 @@ QStringList pageRenderArguments(const QString& documentPath, const QString& exte
     return arguments;
 }
 
-int CountPagesWithGhostscript(const QString& path) {
+QString documentProblemOf(const QByteArray& output) {
+    const QString text = QString::fromUtf8(output);
+    if (text.contains(QStringLiteral("requires a password"), Qt::CaseInsensitive))
+        return QStringLiteral("the document needs a password");
+    for (const QString& line : text.split(u'\n')) {
+        const qsizetype error = line.indexOf(QStringLiteral("Error:"));
+        if (error >= 0)
+            return QStringLiteral("the document is damaged (Ghostscript: %1)")
+                .arg(line.mid(error + 6).trimmed());
+    }
+    return QStringLiteral("the document has no pages Ghostscript can read");
+}
+
+int CountPagesWithGhostscript(const QString& path, QString* problem) {
     // The file's name reaches the interpreter as a string of its own or as the file to run,
     // never as program text. A PostScript program's pages are known only by running it: every
     // page goes to the device that draws nothing, which counts them.
@@ -122,20 +137,32 @@ int CountPagesWithGhostscript(const QString& path) {
                   << QStringLiteral("-sTesuvoDocument=") + path << QStringLiteral("-c")
                   << QStringLiteral("TesuvoDocument (r) file runpdfbegin pdfpagecount = quit");
     const GhostscriptRun run = RunGhostscript(arguments);
-    if (!run.ok) return 0;
-    // The count is the last line printed; anything else (warnings) comes before it.
+    if (!run.ran) return 0;  // not asked: the caller falls back on what the bytes say
+    // The count is the last line printed; anything else (warnings) comes before it. A document
+    // Ghostscript cannot open still prints 0 after its error lines.
     const QList<QByteArray> lines = run.output.trimmed().split('\n');
     bool ok = false;
     const int count = lines.isEmpty() ? 0 : lines.last().trimmed().toInt(&ok);
-    return ok && count > 0 ? std::min(count, kMaxDocumentPages) : 0;
+    // A count it gives is trusted, also after complaints about a table it repaired.
+    if (run.ok && ok && count > 0) return std::min(count, kMaxDocumentPages);
+    if (problem) *problem = documentProblemOf(run.output);
+    platform::trace("document-unreadable", path);
+    return kUnreadableDocument;
 }
 
-std::vector<filelist::FileListEntry> ListDocumentPages(const QString& path) {
+std::vector<filelist::FileListEntry> ListDocumentPages(const QString& path, QString* problem) {
     const DecodeSettings& settings = DecodeSettings::process();
+    QString why;
+    const auto askGhostscript = [&why](const QString& document) {
+        return CountPagesWithGhostscript(document, &why);
+    };
     int count = 0;
     if (!CountPages(path, filelist::FileListEntry::extensionOf(path),
-                    settings.ghostscriptDefaultPageCount, CountPagesWithGhostscript, count))
+                    settings.ghostscriptDefaultPageCount, askGhostscript, count)) {
+        if (problem) *problem = QStringLiteral("the file cannot be opened");
         return {};
+    }
+    if (count == 0 && problem) *problem = why;
     return documentPages(path, count);
 }
 

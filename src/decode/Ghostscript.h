@@ -17,6 +17,7 @@ namespace tesuvo::decode {
 
 struct GhostscriptRun {
     bool ok = false;
+    bool ran = false;   // the interpreter ran to its end (it started, loaded and finished in time)
     QByteArray output;  // what the interpreter printed
     QString error;      // why it failed
 };
@@ -31,12 +32,20 @@ QStringList pageRenderArguments(const QString& documentPath, const QString& exte
                                 bool interpolate);
 
 // The pages of a PDF as Ghostscript's PDF interpreter counts them, in its safe mode with leave
-// to read that one file; of a PostScript file (".ps") as many as running it shows; 0 when it
-// cannot.
-int CountPagesWithGhostscript(const QString& path);
+// to read that one file; of a PostScript file (".ps") as many as running it shows. 0 when
+// Ghostscript could not be asked (missing, busy, out of time); kUnreadableDocument when it read
+// the document and found no page to show (damaged, locked by a password, no page tree), with
+// the reason in `problem`.
+int CountPagesWithGhostscript(const QString& path, QString* problem = nullptr);
 
-// The page members of a document; none when its page count cannot be found.
-std::vector<filelist::FileListEntry> ListDocumentPages(const QString& path);
+// Why Ghostscript could not count a document's pages, from what it printed and the count it
+// gave (0 when none): "the document needs a password", "the document is damaged (...)", ...
+QString documentProblemOf(const QByteArray& output);
+
+// The page members of a document; none when it has no page that can be shown, with the reason
+// in `problem`.
+std::vector<filelist::FileListEntry> ListDocumentPages(const QString& path,
+                                                       QString* problem = nullptr);
 
 // Renders the page a member names into a BMP file at `outputPath`; a failed render leaves no
 // file. Success needs a bitmap, not only Ghostscript's word.

@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <utility>
 
 namespace tesuvo::display {
@@ -682,22 +681,33 @@ void CTesuvoView::drawNotice() {
     const ClientSize client = clientSize();
     const int pad = deviceLength(12);
     const int inner = std::max(1, client.width - 2 * deviceLength(24) - 2 * pad);
-    // The whole line's width, uncut, tells how many lines the wrapped text needs.
-    mainText_.setClientWidth(std::numeric_limits<int>::max());
-    const int lineWidth = mainText_.MeasureText(notice_).width();
-    mainText_.setClientWidth(client.width);
+    // Broken into lines between words; a word wider than the box is cut by the text object.
+    QStringList lines;
+    int widest = 0;
+    for (const QString& word : notice_.split(u' ', Qt::SkipEmptyParts)) {
+        const QString joined = lines.isEmpty() ? word : lines.back() + u' ' + word;
+        const int width = mainText_.MeasureText(joined).width();
+        if (lines.isEmpty() || width > inner) {
+            lines << word;
+            widest = std::max(widest, mainText_.MeasureText(word).width());
+        } else {
+            lines.back() = joined;
+            widest = std::max(widest, width);
+        }
+    }
     const int lineHeight = std::max(1, mainText_.cellSize());
-    const int width = std::min(inner, lineWidth);
-    const int lines = std::max(1, (lineWidth + width - 1) / std::max(1, width)) +
-                      (lineWidth > inner ? 1 : 0);  // room for words carried over
-    const int left = (client.width - width) / 2, top = (client.height - lines * lineHeight) / 2;
-    const PixelRect box{left - pad, top - pad, left + width + pad, top + lines * lineHeight + pad};
+    const int width = std::min(inner, widest);
+    const int height = int(lines.size()) * lineHeight;
+    const int left = (client.width - width) / 2, top = (client.height - height) / 2;
     device_->setAlphaBlend(true);
     device_->setDepthTest(false);
     SceneRenderer scene(*device_);
+    const PixelRect box{left - pad, top - pad, left + width + pad, top + height + pad};
     scene.fillRect(box, kNoticeBox);
     scene.outlineRect(box, kNoticeFrame);
-    mainText_.DrawTextInRect(notice_, QRect(left, top, width, lines * lineHeight), kNoticeText, 1);
+    for (int k = 0; k < int(lines.size()); ++k)
+        mainText_.DrawTextInRect(lines[k], QRect(left, top + k * lineHeight, width, lineHeight),
+                                 kNoticeText, 1);
 }
 
 void CTesuvoView::drawLoupeTexts(const PixelRect& rect) {

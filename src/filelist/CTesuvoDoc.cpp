@@ -131,7 +131,9 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
         // An archive that lists nothing (damaged, or holding no pictures) is shown as an entry
         // of its folder, with the reason.
         if (!list_ || list_->count() == 0)
-            showNothingFor(fileEntryOf(info), whyArchiveShowsNothing(ext));
+            showNothingFor(fileEntryOf(info), list_ && !list_->listingProblem().isEmpty()
+                                                  ? list_->listingProblem()
+                                                  : whyArchiveShowsNothing(ext));
         else if (show && !ShowFrom(true, 0, false))
             showEmptyContainer();
     } else if (isLibraryExtension(ext)) {

@@ -2,6 +2,7 @@
 // switching to a list the folder search found, pre-loading the next page, and the caption.
 #include "filelist/CTesuvoDoc.h"
 
+#include "decode/DecoderTables.h"
 #include "platform/Trace.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,11 @@ bool isWide(const decode::SPIHandler& slot) {
     return slot.info().shownWidth() > slot.info().shownHeight();
 }
 
+bool isDocumentPage(const FileListEntry& entry) {
+    return entry.isArchiveMember() &&
+           decode::isDocumentExtension(FileListEntry::extensionOf(entry.archive));
+}
+
 bool holdsMovie(const decode::SPIHandler& slot) {
     return slot.state() == decode::SlotState::Movie ||
            slot.state() == decode::SlotState::MovieAhead;
@@ -27,6 +33,10 @@ bool holdsMovie(const decode::SPIHandler& slot) {
 bool CTesuvoDoc::fillSlot(int ring, int& position, bool forward) {
     decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
     const int start = position;
+    // Each page of a document is a Ghostscript run: when a few pages in a row do not render,
+    // the rest of the document will not either, and trying them all would take minutes.
+    constexpr int kDocumentPagesTried = 3;
+    int documentFailures = 0;
     do {
         const FileListEntry& entry = list_->at(position);
         if (slotPositions_[static_cast<size_t>(ring)] == position && slot.loaded() &&
@@ -34,6 +44,7 @@ bool CTesuvoDoc::fillSlot(int ring, int& position, bool forward) {
             return true;
         if (FileListSettings::process().decodable(entry) && decodeIntoSlot(ring, entry, position))
             return true;
+        if (isDocumentPage(entry) && ++documentFailures >= kDocumentPagesTried) break;
         position = list_->Step(forward ? 1 : -1, position);
     } while (position != start);
     slot.Reset();

@@ -17,7 +17,8 @@ struct FileListSettings {
     std::function<bool(const FileListEntry&)> isDecodable;
     // The pages of a PDF, PostScript, EPS or AI document as members, when Ghostscript renders
     // them; and the members any archive plug-in lists. Both list nothing when not set.
-    std::function<std::vector<FileListEntry>(const QString& path)> listDocumentPages;
+    std::function<std::vector<FileListEntry>(const QString& path, QString* problem)>
+        listDocumentPages;
     std::function<std::vector<FileListEntry>(const QString& path)> listWithPlugins;
 
     std::atomic<bool> showUnknownFile{true};     // ShowUnknownFile

@@ -178,6 +178,7 @@ bool FileListUtil::CreateFromArchive(const QString& archivePath, const decode::E
     archives_ = archives;
     hidden_.clear();
     revealed_.clear();
+    listingProblem_.clear();
     entries_.clear();
     slots_.clear();
     positions_.clear();
@@ -198,7 +199,8 @@ bool FileListUtil::CreateFromArchive(const QString& archivePath, const decode::E
             members.push_back(std::move(entry));
         }
     } else if (decode::isDocumentExtension(ext) && settings.respectGhostscript) {
-        if (settings.listDocumentPages) members = settings.listDocumentPages(archivePath);
+        if (settings.listDocumentPages)
+            members = settings.listDocumentPages(archivePath, &listingProblem_);
     } else if (settings.listWithPlugins) {
         members = settings.listWithPlugins(archivePath);
     }

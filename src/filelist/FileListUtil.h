@@ -114,6 +114,8 @@ public:
     void setContainer(const FileListEntry& container) { container_ = container; }
     const std::vector<int>& viewableIndexes() const { return viewable_; }
     const std::vector<FileListEntry>& hiddenEntries() const { return hidden_; }
+    // Why an archive or document listed nothing, when its reader said ("" otherwise).
+    const QString& listingProblem() const { return listingProblem_; }
 
     // The image slot of an entry, made on first use.
     decode::SPIHandler& slot(int position);
@@ -146,6 +148,7 @@ private:
     std::vector<int> viewable_;
     std::vector<FileListEntry> hidden_;
     std::vector<FileListEntry> revealed_;  // listed though hidden by kind (Reveal)
+    QString listingProblem_;
     decode::ExtensionSet archives_;
     QHash<EntryIdentity, int> positions_;
     std::vector<std::unique_ptr<decode::SPIHandler>> slots_;

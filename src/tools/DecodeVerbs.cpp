@@ -64,16 +64,15 @@ int parseOptions(const QStringList& arguments, bool wantOut, DecodeOptions& opti
 
 // A movie (or an animated GIF) the viewer would play, opened for its frames; false when the
 // file is not one. `failed` tells a movie that cannot be read (the reason is printed).
-bool openMovie(const DecodeOptions& options, movie::MovieFrameReader& reader, bool& failed,
-               bool& animatedGif) {
+bool openMovie(const DecodeOptions& options, const filelist::FileListEntry& entry,
+               movie::MovieFrameReader& reader, bool& failed, bool& animatedGif) {
     failed = animatedGif = false;
     if (options.thumbnail || !decode::DecoderTables::process().enablePlayMovie) return false;
-    const std::optional<filelist::FileListEntry> entry = entryFromArgument(options.file);
-    if (!entry || !decode::IsMovieEntry(*entry, false)) return false;
+    if (!decode::IsMovieEntry(entry, false)) return false;
     decode::DecodeSource source;
-    if (!decode::PrepareDecodeSource(*entry, source)) return false;
+    if (!decode::PrepareDecodeSource(entry, source)) return false;
     if (!decode::IsMovieSource(source)) return false;  // a GIF of one picture stays an image
-    animatedGif = entry->ext == u"gif";
+    animatedGif = entry.ext == u"gif";
     if (reader.open(source.filePath())) return true;
     std::fprintf(stderr, "tesuvoctl: %s: %s\n", qPrintable(options.file),
                  qPrintable(reader.error()));
@@ -82,11 +81,8 @@ bool openMovie(const DecodeOptions& options, movie::MovieFrameReader& reader, bo
 }
 
 // Decodes the file into the slot; prints why not and returns false when no decoder takes it.
-bool decodeInto(const DecodeOptions& options, decode::SPIHandler& slot,
-                filelist::FileListEntry& entry) {
-    const std::optional<filelist::FileListEntry> found = entryFromArgument(options.file);
-    if (!found) return false;
-    entry = *found;
+bool decodeInto(const DecodeOptions& options, const filelist::FileListEntry& entry,
+                decode::SPIHandler& slot) {
     decode::DecodeSource source;
     if (!decode::PrepareDecodeSource(entry, source)) {
         std::fprintf(stderr, "tesuvoctl: %s: cannot be read\n", qPrintable(options.file));
@@ -162,9 +158,11 @@ int runInfo(const QStringList& arguments) {
     filelist::ConfigureListsFromSettings(platform::SettingsStore::process());
     DecodeOptions options;
     if (const int error = parseOptions(arguments, false, options)) return error;
+    const std::optional<filelist::FileListEntry> entry = entryFromArgument(options.file);
+    if (!entry) return 1;
     movie::MovieFrameReader reader;
     bool failed = false, animatedGif = false;
-    if (openMovie(options, reader, failed, animatedGif)) {
+    if (openMovie(options, *entry, reader, failed, animatedGif)) {
         if (failed) return 1;
         const movie::MovieFacts& facts = reader.facts();
         QJsonObject object{{"decoder", QStringLiteral("movie")},
@@ -178,8 +176,7 @@ int runInfo(const QStringList& arguments) {
         return 0;
     }
     decode::SPIHandler slot;
-    filelist::FileListEntry entry;
-    if (!decodeInto(options, slot, entry)) return 1;
+    if (!decodeInto(options, *entry, slot)) return 1;
 
     const decode::ImageInfo& info = slot.info();
     QJsonObject object{
@@ -195,8 +192,8 @@ int runInfo(const QStringList& arguments) {
         {"comments", QJsonArray::fromStringList(info.commentLines)},
         {"exif", exifObject(info.exif)},
     };
-    if (entry.ext == u"gif" && !entry.isArchiveMember())
-        object["animated"] = decode::IsAnimatedGifFile(entry.fullPath());
+    if (entry->ext == u"gif" && !entry->isArchiveMember())
+        object["animated"] = decode::IsAnimatedGifFile(entry->fullPath());
     const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
     return 0;
@@ -206,10 +203,12 @@ int runDecode(const QStringList& arguments) {
     filelist::ConfigureListsFromSettings(platform::SettingsStore::process());
     DecodeOptions options;
     if (const int error = parseOptions(arguments, true, options)) return error;
+    const std::optional<filelist::FileListEntry> entry = entryFromArgument(options.file);
+    if (!entry) return 1;
     QImage image;
     movie::MovieFrameReader reader;
     bool failed = false, animatedGif = false;
-    if (openMovie(options, reader, failed, animatedGif)) {
+    if (openMovie(options, *entry, reader, failed, animatedGif)) {
         // A movie's first frame.
         movie::BottomUpFrame frame;
         if (failed || !reader.grab(0, reader.facts().width, reader.facts().height, frame)) {
@@ -226,8 +225,7 @@ int runDecode(const QStringList& arguments) {
                     .mirrored(false, true);
     } else {
         decode::SPIHandler slot;
-        filelist::FileListEntry entry;
-        if (!decodeInto(options, slot, entry)) return 1;
+        if (!decodeInto(options, *entry, slot)) return 1;
         image = slotImage(slot);
     }
     const bool ppm = options.out.endsWith(QLatin1String(".ppm"), Qt::CaseInsensitive);

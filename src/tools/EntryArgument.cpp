@@ -14,19 +14,22 @@ namespace {
 
 // The member named `member` in the list the viewer builds for the archive (or document), hidden
 // entries included; nullopt when the list has no such member.
-std::optional<filelist::FileListEntry> listedMember(const QFileInfo& archive,
-                                                    const QString& member) {
+// Why not, in `problem`, when the archive lists nothing and its reader said why.
+std::optional<filelist::FileListEntry> listedMember(const QFileInfo& archive, const QString& member,
+                                                    QString& problem) {
     decode::ExtensionSet archives;
     decode::CollectArchiveExtensions(archives);
     filelist::FileListUtil list;
     try {
         list.CreateFromArchive(archive.absoluteFilePath(), {}, archives);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        problem = QString::fromUtf8(error.what());
         return std::nullopt;
     }
     for (const auto* entries : {&list.entries(), &list.hiddenEntries()})
         for (const filelist::FileListEntry& entry : *entries)
             if (entry.name == member && !entry.isFolder()) return entry;
+    problem = list.listingProblem();
     return std::nullopt;
 }
 
@@ -41,10 +44,15 @@ std::optional<filelist::FileListEntry> entryFromArgument(const QString& argument
         const QFileInfo archive(argument.left(open));
         if (!archive.isFile()) continue;
         const QString member = argument.mid(open + 1, argument.size() - open - 2);
-        if (std::optional<filelist::FileListEntry> entry = listedMember(archive, member))
+        QString problem;
+        if (std::optional<filelist::FileListEntry> entry = listedMember(archive, member, problem))
             return entry;
-        std::fprintf(stderr, "tesuvoctl: %s: no member %s\n", qPrintable(archive.filePath()),
-                     qPrintable(member));
+        if (problem.isEmpty())
+            std::fprintf(stderr, "tesuvoctl: %s: no member %s\n", qPrintable(archive.filePath()),
+                         qPrintable(member));
+        else
+            std::fprintf(stderr, "tesuvoctl: %s: %s\n", qPrintable(archive.filePath()),
+                         qPrintable(problem));
         return std::nullopt;
     }
     std::fprintf(stderr, "tesuvoctl: %s: no such file\n", qPrintable(argument));

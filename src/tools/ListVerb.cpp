@@ -80,6 +80,11 @@ int runList(const QStringList& arguments) {
                                   archives);
         } else if (filelist::opensAsArchive(filelist::fileEntryOf(info), archives)) {
             list.CreateFromArchive(info.absoluteFilePath(), {}, archives);
+            if (list.count() == 0 && !list.listingProblem().isEmpty()) {
+                std::fprintf(stderr, "tesuvoctl: %s: %s\n", qPrintable(path),
+                             qPrintable(list.listingProblem()));
+                return 1;
+            }
         } else if (filelist::isLibraryExtension(ext)) {
             if (!list.Load(info.absoluteFilePath(),
                            filelist::FileListSettings::process().sortWhenOpenTfl)) {

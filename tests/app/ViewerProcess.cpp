@@ -1,4 +1,6 @@
 #include "ViewerProcess.h"
+
+#include <algorithm>
 #include "../support/TimeScale.h"
 
 #include <QElapsedTimer>
@@ -62,6 +64,14 @@ std::optional<QString> ViewerProcess::waitForTrace(const QString& event, int tim
 
 bool ViewerProcess::sawTrace(const QString& event, const QString& text) const {
     return traceLines_.contains(event + ' ' + text);
+}
+
+int ViewerProcess::traceCount(const QString& event) const {
+    const QString prefix = event + ' ';
+    const auto end = traceLines_.begin() + consumed_;
+    return int(std::count_if(traceLines_.begin(), end, [&](const QString& line) {
+        return line.startsWith(prefix) || line == event;
+    }));
 }
 
 QStringList ViewerProcess::visibleWindows(bool wait) {

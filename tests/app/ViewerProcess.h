@@ -26,6 +26,8 @@ public:
     // text, or nullopt on time-out or exit.
     std::optional<QString> waitForTrace(const QString& event, int timeoutMs = 20000);
     bool sawTrace(const QString& event, const QString& text) const;
+    // How many lines of this event came up to the last line waited for.
+    int traceCount(const QString& event) const;
 
     // The visible top-level windows of this process.
     QStringList visibleWindows(bool wait);

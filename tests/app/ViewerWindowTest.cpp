@@ -185,6 +185,28 @@ TEST_F(ViewerWindowTest, AFileThatCannotBeShownSaysWhyAndTheMovesGoOnFromIt) {
     ASSERT_TRUE(viewer.waitForExit());
 }
 
+TEST_F(ViewerWindowTest, ADocumentGhostscriptCannotOpenIsToldAfterOneRun) {
+    // A file that only starts like a PDF: one count run says it is damaged, and no page of a
+    // fallback count is tried.
+    const QString folder = folderOfThreeJpegs("document");
+    {
+        QFile pdf(folder + "/header-only.pdf");
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4\n%nothing else follows\n");
+    }
+    ViewerProcess viewer(options({folder + "/header-only.pdf"}));
+    const std::optional<QString> why = viewer.waitForTrace("unshown");
+    ASSERT_TRUE(why.has_value());
+    EXPECT_TRUE(why->contains("header-only.pdf: the document is damaged")) << why->toStdString();
+    EXPECT_EQ(viewer.traceCount("ghostscript-start"), 1);
+    viewer.pressKey("BackSpace");  // the document is listed after the pictures
+    const std::optional<QString> shown = viewer.waitForTrace("shown");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->endsWith("/3.jpg")) << shown->toStdString();
+    viewer.terminate();
+    ASSERT_TRUE(viewer.waitForExit());
+}
+
 // The libraries of the running process whose file names contain `part`.
 QStringList mappedLibraries(qint64 pid, const QString& part) {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));

@@ -221,16 +221,46 @@ TEST_F(Documents, PageCountsOfEverydayAndAwkwardFiles) {
     writeFile(updated, pdf.revision(first, 7, pdf.lastXref()));
     EXPECT_EQ(listed(updated), 3);
 
-    // PDF files that say nothing get the default count; EPS one page.
-    const QString tiny = dir_.filePath("three-bytes.pdf");
-    writeFile(tiny, "%PD");
-    EXPECT_EQ(listed(tiny), 5);
+    // EPS is one page.
     const QString eps = dir_.filePath("one.eps");
     writeFile(eps,
               "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n"
               "1 0 0 setrgbcolor 10 10 80 80 rectfill\n");
     EXPECT_EQ(listed(eps), 1);
     EXPECT_EQ(listed(dir_.filePath("absent.pdf")), 0);
+}
+
+TEST_F(Documents, ADocumentGhostscriptCannotOpenListsNoPagesAndSaysWhy) {
+    const QString locked = dir_.filePath("locked.pdf");
+    ASSERT_TRUE(gs({"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-sOwnerPassword=owner",
+                    "-sUserPassword=user", "-sOutputFile=" + locked, "-c", "showpage"}));
+    const QString two = makePdf(dir_, "two.pdf", 2, false);
+    QFile source(two);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString noTree = dir_.filePath("no-page-tree.pdf");
+    writeFile(noTree, source.readAll().replace("/Pages", "/Pagez"));
+    const QString header = dir_.filePath("header-only.pdf");
+    writeFile(header, "%PDF-1.4\n%nothing else follows here\n");
+    const QString threeBytes = dir_.filePath("three-bytes.pdf");
+    writeFile(threeBytes, "%PD");
+
+    const struct {
+        QString path;
+        const char* problem;
+    } cases[] = {{locked, "the document needs a password"},
+                 {noTree, "the document is damaged (Ghostscript: "},
+                 {header, "the document is damaged (Ghostscript: "},
+                 {threeBytes, "the document is damaged (Ghostscript: "}};
+    for (const auto& c : cases) {
+        QString problem;
+        EXPECT_TRUE(ListDocumentPages(c.path, &problem).empty()) << c.path.toStdString();
+        EXPECT_TRUE(problem.startsWith(c.problem)) << problem.toStdString();
+    }
+
+    // Without Ghostscript the bytes decide, and a PDF that says nothing gets the default count.
+    DecodeSettings::process().setGhostscript(QString(), dir_.filePath("no-such-host"));
+    EXPECT_EQ(listed(threeBytes), 5);
+    EXPECT_EQ(listed(two), 2);
 }
 
 TEST_F(Documents, PagesRenderAsGhostscriptRendersThemAndPastTheEndFails) {

@@ -222,6 +222,28 @@ TEST(TesuvoctlDecode, DecodeWritesTheTopRowFirst) {
     EXPECT_EQ(QImage(dir.filePath("out.png")).width(), 160);
 }
 
+// A document Ghostscript cannot open: each verb says why once, and fails.
+TEST(TesuvoctlDecode, ALockedDocumentSaysItNeedsAPasswordOnce) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("locked.pdf");
+    ASSERT_EQ(
+        QProcess::execute("gs", {"-q", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf,
+                                 "-sOwnerPassword=owner", "-sUserPassword=user", "-c", "showpage"}),
+        0);
+    const QStringList verbs[] = {{"list", pdf}, {"info", pdf + "[locked.pdf00001.bmp]"}};
+    for (const QStringList& arguments : verbs) {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TESUVO_HOME", dir.path());
+        tool.setProcessEnvironment(environment);
+        tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", arguments);
+        ASSERT_TRUE(tool.waitForFinished(tesuvo::test::scaledMs(20000)));
+        EXPECT_EQ(tool.exitCode(), 1) << arguments.front().toStdString();
+        EXPECT_EQ(QString::fromUtf8(tool.readAllStandardError()),
+                  "tesuvoctl: " + pdf + ": the document needs a password\n");
+    }
+}
+
 // A document lists one member per page and each page decodes through Ghostscript.
 TEST(TesuvoctlDecode, DocumentPagesListAndDecode) {
     QTemporaryDir dir;
