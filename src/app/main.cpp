@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     tesuvo::platform::trace("startup", QStringLiteral("main"));
     tesuvo::app::CTesuvoApp app(argc, argv);
     if (!app.InitInstance()) return app.ExitInstance();
-    app.exec();
-    return app.ExitInstance();
+    // A failure that ends the loop (no usable OpenGL, say) gives the process its status.
+    const int loopStatus = app.exec();
+    const int exitStatus = app.ExitInstance();
+    return loopStatus != 0 ? loopStatus : exitStatus;
 }

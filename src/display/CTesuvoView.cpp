@@ -48,6 +48,7 @@ constexpr uint32_t kNoticeText = 0xFFFFFFFFu;
 
 void showFatal(const QString& message) {
     std::fprintf(stderr, "tesuvo: %s\n", message.toUtf8().constData());
+    platform::trace("fatal", message);
     QMessageBox::critical(nullptr, QStringLiteral("Tesuvo"), message);
 }
 
@@ -227,9 +228,13 @@ void CTesuvoView::initializeGL() {
 void CTesuvoView::InitDirect3D() {
     if (CreateD3DDevice()) return;
     deviceFailed_ = true;
-    showFatal(glUnavailable_ ? QStringLiteral("Step1: ") + platform::loadString(150)
-                             : platform::loadString(427));
-    QCoreApplication::exit(1);
+    showFatal(glUnavailable_
+                  ? platform::loadString(150).arg(QString::fromUtf8(gpu::offeredGl(context())))
+                  : platform::loadString(427));
+    // Called while the window is first shown, before the event loop may run: the loop ends as
+    // soon as it starts, with the failure's status.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
 void CTesuvoView::resizeGL(int, int) {
@@ -249,7 +254,7 @@ bool CTesuvoView::CreateD3DDevice() {
     releaseDevice();
     QByteArray error;
     device_ = gpu::Device::create(context(), &error, &glUnavailable_);
-    writeDeviceLog();
+    writeDeviceLog(error);
     if (!device_) {
         std::fprintf(stderr, "tesuvo: %s\n", error.constData());
         return false;
@@ -296,35 +301,35 @@ void CTesuvoView::releaseDevice() {
     platform::trace("device-released");
 }
 
-void CTesuvoView::writeDeviceLog() {
+void CTesuvoView::writeDeviceLog(const QByteArray& failure) {
     gpu::DeviceReport report;
-    const QOpenGLContext* context = QOpenGLContext::currentContext();
     const ClientSize client = clientSize();
-    report.backBufferWidth = client.width;
-    report.backBufferHeight = client.height;
+    report.width = client.width;
+    report.height = client.height;
+    report.failure = failure;
     if (device_) {
         const gpu::Capabilities& caps = device_->caps();
-        report.driver = caps.version;
-        report.description = caps.renderer;
-        report.deviceName = caps.vendor;
-        report.setVersionNumbers(caps.version);
+        report.vendor = caps.vendor;
+        report.renderer = caps.renderer;
+        report.version = caps.version;
+        report.shadingLanguage = caps.shadingLanguage;
         report.maxTextureSize = caps.maxTextureSize;
         report.maxArrayLayers = caps.maxArrayLayers;
-        report.textureFormatOk = caps.maxTextureSize > 0;
     } else {
-        report.identifierRead = false;
+        report.version = gpu::offeredGl(context());
     }
-    if (context) {
-        const QSurfaceFormat format = context->format();
-        report.backBufferFormat = format.alphaBufferSize() > 0 ? 0x8058 : 0x8051;  // RGBA8, RGB8
-        report.displayFormat = report.backBufferFormat;
-        report.depthFormat = format.depthBufferSize() >= 24 ? 0x88F0 : 0x81A5;  // D24S8, D16
-        report.depthFormatOk = format.depthBufferSize() > 0;
-        report.depthStencilMatch = report.depthFormatOk;
-        report.conversionOk = format.redBufferSize() >= 8;
-        report.deviceTypeOk = device_ != nullptr;
-    } else {
-        report.displayModeRead = false;
+    if (const QOpenGLContext* current = context()) {
+        const QSurfaceFormat format = current->format();
+        report.contextMajor = format.majorVersion();
+        report.contextMinor = format.minorVersion();
+        report.coreProfile = format.profile() == QSurfaceFormat::CoreProfile;
+        report.redBits = format.redBufferSize();
+        report.greenBits = format.greenBufferSize();
+        report.blueBits = format.blueBufferSize();
+        report.alphaBits = format.alphaBufferSize();
+        report.depthBits = format.depthBufferSize();
+        report.stencilBits = format.stencilBufferSize();
+        report.samples = std::max(0, format.samples());
     }
     QString message;
     if (!gpu::writeDeviceLog(platform::Paths::process().settingsDir(), report, &message))

@@ -390,7 +390,8 @@ private:
     // After a resize: the back buffer follows the client size (at least 1 x 1).
     void ResetDevice();
     void releaseDevice();
-    void writeDeviceLog();
+    // The driver and the framebuffer into "tesuvo_d3d.log"; `failure` says why no device was made.
+    void writeDeviceLog(const QByteArray& failure);
     void initTextObjects();
     void prepareItems(std::vector<DisplayItem>& items);
     bool prepareItem(DisplayItem& item);

@@ -35,7 +35,7 @@ constexpr Entry kStrings[] = {
      "library to edit.)"},
     {148, "Select library to edit"},
     {149, "Select library to peruse"},
-    {150, "Fail to initialize DirectX 9.0"},
+    {150, "Tesuvo needs OpenGL 3.3; this driver offers %1."},
     {151, "Double click to hide loupe"},
     {152, "L-R Drag to change loupe size"},
     {153, "U-D Drag to change loupe rate"},
@@ -62,9 +62,9 @@ constexpr Entry kStrings[] = {
     {364, "Thumbnail DB(TesuvoThumb.kcf) is read only.\nAllow to write and continue?"},
     {405, "Please reboot Tesuvo."},
     {427,
-     "Cannot create Direct3D device. Please try following \n\n- Set display adapter color to "
-     "16-bit or 32-bit.\n- Delete 'tesuvo.ini'.\n- Update video card driver.\n- In Windows Server "
-     "2003, Enable DirectDraw and Direct3D by 'Dxdiag.exe'."},
+     "Cannot prepare OpenGL drawing. Please try the following:\n\n- Update the graphics "
+     "driver (Mesa or the vendor's).\n- Delete 'Tesuvo.ini' to start with default settings.\n- "
+     "Read 'tesuvo_d3d.log' in the settings folder: it names the driver and what it offers."},
     {445, "CreateProcess is failed."},
     {476, "Old thumbnail database file is found.\n\nDelete it?"},
     {478, "Copy destination is already defined. Override?"},

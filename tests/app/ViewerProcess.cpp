@@ -12,6 +12,8 @@ ViewerProcess::ViewerProcess(const Options& options) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TESUVO_HOME", options.home);
     environment.insert("TESUVO_TRACE", "1");
+    for (const QString& setting : options.environment)
+        environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
     process_.setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty()) process_.setWorkingDirectory(options.workingDirectory);
     process_.setProgram(options.program.isEmpty() ? QStringLiteral(TESUVO_PROGRAM_DIR "/tesuvo")
@@ -33,7 +35,10 @@ void ViewerProcess::readTrace() {
     while ((newline = partial_.indexOf('\n')) >= 0) {
         const QString line = QString::fromUtf8(partial_.left(newline));
         partial_.remove(0, newline + 1);
-        if (!line.startsWith("tesuvo-trace ")) continue;
+        if (!line.startsWith("tesuvo-trace ")) {
+            errorLines_.append(line);
+            continue;
+        }
         // "tesuvo-trace <ms> <event> <text>" kept as "<event> <text>".
         traceLines_.append(line.section(' ', 2));
     }
@@ -87,6 +92,13 @@ void ViewerProcess::pressKey(const QString& key) {
     if (windows.isEmpty()) return;
     run("xdotool", {"windowfocus", "--sync", windows.front()});
     run("xdotool", {"key", key});
+}
+
+void ViewerProcess::pressKeyInEveryWindow(const QString& key) {
+    for (const QString& window : visibleWindows(true)) {
+        run("xdotool", {"windowfocus", "--sync", window});
+        run("xdotool", {"key", key});
+    }
 }
 
 bool ViewerProcess::waitForExit(int timeoutMs) {

@@ -15,6 +15,7 @@ public:
         QStringList arguments;
         QString program;  // the executable; the built tesuvo when empty
         QString workingDirectory;
+        QStringList environment;  // "NAME=value" added to the test's own
     };
 
     explicit ViewerProcess(const Options& options);
@@ -26,12 +27,16 @@ public:
     // text, or nullopt on time-out or exit.
     std::optional<QString> waitForTrace(const QString& event, int timeoutMs = 20000);
     bool sawTrace(const QString& event, const QString& text) const;
+    // What the program wrote to its standard error besides trace lines.
+    const QStringList& errorLines() const { return errorLines_; }
     // How many lines of this event came up to the last line waited for.
     int traceCount(const QString& event) const;
 
     // The visible top-level windows of this process.
     QStringList visibleWindows(bool wait);
     void pressKey(const QString& key);
+    // The key pressed in each visible window in turn (a message box among them takes it).
+    void pressKeyInEveryWindow(const QString& key);
     bool waitForExit(int timeoutMs = 20000);
     int exitCode() const { return process_.exitCode(); }
     void kill();
@@ -45,6 +50,7 @@ private:
 
     QProcess process_;
     QStringList traceLines_;
+    QStringList errorLines_;
     qsizetype consumed_ = 0;
     QByteArray partial_;
 };

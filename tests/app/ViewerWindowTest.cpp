@@ -207,6 +207,27 @@ TEST_F(ViewerWindowTest, ADocumentGhostscriptCannotOpenIsToldAfterOneRun) {
     ASSERT_TRUE(viewer.waitForExit());
 }
 
+TEST_F(ViewerWindowTest, WithoutOpenGL33ItSaysWhatTheDriverOffersAndEndsWithStatusOne) {
+    ViewerProcess::Options o = options({folderOfThreeJpegs("old-driver") + "/1.jpg"});
+    // Mesa offers only what these say.
+    o.environment << "MESA_GL_VERSION_OVERRIDE=2.1"
+                  << "MESA_GLSL_VERSION_OVERRIDE=120";
+    ViewerProcess viewer(o);
+    const std::optional<QString> fatal = viewer.waitForTrace("fatal");
+    ASSERT_TRUE(fatal.has_value());
+    EXPECT_TRUE(fatal->startsWith("Tesuvo needs OpenGL 3.3; this driver offers 2.1"))
+        << fatal->toStdString();
+    viewer.pressKeyInEveryWindow("Return");
+    ASSERT_TRUE(viewer.waitForExit());
+    EXPECT_EQ(viewer.exitCode(), 1);
+    EXPECT_TRUE(viewer.errorLines().contains("tesuvo: " + *fatal));
+    QFile log(home() + "/tesuvo_d3d.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("Version = 2.1")) << text.constData();
+    EXPECT_TRUE(text.contains("Device = not made: OpenGL 3.3 core is not available"));
+}
+
 // The libraries of the running process whose file names contain `part`.
 QStringList mappedLibraries(qint64 pid, const QString& part) {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));

@@ -481,12 +481,11 @@ TEST(Device, TheLogIsWrittenAtEveryCreation) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << round;
         const QByteArray text = file.readAll();
         for (const char* heading :
-             {"--- GetAdapterIdentifier ---\n", "\n--- D3DPRESENT_PARAMETERS ---\n",
-              "BackBufferWidth  = 120\n", "BackBufferHeight = 90\n",
-              "\n--- CheckDeviceFormat ---\n", "\n--- CheckDepthStencilMatch ---\n",
-              "\n--- CheckDeviceFormatConversion ---\n", "\n--- CheckDeviceType ---\n",
-              "MaxTextureSize = "})
+             {"--- OpenGL driver ---\nVendor = ", "\nRenderer = ", "\nVersion = ",
+              "\nShadingLanguage = ", "\nDevice = made\n", "\n--- Framebuffer ---\n",
+              "Width = 120\n", "Height = 90\n", "\nDepthBits = ", "MaxTextureSize = "})
             EXPECT_TRUE(text.contains(heading)) << heading;
+        EXPECT_FALSE(text.contains("(none)")) << text.constData();
     }
 }
 

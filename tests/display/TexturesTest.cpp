@@ -69,29 +69,22 @@ TEST(MipChain, SumsQuartersOfTwoByTwoBlocksDownToTheLastLevel) {
     EXPECT_EQ(chain[1].texels[0], 63 + 0 + 63 + 0);  // the clamped rows repeat
 }
 
-TEST(DeviceLog, NumbersComeFromTheVersionStringAndFailuresReadErr) {
-    struct Case {
-        const char* version;
-        int product, minor, sub, build;
-    };
-    for (const Case& c : {Case{"4.5 (Core Profile) Mesa 22.3.6", 4, 5, 22, 3},
-                          Case{"3.3.0 NVIDIA 535.104.05", 3, 3, 535, 104}, Case{"", 0, 0, 0, 0}}) {
-        gpu::DeviceReport report;
-        report.setVersionNumbers(c.version);
-        EXPECT_EQ(report.product, c.product) << c.version;
-        EXPECT_EQ(report.version, c.minor) << c.version;
-        EXPECT_EQ(report.subVersion, c.sub) << c.version;
-        EXPECT_EQ(report.build, c.build) << c.version;
-    }
+TEST(DeviceLog, NamesTheDriverOrWhatItOfferedWhenNoDeviceWasMade) {
     gpu::DeviceReport failed;
-    failed.identifierRead = false;
-    failed.displayModeRead = false;
-    failed.backBufferWidth = 1;
+    failed.version = "2.1 (llvmpipe)";
+    failed.contextMajor = 2;
+    failed.contextMinor = 1;
+    failed.failure = "OpenGL 3.3 core is not available";
+    failed.width = 1;
     const QByteArray text = gpu::formatDeviceLog(failed);
-    EXPECT_TRUE(text.startsWith("--- GetAdapterIdentifier ---\nerr\n\n--- D3DPRESENT_PARAMETERS"));
-    EXPECT_TRUE(text.contains("BackBufferWidth  = 1\n"));
-    EXPECT_TRUE(text.contains("--- CheckDeviceFormatConversion ---\nerr\n"));
-    EXPECT_TRUE(text.contains("DepthFormat::D3DFMT_D16 = NG\n"));
+    EXPECT_TRUE(
+        text.startsWith("--- OpenGL driver ---\nVendor = (none)\nRenderer = (none)\n"
+                        "Version = 2.1 (llvmpipe)\n"))
+        << text.constData();
+    EXPECT_TRUE(text.contains("Context = 2.1 compatibility\n"));
+    EXPECT_TRUE(text.contains("Device = not made: OpenGL 3.3 core is not available\n"));
+    EXPECT_TRUE(text.contains("--- Framebuffer ---\nWidth = 1\n"));
+    EXPECT_FALSE(text.contains("D3D"));
 
     QString message;
     EXPECT_FALSE(gpu::writeDeviceLog("", failed, &message));

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLVersionFunctionsFactory>
 
 #include <algorithm>
@@ -74,6 +75,20 @@ GLenum minificationFilter(Filter min, Filter mip) {
 
 }  // namespace
 
+QByteArray offeredGl(QOpenGLContext* context) {
+    if (!context || !context->isValid()) return "no OpenGL at all";
+    const QSurfaceFormat format = context->format();
+    QByteArray offered =
+        QByteArray::number(format.majorVersion()) + '.' + QByteArray::number(format.minorVersion());
+    if (QOpenGLContext::currentContext() == context) {
+        // Any context answers these, whatever its version.
+        QOpenGLFunctions* functions = context->functions();
+        const auto* renderer = reinterpret_cast<const char*>(functions->glGetString(GL_RENDERER));
+        if (renderer && *renderer) offered += QByteArray(" (") + renderer + ')';
+    }
+    return offered;
+}
+
 std::unique_ptr<Device> Device::create(QOpenGLContext* context, QByteArray* error,
                                        bool* unavailable) {
     return create(context,
@@ -90,7 +105,8 @@ std::unique_ptr<Device> Device::create(QOpenGLContext* context, const QString& p
     }
     auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context);
     if (!gl || !gl->initializeOpenGLFunctions()) {
-        if (error) *error = "OpenGL 3.3 core is not available";
+        if (error)
+            *error = "OpenGL 3.3 core is not available; the driver offers " + offeredGl(context);
         return nullptr;
     }
     if (unavailable) *unavailable = false;
@@ -192,6 +208,8 @@ void Device::readCapabilities() {
     caps_.vendor = reinterpret_cast<const char*>(gl_->glGetString(GL_VENDOR));
     caps_.renderer = reinterpret_cast<const char*>(gl_->glGetString(GL_RENDERER));
     caps_.version = reinterpret_cast<const char*>(gl_->glGetString(GL_VERSION));
+    caps_.shadingLanguage =
+        reinterpret_cast<const char*>(gl_->glGetString(GL_SHADING_LANGUAGE_VERSION));
     const QOpenGLContext* context = QOpenGLContext::currentContext();
     const bool anisotropic =
         context && (context->hasExtension("GL_EXT_texture_filter_anisotropic") ||

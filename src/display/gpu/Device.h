@@ -28,8 +28,12 @@ struct Capabilities {
     bool anisotropicMin = false;
     int maxAnisotropy = 1;
     bool autoMipMaps = true;  // the context fills mip levels itself
-    QByteArray vendor, renderer, version;
+    QByteArray vendor, renderer, version, shadingLanguage;
 };
+
+// The OpenGL version a context offers, with its renderer when the context is current:
+// "2.1 (llvmpipe (LLVM 15.0.6, 256 bits))". Any context will do, whatever its version.
+QByteArray offeredGl(QOpenGLContext* context);
 
 // The fixed-function drawing state the display code is written against, on an OpenGL 3.3 core
 // context: two texture stages emulated by one shader program, samplers, blending, depth, the

@@ -6,32 +6,23 @@
 namespace tesuvo::display::gpu {
 
 // What the diagnostic log "tesuvo_d3d.log" reports about the device made for the view: the
-// adapter (from the GL strings), the back buffer and the format checks.
+// OpenGL driver (its strings, or the version it offered when the device could not be made),
+// the context, the default framebuffer and the limits the display relies on.
 struct DeviceReport {
-    bool identifierRead = true;
-    QByteArray driver;       // GL_VERSION
-    QByteArray description;  // GL_RENDERER
-    QByteArray deviceName;   // GL_VENDOR
-    int product = 0, version = 0, subVersion = 0, build = 0;
-    int vendorId = 0, deviceId = 0, subSysId = 0, revision = 0, whqlLevel = 0;
+    QByteArray vendor;           // GL_VENDOR
+    QByteArray renderer;         // GL_RENDERER
+    QByteArray version;          // GL_VERSION
+    QByteArray shadingLanguage;  // GL_SHADING_LANGUAGE_VERSION
+    int contextMajor = 0, contextMinor = 0;
+    bool coreProfile = false;
+    QByteArray failure;  // why no device was made; empty when one was
 
-    int backBufferFormat = 0;  // GL internal format of the default framebuffer's colour
-    int backBufferWidth = 0, backBufferHeight = 0;
-    int depthFormat = 0;  // GL internal format of its depth buffer
-    bool depthFormatOk = false;
-    bool textureFormatOk = false;
-    bool depthStencilMatch = false;
-    bool displayModeRead = true;
-    int displayFormat = 0;
-    bool conversionOk = false;
-    bool deviceTypeOk = false;
+    int width = 0, height = 0;  // the view's framebuffer
+    int redBits = 0, greenBits = 0, blueBits = 0, alphaBits = 0;
+    int depthBits = 0, stencilBits = 0, samples = 0;
+
     int maxTextureSize = 0;
     int maxArrayLayers = 0;
-
-    // Product, version, sub-version and build from a GL version string such as
-    // "4.5 (Core Profile) Mesa 22.3.6": the GL major and minor version, then the driver's first
-    // two numbers.
-    void setVersionNumbers(const QByteArray& versionString);
 };
 
 // The bytes of the log.
