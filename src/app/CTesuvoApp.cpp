@@ -8,6 +8,7 @@
 #include "app/StartupDecision.h"
 #include "app/TemporaryFolder.h"
 #include "decode/SusieHost.h"
+#include "display/WaitCursor.h"
 #include "filelist/ListConfiguration.h"
 #include "platform/Random.h"
 #include "platform/StringTable.h"
@@ -215,7 +216,11 @@ bool CTesuvoApp::takeInstanceRole() {
                     platform::trace("activation", path);
                     if (!frame_) return;
                     frame_->bringToFront();
-                    if (!path.isEmpty()) frame_->dropFiles({path});
+                    if (path.isEmpty()) return;
+                    // A path that cannot be opened is told here: the start that handed it over
+                    // has ended already.
+                    const display::WaitCursor busy;
+                    document_.OpenPath(path);
                 });
     }
     return true;
@@ -282,6 +287,7 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     // once.
     document_.onError = [this](const QString& message) {
         const auto tell = [this, message] {
+            platform::trace("told", message);
             const SleepThreadUtil holdIdleWork;
             QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"), message);
         };

@@ -293,6 +293,12 @@ TEST_F(ViewerWindowTest, SecondStartHandsItsPathToTheRunningWindow) {
     EXPECT_EQ(first.waitForTrace("activation"), "");
     EXPECT_EQ(first.visibleWindows(false).size(), 1);
 
+    // A path that is not there is said so by the running window.
+    ViewerProcess missing(options({home() + "/no-such-picture.jpg"}));
+    ASSERT_TRUE(missing.waitForExit());
+    EXPECT_EQ(first.waitForTrace("told"), home() + "/no-such-picture.jpg does not exist.");
+    first.pressKeyInEveryWindow("Return");
+
     first.pressKey("Escape");
     ASSERT_TRUE(first.waitForExit());
     // A single image keeps its folder as the last path.
