@@ -785,14 +785,22 @@ void CTesuvoView::Zoom(double factor, bool animate) {
 void CTesuvoView::Rotate(Axis axis, double degrees, bool animate) {
     if (deferWhileBusy([this, axis, degrees, animate] { Rotate(axis, degrees, animate); })) return;
     const std::lock_guard render(renderLock_);
+    // In a fit mode a quarter turn fits the turned page to the window again.
+    const int refit = refitModeAfterTurn(settings_.number(NumberSetting::FitAlways), axis, degrees);
+    FitOptions options = fitOptions();
+    options.keepTurn = true;
     if (!animate) {
+        animation_.finish(geometry_, items_);
         rotate(geometry_, axis, degrees);
+        if (refit != kFitPreserved) applyFit(geometry_, items_, refit, true, clientSize(), options);
         update();
         return;
     }
     ViewGeometry target = geometry_;
+    std::vector<DisplayItem> targetItems = items_;
     rotate(target, axis, degrees);
-    startAnimation(target, items_);
+    if (refit != kFitPreserved) applyFit(target, targetItems, refit, true, clientSize(), options);
+    startAnimation(target, targetItems);
 }
 
 void CTesuvoView::Pan(float dx, float dy) {

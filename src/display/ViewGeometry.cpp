@@ -188,12 +188,19 @@ int lastOfFirstHalf(int extent) {
     return std::max(0, extent - 1) / 2;
 }
 
+int refitModeAfterTurn(int fitAlways, Axis axis, double degrees) {
+    if (axis != Axis::Z || std::fmod(std::fabs(degrees), 90.0) != 0 || degrees == 0)
+        return kFitPreserved;
+    return fitAlways == kFit || fitAlways == kFitOnlyLarge ? fitAlways : kFitPreserved;
+}
+
 void applyFit(ViewGeometry& view, std::vector<DisplayItem>& items, int mode, bool preserve,
               ClientSize client, FitOptions options) {
     if (mode <= kFitPreserved || mode > kFitRotatingRight) mode = kFit;
     // Only a plain fit (or the rotating ones) can keep the current direction.
-    const bool alwaysReset = mode == kFitOriginalSize || mode == kFitOnlyLarge ||
-                             mode == kFitWidth || mode == kFitHeight;
+    const bool alwaysReset = mode == kFitOriginalSize ||
+                             (mode == kFitOnlyLarge && !options.keepTurn) || mode == kFitWidth ||
+                             mode == kFitHeight;
     if (!preserve || alwaysReset) {
         view.reset();
     } else {
@@ -250,6 +257,9 @@ void applyFit(ViewGeometry& view, std::vector<DisplayItem>& items, int mode, boo
             highest = std::max(highest, item.imageHeight);
         }
         if (items.size() > 1) widest *= 2;
+        // A page lying on its side fills the window with its width upright.
+        const Vector3 across = gpu::transformCoord({1, 0, 0}, view.orientation.toMatrix());
+        if (std::fabs(across.y) > std::fabs(across.x)) std::swap(widest, highest);
         originalSize = widest <= client.width && highest <= client.height;
     }
     // The world size of one screen pixel in the image plane. The fit made the whole page span

@@ -55,6 +55,9 @@ enum FitMode : int {
 struct FitOptions {
     bool twinCentreIsBoundary = false;  // TwinImageFitCenterIsBoundary
     bool openLeft = false;              // OpenLeft: the first image of a pair goes right
+    // The page was just turned in a fit mode: a fit that shrinks only large pictures keeps the
+    // turn too, and measures the page as turned.
+    bool keepTurn = false;
 };
 
 // View = R(orientation) x T(pan x, pan y, -camera z / zoom).
@@ -104,6 +107,11 @@ void swapTwinSides(ViewGeometry& view, const std::vector<DisplayItem>& items, Fi
 // cursor at or before it is in the left (top) half, so an even extent splits into equal halves
 // and the middle column of an odd one counts as left (top).
 int lastOfFirstHalf(int extent);
+
+// The mode that fits a page again after the user turned it about z by `degrees` while the view
+// keeps pictures fitted (FitAlways): the plain fit and the fit of large pictures refit, keeping
+// the turn; other modes and other turns leave the view as it is (kFitPreserved).
+int refitModeAfterTurn(int fitAlways, Axis axis, double degrees);
 
 // Turns the scene about a fixed screen axis; degrees are taken modulo 360 (truncated towards
 // zero). Positive about z turns the picture clockwise as the viewer sees it; about x the top edge

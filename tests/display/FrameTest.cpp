@@ -227,6 +227,63 @@ INSTANTIATE_TEST_SUITE_P(
             "RotateLeftKeepsASquare", 6, {100, 100}, true, {40, 0, 240, 240}, {160, 10}, kGreen}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct TurnCase {
+    const char* name;
+    int mode;
+    QSize image;
+    double degrees;  // about z, clockwise as seen
+    QRect expected;  // in a 320 x 240 window
+    QPoint probe;    // where the red left half went
+};
+
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TurnInAFitMode : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(TurnInAFitMode, FitsTheTurnedPageAgain) {
+    const TurnCase& c = GetParam();
+    const QString path = writeHalves(QString("turn-%1.png").arg(c.name), c.image.width(),
+                                     c.image.height(), kRed, kBlue, false);
+    Viewer viewer("FitAlways=" + QByteArray::number(c.mode) + "\n", QSize(320, 240));
+    viewer.open(path);
+    viewer.view().Rotate(Axis::Z, c.degrees, false);
+    const QImage frame = viewer.frame();
+    const QRect box = pictureRect(frame);
+    EXPECT_TRUE(near(box, c.expected))
+        << "got " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    EXPECT_EQ(rgb(frame.pixel(c.probe)), kRed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TurnInAFitMode,
+    ::testing::Values(
+        // 200 x 100 turned right stands 100 x 200: fitted to the height, red on top.
+        TurnCase{"FitRight", 1, {200, 100}, 90, {100, 0, 120, 240}, {160, 10}},
+        TurnCase{"FitLeft", 1, {200, 100}, -90, {100, 0, 120, 240}, {160, 230}},
+        // Small enough turned: its own size; too large turned: fitted.
+        TurnCase{"OnlyLargeSmall", 3, {200, 100}, 90, {110, 20, 100, 200}, {160, 30}},
+        TurnCase{"OnlyLargeLarge", 3, {640, 200}, 90, {122, 0, 75, 240}, {160, 10}},
+        // Half a turn keeps the fit; original size keeps its scale.
+        TurnCase{"FitHalfTurn", 1, {200, 100}, 180, {0, 40, 320, 160}, {310, 120}},
+        TurnCase{"OriginalSizeKeepsItsScale", 2, {200, 100}, 90, {110, 20, 100, 200}, {160, 30}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TwinPage, ATurnInFitModeFitsThePairAgain) {
+    QDir().mkpath(home() + "/turned-pair");
+    QFile::rename(writeHalves("a.png", 100, 100, kRed, kRed, false), home() + "/turned-pair/a.png");
+    QFile::rename(writeHalves("b.png", 50, 100, kBlue, kBlue, false),
+                  home() + "/turned-pair/b.png");
+    Viewer pair("FitAlways=1\n", QSize(320, 240), 2);
+    pair.open(home() + "/turned-pair");
+    pair.view().Rotate(Axis::Z, -90, false);
+    // 150 x 100 side by side stands 100 x 150 after a left turn: fitted to the height.
+    const QRect box = pictureRect(pair.frame());
+    EXPECT_TRUE(near(box, QRect(80, 0, 160, 240)))
+        << "got " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+}
+
 TEST(TwinPage, MeetsAtTheCentreOnlyWhenTheCentreIsTheBoundary) {
     QDir().mkpath(home() + "/twin");
     QFile::rename(writeHalves("a.png", 100, 100, kRed, kRed, false), home() + "/twin/a.png");
