@@ -2,9 +2,9 @@
 
 #include "app/ApplicationIcon.h"
 
+#include "display/OpenWithDesktop.h"
 #include "tesuvo/Version.h"
 
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QHBoxLayout>
@@ -38,7 +38,7 @@ AboutDialog::AboutDialog(const QUrl& webPage, QWidget* parent) : QDialog(parent)
     link->setCursor(Qt::PointingHandCursor);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(link, &QLabel::linkActivated, this,
-            [webPage](const QString&) { QDesktopServices::openUrl(webPage); });
+            [this, webPage](const QString&) { display::openWithDesktop(this, webPage); });
 
     auto* texts = new QVBoxLayout;
     for (QWidget* widget : {static_cast<QWidget*>(name), static_cast<QWidget*>(line1),

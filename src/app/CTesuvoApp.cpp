@@ -14,11 +14,11 @@
 #include "platform/StringTable.h"
 #include "platform/Trace.h"
 
+#include "display/OpenWithDesktop.h"
 #include "tesuvo/Version.h"
 
 #include <QCursor>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -406,7 +406,7 @@ void CTesuvoApp::exitWithLibraryPrompt() {
 void CTesuvoApp::openDocumentation(const QString& fragment) {
     QUrl url = QUrl::fromLocalFile(paths_.manualFile());
     if (!fragment.isEmpty()) url.setFragment(fragment);
-    QDesktopServices::openUrl(url);
+    display::openWithDesktop(frame_.get(), url);
 }
 
 }  // namespace tesuvo::app

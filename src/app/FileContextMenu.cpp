@@ -2,11 +2,11 @@
 
 #include "app/DesktopApplications.h"
 #include "app/SleepThreadUtil.h"
+#include "display/OpenWithDesktop.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -34,7 +34,7 @@ void showInFolder(const QStringList& paths) {
     call << uris << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
     if (reply.type() == QDBusMessage::ReplyMessage) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.front()).absolutePath()));
+    display::openWithDesktop(nullptr, QUrl::fromLocalFile(QFileInfo(paths.front()).absolutePath()));
 }
 
 }  // namespace

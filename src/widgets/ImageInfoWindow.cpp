@@ -1,9 +1,9 @@
 #include "widgets/ImageInfoWindow.h"
 
 #include "display/CTesuvoView.h"
+#include "display/OpenWithDesktop.h"
 #include "widgets/PanelColours.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 #include <algorithm>
@@ -27,8 +27,8 @@ void drawSeparator(display::SceneRenderer& scene, int left, int right, int y) {
 }  // namespace
 
 void BrowseMapByGpsWidget::OnLButtonDblClk(Qt::KeyboardModifiers, int, int) {
-    // The desktop's handler for the address; a failure is not reported.
-    QDesktopServices::openUrl(QUrl(address_));
+    // The desktop's handler for the address; without one the address is shown to copy.
+    display::openWithDesktop(nullptr, QUrl(address_));
 }
 
 InfoWindowOptions ImageInfoWindow::options() const {
