@@ -116,6 +116,9 @@ typedef int (*SpiGetFileW)(const char16_t* src, intptr_t len, char16_t* dest, un
                            SpiProgress progress, intptr_t data);
 typedef int (*SpiConfigurationDlg)(void* parent, int fnc); /* parent: the host's QWidget* */
 typedef int (*SpiIsVexlor)(void);
+/* Optional: why the last call on this thread failed, in the library's words, as UTF-8 cut to
+   `buflen` - 1 bytes and terminated; the length written, 0 when there is nothing to tell. */
+typedef int (*SpiGetLastProblem)(char* buf, int buflen);
 typedef int (*SpiSolidCallback)(const void* data, uint32_t size, uint64_t offset,
                                 const SpiFileInfoW* info, int* cancel);
 typedef int (*SpiExtractSolidArchive)(const char16_t* archive, SpiSolidCallback callback);

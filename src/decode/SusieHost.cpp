@@ -138,6 +138,26 @@ QString resultText(const char* call, int result) {
         .arg(QLatin1String(meaning));
 }
 
+// What the plug-in says of the failure of its last call on this thread, when it exports
+// GetLastProblem; "" otherwise. The answer is bounded and cleaned of control characters.
+QString problemOf(const platform::DynamicLibrary& library) {
+    const auto getLastProblem = library.find<SpiGetLastProblem>("GetLastProblem");
+    if (!getLastProblem) return {};
+    char buffer[512] = {};
+    const int length = getLastProblem(buffer, int(sizeof buffer));
+    if (length <= 0) return {};
+    QString text = QString::fromUtf8(buffer, std::min<qsizetype>(length, sizeof buffer - 1));
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control) c = u' ';
+    text = text.simplified();
+    return text;
+}
+
+// The plug-in's own words first, when it has them, then the call and its result code.
+QString failureText(const QString& problem, const QString& result) {
+    return problem.isEmpty() ? result : problem + QStringLiteral(" [") + result + u']';
+}
+
 // Tells the slot why the plug-in did not decode; returns false for the caller to return.
 bool refuse(SPIHandler& slot, DecodeAttempt::Outcome outcome, const QString& reason) {
     slot.reportFailure(outcome, reason);
@@ -317,6 +337,7 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
     const QByteArray narrowPath = source.filePath().toUtf8();
     SpiPictureInfo pictureInfo{};
     int result;
+    QString problem;  // read on this thread, right after the call that failed
     {
         const std::lock_guard lock(pluginLock());
         if (source.inMemory)
@@ -326,11 +347,12 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
             result = getInfoW(widePath.c_str(), 0, SPI_INPUT_FILE, &pictureInfo);
         else
             result = getInfo(narrowPath.constData(), 0, SPI_INPUT_FILE, &pictureInfo);
+        if (result != SPI_OK) problem = problemOf(*library);
     }
     HandleOwner text{pictureInfo.hInfo};
     if (result != SPI_OK)
         return refuse(slot, result == SPI_UNKNOWN_FORMAT ? Outcome::NotMine : Outcome::Unreadable,
-                      resultText("GetPictureInfo", result));
+                      failureText(problem, resultText("GetPictureInfo", result)));
 
     ImageInfo info;
     info.left = pictureInfo.left;
@@ -343,14 +365,18 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
     HandleOwner infoHandle, bitsHandle;
     const auto callPicture = [&](SpiGetPicture narrowFn, SpiGetPictureW wideFn) {
         const std::lock_guard lock(pluginLock());
+        int answer;
         if (source.inMemory)
-            return narrowFn(source.data.constData(), source.data.size(), SPI_INPUT_MEMORY,
-                            &infoHandle.handle, &bitsHandle.handle, continueProgress, 0);
-        if (wideFn)
-            return wideFn(widePath.c_str(), 0, SPI_INPUT_FILE, &infoHandle.handle,
-                          &bitsHandle.handle, continueProgress, 0);
-        return narrowFn(narrowPath.constData(), 0, SPI_INPUT_FILE, &infoHandle.handle,
-                        &bitsHandle.handle, continueProgress, 0);
+            answer = narrowFn(source.data.constData(), source.data.size(), SPI_INPUT_MEMORY,
+                              &infoHandle.handle, &bitsHandle.handle, continueProgress, 0);
+        else if (wideFn)
+            answer = wideFn(widePath.c_str(), 0, SPI_INPUT_FILE, &infoHandle.handle,
+                            &bitsHandle.handle, continueProgress, 0);
+        else
+            answer = narrowFn(narrowPath.constData(), 0, SPI_INPUT_FILE, &infoHandle.handle,
+                              &bitsHandle.handle, continueProgress, 0);
+        problem = answer == SPI_OK ? QString() : problemOf(*library);
+        return answer;
     };
     result = -1;
     if (slot.forThumbnail() && getPreview) {
@@ -362,8 +388,9 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
     }
     if (result != SPI_OK) result = callPicture(getPicture, getPictureW);
     if (result != SPI_OK)
-        return refuse(slot, result == SPI_UNKNOWN_FORMAT ? Outcome::NotMine : Outcome::Unreadable,
-                      resultText(reversed ? "GetPictureRev" : "GetPicture", result));
+        return refuse(
+            slot, result == SPI_UNKNOWN_FORMAT ? Outcome::NotMine : Outcome::Unreadable,
+            failureText(problem, resultText(reversed ? "GetPictureRev" : "GetPicture", result)));
 
     const std::optional<PictureAnswer> answer =
         readPictureAnswer(infoHandle.bytes(), SpiMemorySize(bitsHandle.handle));

@@ -5,6 +5,7 @@
 #include "PictureCache.h"
 #include "PixbufDecode.h"
 #include "PluginInfo.h"
+#include "Problem.h"
 #include "Settings.h"
 #include "SourceData.h"
 #include "TextConvert.h"
@@ -21,11 +22,15 @@ using namespace vexlor;
 
 template <typename Body>
 int guarded(Body body) {
+    clearProblem();
+    catchLibraryMessages();
     try {
         return body();
     } catch (const std::bad_alloc&) {
+        setProblem("out of memory");
         return SPI_NO_MEMORY;
     } catch (...) {
+        setProblem("an unexpected error in the plug-in");
         return SPI_INTERNAL_ERROR;
     }
 }
@@ -148,6 +153,19 @@ SPI_EXPORT int GetPreviewW(const char16_t*, intptr_t, unsigned, SpiHandle*, SpiH
 
 SPI_EXPORT int ConfigurationDlg(void* parent, int fnc) {
     return guarded([&] { return fnc == 0 ? showAboutBox(parent) : showSettingsDialog(parent); });
+}
+
+// Why the last call on this thread failed, as UTF-8, cut to the buffer and terminated; the
+// length written, 0 when there is nothing to tell.
+SPI_EXPORT int GetLastProblem(char* buf, int buflen) {
+    if (!buf || buflen <= 0) return 0;
+    const std::string& text = problem();
+    size_t length = std::min(text.size(), size_t(buflen - 1));
+    // A cut never splits a UTF-8 sequence.
+    while (length > 0 && length < text.size() && (uint8_t(text[length]) & 0xC0) == 0x80) --length;
+    std::memcpy(buf, text.data(), length);
+    buf[length] = '\0';
+    return int(length);
 }
 
 // Tells Tesuvo that this is its own decoder plug-in.

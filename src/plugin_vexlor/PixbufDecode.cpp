@@ -2,6 +2,7 @@
 
 #include "Completeness.h"
 #include "Formats.h"
+#include "Problem.h"
 
 #include <spi/spi.h>
 
@@ -134,13 +135,31 @@ int codeForError(const GError* error) {
 int screen(GdkPixbufLoader* loader, std::span<const unsigned char> data) {
     const std::string name = loaderName(loader);
     if (name.empty()) return SPI_OK;  // not chosen yet
-    if (!loaderBelongsToPlugin(name)) return SPI_UNKNOWN_FORMAT;
-    if (!dataIsComplete(name, data)) return SPI_BROKEN_DATA;
+    if (!loaderBelongsToPlugin(name)) {
+        setProblem("a " + name + " file, which this plug-in does not decode");
+        return SPI_UNKNOWN_FORMAT;
+    }
+    if (!dataIsComplete(name, data)) {
+        setProblem("the " + name + " data ends before the picture does");
+        return SPI_BROKEN_DATA;
+    }
     return SPI_OK;
 }
 
+// Compressed SVG (".svgz") starts as any gzip stream, which GdkPixbuf's sniffing does not give
+// to the SVG loader; that loader unpacks it itself when asked by name.
+bool isGzip(std::span<const unsigned char> data) {
+    return data.size() >= 2 && data[0] == 0x1F && data[1] == 0x8B;
+}
+
+GdkPixbufLoader* newLoaderFor(std::span<const unsigned char> data) {
+    if (isGzip(data))
+        if (GdkPixbufLoader* svg = gdk_pixbuf_loader_new_with_type("svg", nullptr)) return svg;
+    return gdk_pixbuf_loader_new();
+}
+
 int runPass(std::span<const unsigned char> data, Pass& pass, PixbufPtr& out, std::string& name) {
-    const std::unique_ptr<GdkPixbufLoader, LoaderUnref> loader(gdk_pixbuf_loader_new());
+    const std::unique_ptr<GdkPixbufLoader, LoaderUnref> loader(newLoaderFor(data));
     if (!loader) return SPI_NO_MEMORY;
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(onSizePrepared), &pass);
 
@@ -160,7 +179,12 @@ int runPass(std::span<const unsigned char> data, Pass& pass, PixbufPtr& out, std
     const std::unique_ptr<GError, ErrorFree> error(rawError);
 
     if (code == SPI_OK) code = screen(loader.get(), data);
-    if (code == SPI_OK && !ok) code = codeForError(error.get());
+    if (code == SPI_OK && !ok) {
+        // A library assertion on the way (a frame of no width, say) is damaged data, whatever
+        // the error the loader then returns.
+        code = problem().empty() ? codeForError(error.get()) : SPI_BROKEN_DATA;
+        if (error && error->message) setProblem(error->message);
+    }
     if (code != SPI_OK) return code;
     name = loaderName(loader.get());
     if (name.empty()) return SPI_UNKNOWN_FORMAT;
@@ -171,8 +195,10 @@ int runPass(std::span<const unsigned char> data, Pass& pass, PixbufPtr& out, std
     if (!pixbuf || gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB ||
         gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
         gdk_pixbuf_get_n_channels(pixbuf) != (gdk_pixbuf_get_has_alpha(pixbuf) ? 4 : 3) ||
-        gdk_pixbuf_get_width(pixbuf) <= 0 || gdk_pixbuf_get_height(pixbuf) <= 0)
+        gdk_pixbuf_get_width(pixbuf) <= 0 || gdk_pixbuf_get_height(pixbuf) <= 0) {
+        setProblem("the " + name + " loader gave no picture in 8-bit RGB");
         return SPI_BROKEN_DATA;
+    }
     out.reset(GDK_PIXBUF(g_object_ref(pixbuf)));
     return SPI_OK;
 }

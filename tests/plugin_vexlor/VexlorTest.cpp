@@ -57,6 +57,7 @@ struct Plugin {
         bind(getPreviewW, "GetPreviewW");
         bind(configurationDlg, "ConfigurationDlg");
         bind(isVexlor, "IsVexlor");
+        bind(getLastProblem, "GetLastProblem");
     }
     ~Plugin() {
         if (handle) dlclose(handle);
@@ -67,7 +68,7 @@ struct Plugin {
     bool complete() const {
         return handle && getPluginInfo && isSupported && isSupportedW && getPictureInfo &&
                getPictureInfoW && getPicture && getPictureW && getPictureRev && getPictureRevW &&
-               getPreview && getPreviewW && configurationDlg && isVexlor;
+               getPreview && getPreviewW && configurationDlg && isVexlor && getLastProblem;
     }
 
     void* handle = nullptr;
@@ -84,6 +85,7 @@ struct Plugin {
     SpiGetPictureW getPreviewW = nullptr;
     SpiConfigurationDlg configurationDlg = nullptr;
     SpiIsVexlor isVexlor = nullptr;
+    SpiGetLastProblem getLastProblem = nullptr;
 };
 
 // The records of the interface are packed; their fields are copied into plain structs before
@@ -230,6 +232,16 @@ QByteArray redWmf(int width, int height, int inch) {
     for (int i = 0; i < 10; ++i)
         checksum ^= uint8_t(placeable[2 * i]) | uint8_t(placeable[2 * i + 1]) << 8;
     return placeable + le16(checksum) + header + records;
+}
+
+// The bytes gzip makes of `data` (what a ".svgz" holds).
+QByteArray gzipped(const QByteArray& data) {
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+    gzip.write(data);
+    gzip.closeWriteChannel();
+    gzip.waitForFinished();
+    return gzip.readAllStandardOutput();
 }
 
 QByteArray greenSvg(int width, int height) {
@@ -638,6 +650,7 @@ TEST_F(VexlorTest, VectorPicturesFollowTheDpiSetting) {
         {"WmfDpiNotANumberIs96", redWmf(192, 96, 96), "dpi=high", 192, 96, 255, 0},
         {"SvgAt96", greenSvg(100, 50), "", 100, 50, 0, 255},
         {"SvgAt192", greenSvg(100, 50), "dpi=192", 200, 100, 0, 255},
+        {"CompressedSvg", gzipped(greenSvg(100, 50)), "", 100, 50, 0, 255},
     };
     Plugin& plugin = open();
     for (const Case& c : cases) {
@@ -725,6 +738,7 @@ TEST_F(VexlorTest, BrokenDataFailsCleanly) {
         {"AvifCutInHalf", half(made("AVIF:cut.avif")), SPI_BROKEN_DATA},
         {"WmfHeaderOnly", redWmf(96, 48, 96).left(40), SPI_BROKEN_DATA},
         {"SvgCutInHalf", half(greenSvg(10, 10)), SPI_BROKEN_DATA},
+        {"CompressedSvgCutInHalf", half(gzipped(greenSvg(10, 10))), SPI_BROKEN_DATA},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -741,6 +755,43 @@ TEST_F(VexlorTest, BrokenDataFailsCleanly) {
         EXPECT_EQ(info.result, c.expected);
         EXPECT_EQ(info.width, 0u);
     }
+}
+
+TEST_F(VexlorTest, FailuresSayWhyInTheLibrarysWords) {
+    Plugin& plugin = open();
+    const QString source = convert({"-size", "8x6", "xc:orange"}, "orange.png");
+    QByteArray badHeader = readFile(source);
+    badHeader[20] = char(badHeader[20] ^ 0x55);  // the header's width: its CRC no longer fits
+    // One frame of no width in a 1 x 1 GIF.
+    const QByteArray zeroWidthFrame(
+        "GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff"
+        "\x2c\0\0\0\0\0\0\x01\0\0\x02\x02\x44\x01\0\x3b",
+        35);
+    struct Case {
+        const char* name;
+        QByteArray data;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"PngHeaderChecksum", badHeader, "IHDR: CRC error"},
+        {"GifFrameOfNoWidth", zeroWidthFrame, "assertion 'width > 0' failed"},
+        {"CompressedSvgCut", gzipped(greenSvg(10, 10)).left(12), "I/O error"},
+        {"PngCutShort", readFile(source).left(40), "the png data ends before the picture does"},
+    };
+    char buffer[512];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fromMemory(plugin.getPicture, c.data).result, SPI_BROKEN_DATA);
+        const int length = plugin.getLastProblem(buffer, int(sizeof buffer));
+        EXPECT_EQ(size_t(length), std::strlen(buffer));
+        EXPECT_NE(std::string(buffer).find(c.problem), std::string::npos) << buffer;
+    }
+    // Cut to the buffer and terminated; nothing to tell after a success.
+    EXPECT_EQ(plugin.getLastProblem(buffer, 6), 5);
+    EXPECT_EQ(std::strlen(buffer), 5u);
+    ASSERT_EQ(fromFile(plugin.getPicture, source).result, SPI_OK);
+    EXPECT_EQ(plugin.getLastProblem(buffer, int(sizeof buffer)), 0);
+    EXPECT_STREQ(buffer, "");
 }
 
 TEST_F(VexlorTest, UnreadableSourcesAreReadErrors) {

@@ -222,6 +222,35 @@ TEST(TesuvoctlDecode, DecodeWritesTheTopRowFirst) {
     EXPECT_EQ(QImage(dir.filePath("out.png")).width(), 160);
 }
 
+// A plug-in's failure reaches the user in the library's words, and the library's own complaints
+// stay off the terminal.
+TEST(TesuvoctlDecode, APluginSaysWhyInTheLibrarysWords) {
+    QTemporaryDir dir;
+    const QString gif = dir.filePath("frame-of-no-width.gif");
+    {
+        QFile file(gif);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            QByteArray("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff"
+                       "\x2c\0\0\0\0\0\0\x01\0\0\x02\x02\x44\x01\0\x3b",
+                       35));
+    }
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TESUVO_HOME", dir.path());
+    tool.setProcessEnvironment(environment);
+    tool.start(TESUVO_PROGRAM_DIR "/tesuvoctl", {"info", gif});
+    ASSERT_TRUE(tool.waitForFinished(tesuvo::test::scaledMs(20000)));
+    EXPECT_EQ(tool.exitCode(), 1);
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_TRUE(
+        errors.contains("vexlor.spi: unreadable: GdkPixbuf: "
+                        "gdk_pixbuf_calculate_rowstride: assertion 'width > 0' failed "
+                        "[GetPictureInfo answered 3 (broken data)]"))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains("CRITICAL")) << errors.toStdString();
+}
+
 // A document Ghostscript cannot open: each verb says why once, and fails.
 TEST(TesuvoctlDecode, ALockedDocumentSaysItNeedsAPasswordOnce) {
     QTemporaryDir dir;
@@ -459,7 +488,8 @@ TEST(TesuvoctlDecode, SaysWhyEveryDecoderFailed) {
          {"libjpeg: not mine: Not a JPEG file: starts with 0x6a 0x75"}},
         {"text-named.png",
          "just some words",
-         {"vexlor.spi: not mine: GetPictureInfo answered 2 (unknown format)"}},
+         {"vexlor.spi: not mine: Unrecognized image file format [GetPictureInfo answered 2 "
+          "(unknown format)]"}},
         {"notes.xyz", "just some words", {"dispatch: not mine: no decoder takes \".xyz\" files"}},
     };
     for (const Case& c : cases) {
