@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +38,14 @@ bool isBitmapFile(const QString& path) {
     return file.read(2) == "BM";
 }
 
+// What the helper wrote on its standard error, on this process's own.
+void passOnHelperReport(const QByteArray& report) {
+    if (report.isEmpty()) return;
+    std::fwrite(report.constData(), 1, size_t(report.size()), stderr);
+    if (!report.endsWith('\n')) std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 GhostscriptRun RunGhostscript(const QStringList& arguments) {
@@ -55,7 +64,10 @@ GhostscriptRun RunGhostscript(const QStringList& arguments) {
     }
     platform::trace("ghostscript-start", arguments.join(u' ').right(120));
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    // The interpreter's own output comes on standard output and goes to the trace; the helper's
+    // standard error carries only its own failures and, in a sanitizer build, the sanitizer's
+    // reports, which belong on this process's terminal where tests and people look.
+    process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(host, QStringList{settings.ghostscriptLibrary()} + arguments);
     if (!process.waitForStarted(deadline)) {
         run.error = QStringLiteral("%1 did not start: %2").arg(host, process.errorString());
@@ -65,24 +77,35 @@ GhostscriptRun RunGhostscript(const QStringList& arguments) {
     if (!process.waitForFinished(deadline)) {
         process.kill();
         process.waitForFinished(2000);
-        run.output = process.readAll();
+        run.output = process.readAllStandardOutput();
+        passOnHelperReport(process.readAllStandardError());
         run.error = QStringLiteral("Ghostscript did not finish within %1 ms").arg(deadline);
         platform::trace("ghostscript", run.error);
         return run;
     }
-    run.output = process.readAll();
-    // Exit status 2 is the host's own: the library could not be loaded.
-    run.ran = process.exitStatus() == QProcess::NormalExit && process.exitCode() != 2;
+    run.output = process.readAllStandardOutput();
+    const QByteArray report = process.readAllStandardError();
+    passOnHelperReport(report);
+    const bool exited = process.exitStatus() == QProcess::NormalExit;
+    const int status = process.exitCode();
+    // Exit status 2 is the helper's own: the library could not be loaded.
+    run.ran = exited && (status == 0 || status == 1);
     platform::trace("ghostscript-end");
     if (!run.output.isEmpty())
         platform::trace("ghostscript", QString::fromUtf8(run.output).trimmed());
-    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!run.ok)
-        run.error = process.exitCode() == 2
-                        ? QStringLiteral("the Ghostscript library cannot be loaded: %1")
-                              .arg(QString::fromUtf8(run.output).trimmed())
-                        : QStringLiteral("Ghostscript failed: %1")
-                              .arg(QString::fromUtf8(run.output).trimmed().right(400));
+    run.ok = exited && status == 0;
+    if (run.ok) return run;
+    if (!exited)
+        run.error = QStringLiteral("tesuvo-gs crashed");
+    else if (status == 1)
+        run.error = QStringLiteral("Ghostscript failed: %1")
+                        .arg(QString::fromUtf8(run.output).trimmed().right(400));
+    else if (status == 2)
+        run.error = QStringLiteral("the Ghostscript library cannot be loaded: %1")
+                        .arg(QString::fromUtf8(report).trimmed());
+    else
+        run.error = QStringLiteral("tesuvo-gs ended with status %1").arg(status);
+    if (!exited || status > 2) platform::trace("ghostscript", run.error);
     return run;
 }
 

@@ -318,6 +318,26 @@ TEST_F(Documents, DocumentsThatWaitOrLoopFailWithinTheDeadline) {
     }
 }
 
+TEST_F(Documents, TheHelpersOwnReportReachesThisProcessAndItsStatusTheCaller) {
+    // A helper that chats on standard output, reports a leak on standard error and ends as a
+    // leak checker makes it end.
+    const QString host = dir_.filePath("reporting-helper");
+    writeFile(host,
+              "#!/bin/sh\necho 'GPL Ghostscript chatter'\n"
+              "echo '==7==ERROR: LeakSanitizer: detected memory leaks' >&2\nexit 23\n");
+    QFile::setPermissions(host, QFile::permissions(host) | QFile::ExeOwner);
+    DecodeSettings::process().setGhostscript(QString(), host);
+    testing::internal::CaptureStderr();
+    const GhostscriptRun run = RunGhostscript({"gs", "-q"});
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(run.ok);
+    EXPECT_FALSE(run.ran);
+    EXPECT_EQ(run.error, "tesuvo-gs ended with status 23");
+    EXPECT_EQ(run.output.trimmed(), "GPL Ghostscript chatter");
+    EXPECT_NE(terminal.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos);
+    EXPECT_EQ(terminal.find("chatter"), std::string::npos) << "the interpreter's talk is traced";
+}
+
 TEST_F(Documents, TheRenderArgumentsKeepSafeModeAndFitTheKind) {
     const QStringList eps = pageRenderArguments("/d/a.eps", "EPS", 1, "/t/o.bmp", true, 144, true);
     EXPECT_TRUE(eps.contains("-dSAFER"));
