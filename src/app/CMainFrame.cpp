@@ -6,6 +6,7 @@
 #include "app/SleepThreadUtil.h"
 #include "app/ThumbnailTools.h"
 #include "commands/MainMenu.h"
+#include "decode/DocumentPages.h"
 #include "display/WaitCursor.h"
 #include "filelist/FileListSettings.h"
 #include "movie/MovieSupport.h"
@@ -330,7 +331,7 @@ command::MenuRuntime CMainFrame::menuRuntime() const {
             for (filelist::History::Which list :
                  {filelist::History::Images, filelist::History::Folders})
                 for (const filelist::FileListEntry& entry : document_.history().entries(list))
-                    copied[list].push_back(entry.displayPath());
+                    copied[list].push_back(decode::shownPath(entry));
             *histories = std::move(copied);
         }
         const std::vector<QString>& paths = (**histories)[which == 0 ? 0 : 1];

@@ -1,5 +1,7 @@
 #include "decode/DocumentPages.h"
 
+#include "decode/DecoderTables.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +61,26 @@ int documentPageNumber(const filelist::FileListEntry& member) {
         page = page * 10 + (c.unicode() - u'0');
     }
     return page;
+}
+
+bool isDocumentPage(const filelist::FileListEntry& entry) {
+    return entry.isArchiveMember() &&
+           isDocumentExtension(filelist::FileListEntry::extensionOf(entry.archive)) &&
+           entry.name.startsWith(entry.archive) && documentPageNumber(entry) > 0 &&
+           entry.name == documentPageName(entry.archive, documentPageNumber(entry));
+}
+
+QString shownName(const filelist::FileListEntry& entry, int pageCount) {
+    if (!isDocumentPage(entry)) return entry.leafName();
+    const QString page = pageCount > 0
+                             ? QStringLiteral("%1/%2").arg(documentPageNumber(entry)).arg(pageCount)
+                             : QString::number(documentPageNumber(entry));
+    return entry.archive + QStringLiteral(" \u2014 page ") + page;
+}
+
+QString shownPath(const filelist::FileListEntry& entry, int pageCount) {
+    if (!isDocumentPage(entry)) return entry.displayPath();
+    return entry.folder + shownName(entry, pageCount);
 }
 
 int scanLinearisedPageCount(QIODevice& file) {

@@ -24,6 +24,14 @@ QString documentPageName(const QString& document, int page);
 // they are not five digits.
 int documentPageNumber(const filelist::FileListEntry& member);
 
+// How a user reads an entry's name: a page of a document as "report.pdf — page 3/8" (without
+// "/8" when the count is not given), any other entry as its own name.
+QString shownName(const filelist::FileListEntry& entry, int pageCount = 0);
+// The same with the folder in front: "/docs/report.pdf — page 3/8", else the display path.
+QString shownPath(const filelist::FileListEntry& entry, int pageCount = 0);
+// Whether the entry is a page of a document (a member named as documentPageName names it).
+bool isDocumentPage(const filelist::FileListEntry& entry);
+
 // The page count the bytes of a PDF say, found without interpreting it: the "/N " entry of a
 // linearised file within its first 1024 bytes, else the first "/Count " (letters in either
 // case) anywhere, read in chunks. 0 when neither is there; otherwise clamped to 1..99999.

@@ -3,6 +3,7 @@
 #include "filelist/CTesuvoDoc.h"
 
 #include "decode/DecoderTables.h"
+#include "decode/DocumentPages.h"
 #include "platform/Trace.h"
 
 #include <QCoreApplication>
@@ -301,8 +302,13 @@ QString CTesuvoDoc::DocumentTitle(bool fullPath) {
         const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
         if (!slot.loaded()) continue;
         const FileListEntry& entry = slot.entry();
-        QString part = fullPath ? entry.displayPath() : QFileInfo(entry.name).fileName();
-        if (parts.isEmpty() && list_) {
+        // A page of a document counts among the pages of its own list.
+        const bool page = decode::isDocumentPage(entry);
+        const int pages = page && list_ && list_->container().fullPath() == entry.archivePath()
+                              ? list_->count()
+                              : 0;
+        QString part = fullPath ? decode::shownPath(entry, pages) : decode::shownName(entry, pages);
+        if (parts.isEmpty() && list_ && !page) {
             const std::vector<int>& viewable = list_->viewableIndexes();
             const int position = slotPositions_[static_cast<size_t>(ring)];
             const auto it = std::lower_bound(viewable.begin(), viewable.end(), position);

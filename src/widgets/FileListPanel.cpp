@@ -1,5 +1,6 @@
 #include "widgets/FileListPanel.h"
 
+#include "decode/DocumentPages.h"
 #include "display/CTesuvoView.h"
 #include "widgets/FileWidget.h"
 #include "widgets/PanelColours.h"
@@ -9,6 +10,12 @@
 namespace tesuvo::widgets {
 
 namespace {
+
+// A row of the list: the entry's name as listed (an archive member with its folders), a page of
+// a document as "report.pdf — page 3".
+QString rowText(const filelist::FileListEntry& entry) {
+    return decode::isDocumentPage(entry) ? decode::shownName(entry) : entry.name;
+}
 
 using display::PixelRect;
 using filelist::PanelEntryKind;
@@ -167,7 +174,7 @@ void FileListPanel::drawCell(display::SceneRenderer& scene, const Frame& frame, 
     }
     const int nameTop = squareTop + edge;
     view_.mainText().DrawTextInRect(
-        entry.leafName(),
+        decode::shownName(entry),
         QRect(cell.left, nameTop, cell.right - cell.left, std::max(1, cell.bottom - nameTop)),
         faded(kindColour(kind), frame.level), 1);
 }
@@ -202,7 +209,7 @@ void FileListPanel::drawFileList(display::SceneRenderer& scene, filelist::FileLi
                                          : filelist::EmptyListInfoText();
     int widest = std::max(text.MeasureText(title).width(), text.MeasureText(info).width());
     for (int p = range.first; p < range.last; ++p)
-        widest = std::max(widest, 12 + text.MeasureText(list->at(p).name).width());
+        widest = std::max(widest, 12 + text.MeasureText(rowText(list->at(p))).width());
     const int right = left + widest + 12 + 8;  // room for the scroll bar
     const int bottom = (rows + 1) * th + th + 8;
     const PixelRect box{left, 8, right, bottom};
@@ -243,7 +250,7 @@ void FileListPanel::drawFileList(display::SceneRenderer& scene, filelist::FileLi
     for (int p = range.first; p < range.last; ++p) {
         const int top = rowTop(p - range.first);
         const filelist::FileListEntry& entry = list->at(p);
-        text.DrawTextAt(entry.name, textX, top, faded(kindColour(kindOf(entry)), frame.level));
+        text.DrawTextAt(rowText(entry), textX, top, faded(kindColour(kindOf(entry)), frame.level));
         auto widget = std::make_unique<FileWidget>(
             view_, ListEntryRef::of(view_.document(), *list, p),
             view_.settings().flag(NumberSetting::ThumbSingleClickMode));

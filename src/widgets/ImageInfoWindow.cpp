@@ -1,5 +1,6 @@
 #include "widgets/ImageInfoWindow.h"
 
+#include "decode/DocumentPages.h"
 #include "display/CTesuvoView.h"
 #include "display/OpenWithDesktop.h"
 #include "widgets/PanelColours.h"
@@ -68,8 +69,8 @@ void ImageInfoWindow::draw(display::SceneRenderer& scene) {
         const filelist::FileListEntry& entry = slot.entry();
         // Screen pixels per picture pixel, as the last frame measured it.
         const double zoom = shown[i]->magnification;
-        const InfoWindowText info =
-            imageInfoLines(entry.displayPath(), entry.leafName(), slot.info(), zoom, windowOptions);
+        const InfoWindowText info = imageInfoLines(
+            decode::shownPath(entry), decode::shownName(entry), slot.info(), zoom, windowOptions);
         int widest = 0;
         for (const InfoLine& line : info.lines)
             widest = std::max(widest, text.MeasureText(line.text).width());

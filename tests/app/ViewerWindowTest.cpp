@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -105,6 +106,25 @@ TEST_F(ViewerWindowTest, CaptionNamesThePageAndTheNextPageIsPreloadedAtIdleTime)
     // The count is of the viewable entries: the four pictures, not the folder or the archive.
     EXPECT_TRUE(caption.startsWith("01-landscape-with-exif.jpg (1/4) [")) << caption.toStdString();
     EXPECT_TRUE(caption.contains("x24]")) << caption.toStdString();
+    viewer.terminate();
+    ASSERT_TRUE(viewer.waitForExit());
+}
+
+TEST_F(ViewerWindowTest, CaptionNamesADocumentPageByItsNumber) {
+    const QString pdf = home() + "/three-pages.pdf";
+    ASSERT_EQ(QProcess::execute("gs", {"-q", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, "-c",
+                                       "showpage showpage showpage"}),
+              0);
+    ViewerProcess viewer(options({pdf}));
+    ASSERT_TRUE(viewer.waitForTrace("shown"));
+    const QStringList windows = viewer.visibleWindows(true);
+    ASSERT_EQ(windows.size(), 1);
+    QString caption;
+    for (int i = 0; i < 100 && !caption.contains("page 1/3"); ++i) {
+        caption = ViewerProcess::run("xdotool", {"getwindowname", windows.front()}).trimmed();
+        QThread::msleep(50);
+    }
+    EXPECT_TRUE(caption.startsWith("three-pages.pdf \u2014 page 1/3 [")) << caption.toStdString();
     viewer.terminate();
     ASSERT_TRUE(viewer.waitForExit());
 }

@@ -114,6 +114,29 @@ TEST(DocumentPages, PageNamesAndNumbers) {
     EXPECT_EQ(documentPageNumber(page), 0);
 }
 
+TEST(DocumentPages, APageIsShownAsItsDocumentAndNumber) {
+    filelist::FileListEntry page;
+    page.folder = "/docs/";
+    page.archive = "report.pdf";
+    page.setName("report.pdf00003.bmp");
+    EXPECT_EQ(shownName(page, 8), "report.pdf \u2014 page 3/8");
+    EXPECT_EQ(shownName(page), "report.pdf \u2014 page 3");
+    EXPECT_EQ(shownPath(page, 8), "/docs/report.pdf \u2014 page 3/8");
+
+    // Other entries keep their names: a picture in an archive, a member named like a page of an
+    // archive that is no document, a file.
+    filelist::FileListEntry member = page;
+    member.archive = "pages.zip";
+    member.setName("sub/pages.zip00003.bmp");
+    EXPECT_EQ(shownName(member), "pages.zip00003.bmp");
+    EXPECT_EQ(shownPath(member), member.displayPath());
+    filelist::FileListEntry file;
+    file.folder = "/docs/";
+    file.setName("report.pdf00003.bmp");
+    EXPECT_FALSE(isDocumentPage(file));
+    EXPECT_EQ(shownName(file), "report.pdf00003.bmp");
+}
+
 TEST(DocumentPages, TheByteScanIsBoundedAndClamped) {
     struct Case {
         QByteArray bytes;
