@@ -264,7 +264,16 @@ void CMainFrame::buildMenu() {
         std::vector<const command::MenuNode*> items;
         for (const command::MenuNode& node : nodes)
             if (node.kind == command::MenuNode::Kind::Item) items.push_back(&node);
-        connect(menu, &QMenu::aboutToShow, this, [this, items] { updateItemStates(items); });
+        // Submenus of history items show only when the history reaches into them.
+        auto submenus =
+            std::make_shared<std::vector<std::pair<QAction*, const command::MenuNode*>>>();
+        connect(menu, &QMenu::aboutToShow, this, [this, items, submenus] {
+            updateItemStates(items);
+            if (submenus->empty()) return;
+            const command::SettingsMenuState state(view_->settings(), menuRuntime());
+            for (const auto& [action, node] : *submenus)
+                action->setVisible(command::submenuPresent(*node, state));
+        });
         for (const command::MenuNode& node : nodes) {
             switch (node.kind) {
                 case command::MenuNode::Kind::Separator:
@@ -273,6 +282,10 @@ void CMainFrame::buildMenu() {
                 case command::MenuNode::Kind::Submenu: {
                     QMenu* sub = menu->addMenu(node.text);
                     sub->setEnabled(node.waits == commands::Feature::Ready);
+                    const bool ofHistory =
+                        !node.children.empty() &&
+                        command::historyItemOf(node.children.front().id).has_value();
+                    if (ofHistory) submenus->emplace_back(sub->menuAction(), &node);
                     fill(sub, node.children);
                     break;
                 }
@@ -330,8 +343,13 @@ command::MenuRuntime CMainFrame::menuRuntime() const {
             const std::lock_guard load(document_.loadLock());
             for (filelist::History::Which list :
                  {filelist::History::Images, filelist::History::Folders})
-                for (const filelist::FileListEntry& entry : document_.history().entries(list))
-                    copied[list].push_back(decode::shownPath(entry));
+                for (const filelist::FileListEntry& entry : document_.history().entries(list)) {
+                    // A file that is gone is marked; choosing it tells so and drops it.
+                    const bool gone = !QFileInfo::exists(
+                        entry.isArchiveMember() ? entry.archivePath() : entry.fullPath());
+                    copied[list].push_back(decode::shownPath(entry) +
+                                           (gone ? tr("  (missing)") : QString()));
+                }
             *histories = std::move(copied);
         }
         const std::vector<QString>& paths = (**histories)[which == 0 ? 0 : 1];

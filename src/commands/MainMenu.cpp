@@ -1,5 +1,7 @@
 #include "commands/MainMenu.h"
 
+#include <algorithm>
+
 #include "commands/MenuCommands.h"
 
 #include <optional>
@@ -218,6 +220,7 @@ void list(const std::vector<MenuNode>& nodes, const MenuState& state, int depth,
                 out << indent + QStringLiteral("----");
                 break;
             case MenuNode::Kind::Submenu:
+                if (!node.children.empty() && !submenuPresent(node, state)) break;
                 out << indent + QStringLiteral("-\t") + text + u'\t' +
                            (node.waits == Feature::Ready ? QStringLiteral("enabled")
                                                          : QStringLiteral("disabled"));
@@ -354,7 +357,9 @@ static std::optional<QString> historyPathOf(const MenuRuntime& runtime, const Hi
 QString SettingsMenuState::text(const MenuNode& node) const {
     const std::optional<HistoryItem> history = historyItemOf(node.id);
     if (!history) return node.text;
-    return historyLabel(history->position, historyPathOf(runtime_, *history));
+    const std::optional<QString> path = historyPathOf(runtime_, *history);
+    if (!path && history->position == 0) return QStringLiteral("(empty)");
+    return historyLabel(history->position, path);
 }
 
 bool SettingsMenuState::present(int id) const {
@@ -363,7 +368,17 @@ bool SettingsMenuState::present(int id) const {
     if (!history) return true;
     const int length = settings_.number(history->history == 0 ? NumberSetting::HistoryCount
                                                               : NumberSetting::History2Count);
-    return history->position < length;
+    if (history->position >= length) return false;
+    // What the history holds; its first item stays to say that it holds nothing.
+    return history->position == 0 || historyPathOf(runtime_, *history).has_value();
+}
+
+bool submenuPresent(const MenuNode& submenu, const MenuState& state) {
+    return std::any_of(
+        submenu.children.begin(), submenu.children.end(), [&state](const MenuNode& node) {
+            if (node.kind == MenuNode::Kind::Item) return state.present(node.id);
+            return node.kind == MenuNode::Kind::Submenu && submenuPresent(node, state);
+        });
 }
 
 bool SettingsMenuState::enabled(int id) const {

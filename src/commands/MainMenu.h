@@ -41,9 +41,13 @@ public:
     virtual bool enabled(int id) const = 0;
     // The item's text now (the history items show their entries).
     virtual QString text(const MenuNode& node) const { return node.text; }
-    // Whether the item is in the menu at all (history items beyond the history's length are not).
+    // Whether the item is in the menu at all (history items beyond the history's length or
+    // beyond what the history holds are not).
     virtual bool present(int) const { return true; }
 };
+
+// Whether a submenu shows at all: it does when any item under it is present.
+bool submenuPresent(const MenuNode& submenu, const MenuState& state);
 
 // The history items: 100 per history, the first 20 directly in the history's submenu, the rest
 // in four submenus of 20 ("&W: [21-40]" to "&Z: [81-100]").
@@ -58,6 +62,7 @@ std::optional<HistoryItem> historyItemOf(int id);
 // The label of history position n: "&k: " (k = n mod 20; 0 to 9, then A to J) and the display
 // path, cut to its first and last 40 characters around "..." when longer than 80; an "&" of the
 // path is shown, not taken as an access key. Without an entry, the prefix alone.
+// A history that holds nothing shows its first item alone, disabled, as "(empty)".
 QString historyLabel(int position, const std::optional<QString>& displayPath);
 
 // The filter items: the built-in effects, and the user's effects from 33324 (up to 201).

@@ -32,7 +32,7 @@ using platform::NumberSetting;
 void walk(const QList<QAction*>& actions, int depth, QStringList& out) {
     const QString indent(depth * 2, u' ');
     for (QAction* action : actions) {
-        if (!action->menu() && !action->isVisible()) continue;  // not in the menu now
+        if (!action->isVisible()) continue;  // not in the menu now
         if (action->isSeparator()) {
             out << indent + QStringLiteral("----");
             continue;

@@ -133,11 +133,10 @@ TEST(MainMenu, TheListingShowsDepthNumbersTextsAndStates) {
     EXPECT_TRUE(
         lines.contains(QStringLiteral("  57601\t&Open image/arc...\\tCtrl+O\tunchecked\tenabled")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  -\t&Recent images (by image)\tenabled")));
-    // HistoryCount 20: twenty empty items, the W to Z submenus empty.
-    EXPECT_TRUE(lines.contains(QStringLiteral("    32901\t&0: \tunchecked\tdisabled")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("    32920\t&J: \tunchecked\tdisabled")));
-    EXPECT_FALSE(lines.contains(QStringLiteral("      32921\t&0: \tunchecked\tdisabled")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("    -\t&W: [21-40]\tenabled")));
+    // An empty history: one disabled item says so; no empty slots, no empty W to Z submenus.
+    EXPECT_TRUE(lines.contains(QStringLiteral("    32901\t(empty)\tunchecked\tdisabled")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("    32920\t&J: \tunchecked\tdisabled")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("    -\t&W: [21-40]\tenabled")));
     EXPECT_TRUE(lines.contains(QStringLiteral("      155\t&Fit\tchecked\tenabled")));
     EXPECT_TRUE(lines.contains(QStringLiteral("    33102\t&Unsharpness\tunchecked\tenabled")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  ----")));
@@ -164,9 +163,27 @@ TEST(MainMenu, HistoryItemsShowTheirEntriesWithinTheHistoryLength) {
     // Cut to 40 + "..." + 40 characters; "&" doubled so it shows.
     EXPECT_EQ(state.text(*w2),
               "&2: " + longPath.left(40) + "..." + QString(32, u'a') + "/b&&c.jpg");
-    EXPECT_TRUE(state.present(kImageHistoryFirst + 24));
+    // Only what the history holds, within its length.
+    EXPECT_TRUE(state.present(kImageHistoryFirst + 22));
+    EXPECT_FALSE(state.present(kImageHistoryFirst + 1));
+    EXPECT_FALSE(state.present(kImageHistoryFirst + 24));
     EXPECT_FALSE(state.present(kImageHistoryFirst + 25));
     EXPECT_FALSE(state.present(kFolderHistoryFirst));
+    const MenuNode* fileMenu = &mainMenu().front();
+    const auto submenuNamed = [&](const QString& text) -> const MenuNode* {
+        for (const MenuNode& node : fileMenu->children)
+            if (node.text == text) return &node;
+        return nullptr;
+    };
+    const MenuNode* recent = submenuNamed("&Recent images (by image)");
+    ASSERT_TRUE(recent);
+    const auto submenuOf = [&](const char* prefix) -> const MenuNode* {
+        for (const MenuNode& node : recent->children)
+            if (node.text.startsWith(prefix)) return &node;
+        return nullptr;
+    };
+    EXPECT_TRUE(submenuPresent(*submenuOf("&W:"), state));   // holds position 22
+    EXPECT_FALSE(submenuPresent(*submenuOf("&X:"), state));  // beyond the history
 
     struct Label {
         int position;
