@@ -1,5 +1,7 @@
 #include "widgets/ImageInfoLines.h"
 
+#include <QDateTime>
+
 #include "platform/StringTable.h"
 
 namespace tesuvo::widgets {
@@ -31,15 +33,15 @@ QString nameLine(const QString& name, const decode::ImageInfo& info, double zoom
     return line + u' ' + QString::number(zoom * 100, 'f', 1) + u'%';
 }
 
-void addMainLines(const ExifInfo& exif, std::vector<InfoLine>& lines) {
+void addMainLines(const ExifInfo& exif, const QLocale& locale, std::vector<InfoLine>& lines) {
     if (exif.has("sMarker") && exif.has("sModel"))
         lines.push_back(
             {caption(160, "Model") + exif.maker + u' ' + exif.model, InfoGroup::ExifMain});
     if (exif.has("sDate")) {
-        QString line = caption(161, "Date time") + exif.dateTime;
-        if (exif.has("sSubsecTimeOriginal") && !exif.subsecTimeOriginal.isEmpty())
-            line += u'.' + exif.subsecTimeOriginal;
-        lines.push_back({line, InfoGroup::ExifMain});
+        const QString subseconds =
+            exif.has("sSubsecTimeOriginal") ? exif.subsecTimeOriginal : QString();
+        lines.push_back({caption(161, "Date time") + exifDateText(exif.dateTime, subseconds, locale),
+                         InfoGroup::ExifMain});
     }
 }
 
@@ -140,6 +142,20 @@ QString formatCoordinate(const Coordinate& coordinate) {
     return QString::number(coordinate.value, 'g', 6);
 }
 
+QString exifDateText(const QString& exifDate, const QString& subseconds, const QLocale& locale) {
+    const QDateTime when =
+        QDateTime::fromString(exifDate.trimmed(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    bool digits = !subseconds.isEmpty();
+    for (QChar c : subseconds) digits = digits && c.isDigit();
+    if (!when.isValid()) return digits ? exifDate + u'.' + subseconds : exifDate;
+    // The locale's short date and time, with the seconds (and their fraction) kept.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    if (!time.contains(u's')) time.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+    if (digits) time.replace(QStringLiteral("ss"), QStringLiteral("ss'.") + subseconds + u'\'');
+    return locale.toString(when.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(when.time(), time);
+}
+
 InfoWindowText imageInfoLines(const QString& path, const QString& name,
                               const decode::ImageInfo& info, double zoom,
                               const InfoWindowOptions& options) {
@@ -149,7 +165,7 @@ InfoWindowText imageInfoLines(const QString& path, const QString& name,
     if (options.pluginComment)
         for (const QString& comment : info.commentLines)
             out.lines.push_back({comment, InfoGroup::Comment});
-    if (options.exifMain) addMainLines(info.exif, out.lines);
+    if (options.exifMain) addMainLines(info.exif, options.locale, out.lines);
     if (options.exifSub) addSubLines(info.exif, out.lines);
     if (options.exifGps) addGpsLine(info.exif, options, out);
     return out;

@@ -3,6 +3,7 @@
 #include "decode/ExifInfo.h"
 #include "decode/ImageInfo.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <vector>
@@ -26,7 +27,12 @@ struct InfoWindowOptions {
     bool exifGps = true;         // ShowExifGpsInfo
     bool browseMap = true;       // EnableBrowseMapByGps
     QString mapUrl;              // BrowseMapURL, with "$Latitude" and "$Longitude"
+    QLocale locale;              // dates are written its way
 };
+
+// An EXIF date ("2023:05:06 07:08:09", with sub-seconds when given) written the locale's way,
+// seconds kept; the text as it is when it is not such a date.
+QString exifDateText(const QString& exifDate, const QString& subseconds, const QLocale& locale);
 
 struct InfoWindowText {
     std::vector<InfoLine> lines;

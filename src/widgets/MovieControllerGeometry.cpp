@@ -48,31 +48,23 @@ MovieClock movieClock(MovieTime position) {
     clock.hundredths = int((position / 100000) % 100);
     clock.seconds = int(seconds % 60);
     clock.minutes = int((seconds / 60) % 60);
-    clock.hours = int((seconds / 3600) % 60);
+    clock.hours = int(seconds / 3600);
     return clock;
 }
 
 namespace {
 
-enum class ClockFormat { Hours, Minutes, Seconds };
+enum class ClockFormat { Hours, Minutes };
 
 ClockFormat formatFor(const MovieClock& c) {
-    if (c.hours != 0) return ClockFormat::Hours;
-    if (c.minutes != 0) return ClockFormat::Minutes;
-    return ClockFormat::Seconds;
+    return c.hours != 0 ? ClockFormat::Hours : ClockFormat::Minutes;
 }
 
+// "h:mm:ss" or "m:ss", as players show times.
 QString clockText(const MovieClock& c, ClockFormat format) {
-    switch (format) {
-        case ClockFormat::Hours:
-            return QString::asprintf("%02d:%02d:%02d.%02d", c.hours, c.minutes, c.seconds,
-                                     c.hundredths);
-        case ClockFormat::Minutes:
-            return QString::asprintf("%02d:%02d.%02d", c.minutes, c.seconds, c.hundredths);
-        case ClockFormat::Seconds:
-            break;
-    }
-    return QString::asprintf("%02d.%02d", c.seconds, c.hundredths);
+    if (format == ClockFormat::Hours)
+        return QString::asprintf("%d:%02d:%02d", c.hours, c.minutes, c.seconds);
+    return QString::asprintf("%d:%02d", c.hours * 60 + c.minutes, c.seconds);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct MovieClock {
 };
 MovieClock movieClock(decode::MovieTime position);
 
-// "current / latest" in the format the latest position needs (hours, minutes, or seconds only).
+// "current / latest" as "m:ss / m:ss", or "h:mm:ss / h:mm:ss" when the latest needs hours.
 QString movieTimeText(decode::MovieTime current, decode::MovieTime latest);
 // One position in the format its own hours and minutes need.
 QString movieClockText(decode::MovieTime position);

@@ -60,6 +60,16 @@ TEST(ImageInfoLines, WithoutExifOnlyTheTwoNameLines) {
               QStringLiteral("a.jpg [4000x3000x24] 25.0%"));
 }
 
+TEST(ImageInfoLines, ExifDatesAreWrittenTheLocalesWay) {
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(exifDateText("2023:05:06 17:08:09", "", american), "5/6/23 5:08:09 PM");
+    EXPECT_EQ(exifDateText("2023:05:06 17:08:09", "5", german), "06.05.23 17:08:09.5");
+    // Not a date the EXIF way: as it is.
+    EXPECT_EQ(exifDateText("    :  :     :  :  ", "", german), "    :  :     :  :  ");
+    EXPECT_EQ(exifDateText("2023:13:45 99:00:00", "12", german), "2023:13:45 99:00:00.12");
+}
+
 TEST(ImageInfoLines, ExifLinesInTheirGroupsAndOrder) {
     ImageInfo info = picture(100, 80);
     auto& exif = info.exif;
@@ -77,10 +87,12 @@ TEST(ImageInfoLines, ExifLinesInTheirGroupsAndOrder) {
     exif.exposureBias = r(-1, 3);
     exif.lightSource = "Daylight";
     exif.flash = "Off";
-    const InfoWindowText text = imageInfoLines("/a.jpg", "a.jpg", info, 1, {});
+    InfoWindowOptions british;
+    british.locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    const InfoWindowText text = imageInfoLines("/a.jpg", "a.jpg", info, 1, british);
     EXPECT_EQ(texts(text).mid(2), (QStringList{
                                       "Model: Maker M1",
-                                      "Date time: 2024:01:02 03:04:05.25",
+                                      "Date time: 02/01/2024 03:04:05.25",
                                       "Exposure time: 1/250[sec]",
                                       "F number: F2.8  Focal length: 50[mm]",
                                       "ISO speed: 400",

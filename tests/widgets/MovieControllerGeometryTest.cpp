@@ -44,15 +44,16 @@ TEST(MovieControllerGeometry, TimeTextTakesTheFormatOfTheLength) {
         decode::MovieTime current, latest;
         const char* text;
     } cases[] = {
-        {3 * kSecond + kSecond / 4, 59 * kSecond, "03.25 / 59.00"},
-        {90 * kSecond, 3600 * kSecond, "00:01:30.00 / 01:00:00.00"},
-        {5 * kSecond, 61 * kSecond + kSecond / 2, "00:05.00 / 01:01.50"},
-        // Hours wrap at 60.
-        {0, 61 * 3600 * kSecond, "00:00:00.00 / 01:00:00.00"},
+        {3 * kSecond + kSecond / 4, 59 * kSecond, "0:03 / 0:59"},
+        {kSecond / 2, 3 * kSecond + kSecond * 96 / 100, "0:00 / 0:03"},
+        {90 * kSecond, 3600 * kSecond, "0:01:30 / 1:00:00"},
+        {5 * kSecond, 61 * kSecond + kSecond / 2, "0:05 / 1:01"},
+        // Hours go on counting.
+        {0, 61 * 3600 * kSecond, "0:00:00 / 61:00:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(movieTimeText(c.current, c.latest), c.text);
-    EXPECT_EQ(movieClockText(75 * kSecond), "01:15.00");
-    EXPECT_EQ(movieClockText(kSecond / 100 * 7), "00.07");
+    EXPECT_EQ(movieClockText(75 * kSecond), "1:15");
+    EXPECT_EQ(movieClockText(kSecond / 100 * 7), "0:00");
 }
 
 TEST(MovieControllerGeometry, RateAndVolumeLabels) {
