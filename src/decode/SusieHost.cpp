@@ -1,6 +1,7 @@
 #include "decode/SusieHost.h"
 
 #include "decode/DecodeSettings.h"
+#include "decode/FileDepth.h"
 #include "decode/PluginAnswers.h"
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
@@ -399,7 +400,10 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
                       QStringLiteral("the plug-in's picture header and pixels do not agree"));
     info.width = info.sourceWidth = answer->width;
     info.height = info.sourceHeight = answer->height;
-    info.colorDepth = answer->bitCount;
+    // The file's own depth where its header says, as the built-in JPEG decoder reports it (8
+    // for grey); else the depth of the pixels the plug-in gave.
+    const int fileBits = fileBitsPerPixel(header);
+    info.colorDepth = uint16_t(fileBits > 0 ? fileBits : answer->bitCount);
 
     PixelStore store;
     store.storage = PixelStore::PluginMemory;

@@ -222,6 +222,23 @@ TEST(TesuvoctlDecode, DecodeWritesTheTopRowFirst) {
     EXPECT_EQ(QImage(dir.filePath("out.png")).width(), 160);
 }
 
+// The depth reported is the file's own, whichever decoder read it: 8 for grey, as for a JPEG.
+TEST(TesuvoctlDecode, AGreyPngReportsEightBitsAsAGreyJpegDoes) {
+    QTemporaryDir dir;
+    QImage grey(6, 4, QImage::Format_Grayscale8);
+    grey.fill(128);
+    for (const char* name : {"grey.png", "grey.jpg"}) ASSERT_TRUE(grey.save(dir.filePath(name)));
+    for (const char* name : {"grey.png", "grey.jpg"}) {
+        int exitCode = -1;
+        const QJsonObject info =
+            QJsonDocument::fromJson(
+                runTool({"info", dir.filePath(name)}, &exitCode).join('\n').toUtf8())
+                .object();
+        ASSERT_EQ(exitCode, 0) << name;
+        EXPECT_EQ(info["colorDepth"].toInt(), 8) << name;
+    }
+}
+
 // A plug-in's failure reaches the user in the library's words, and the library's own complaints
 // stay off the terminal.
 TEST(TesuvoctlDecode, APluginSaysWhyInTheLibrarysWords) {
