@@ -40,8 +40,9 @@ void addMainLines(const ExifInfo& exif, const QLocale& locale, std::vector<InfoL
     if (exif.has("sDate")) {
         const QString subseconds =
             exif.has("sSubsecTimeOriginal") ? exif.subsecTimeOriginal : QString();
-        lines.push_back({caption(161, "Date time") + exifDateText(exif.dateTime, subseconds, locale),
-                         InfoGroup::ExifMain});
+        lines.push_back(
+            {caption(161, "Date time") + exifDateText(exif.dateTime, subseconds, locale),
+             InfoGroup::ExifMain});
     }
 }
 
