@@ -102,6 +102,23 @@ INSTANTIATE_TEST_SUITE_P(TexSizes, OriginalSize,
                                     info.param.format;
                          });
 
+// Magnified well past its tiles (64-texel tiles at 320 %), one colour stays one colour: a seam
+// between tiles would show as a line of another shade where two tiles meet.
+TEST(TileSeams, AOneColourPictureShowsNoLineBetweenTilesWhenMagnified) {
+    for (const char* filter : {"0", "1"}) {
+        const QString path = writeHalves("one-colour.png", 150, 130, kRed, kRed, false);
+        Viewer viewer(QByteArray("FitAlways=2\nTexSize=6\nTextureFilter=") + filter + "\n",
+                      QSize(320, 240));
+        viewer.open(path);
+        viewer.view().Zoom(3.2, false);
+        const QImage frame = viewer.frame();
+        int other = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) other += rgb(frame.pixel(x, y)) != kRed;
+        EXPECT_EQ(other, 0) << "TextureFilter=" << filter;
+    }
+}
+
 // A picture whose outermost rows and columns have colours of their own: top red, bottom green,
 // left blue, right yellow, the rest grey.
 constexpr QRgb kGrey = 0x808080;
