@@ -3,12 +3,14 @@
 #include "app/AboutDialog.h"
 #include "app/ApplicationIcon.h"
 #include "app/DeferredIconStyle.h"
+#include "app/OpenDialogFilter.h"
 #include "app/ProgramHelp.h"
 #include "app/SleepThreadUtil.h"
 #include "app/StartupDecision.h"
 #include "app/TemporaryFolder.h"
 #include "decode/SusieHost.h"
 #include "display/WaitCursor.h"
+#include "filelist/FileListSettings.h"
 #include "filelist/ListConfiguration.h"
 #include "platform/Random.h"
 #include "platform/StringTable.h"
@@ -376,7 +378,10 @@ void CTesuvoApp::openFileDialog() {
     const SleepThreadUtil holdIdleWork;
     const QString current = document_.containerPath();
     const QString folder = QFileInfo(current).isDir() ? current : QFileInfo(current).absolutePath();
-    const QString chosen = QFileDialog::getOpenFileName(frame_.get(), QString(), folder);
+    const QString chosen = QFileDialog::getOpenFileName(
+        frame_.get(), QString(), folder,
+        openDialogFilter(decode::DecoderTables::process(),
+                         filelist::FileListSettings::process().respectGhostscript));
     if (chosen.isEmpty()) return;
     document_.OpenPath(chosen);  // a failure is told by the document (onError)
 }

@@ -118,8 +118,14 @@ bool IsDecodable(const filelist::FileListEntry& entry) {
     return IsDecodable(DecoderTables::process(), entry);
 }
 
+const QStringList& documentExtensions() {
+    static const QStringList extensions{QStringLiteral("pdf"), QStringLiteral("ps"),
+                                        QStringLiteral("eps"), QStringLiteral("ai")};
+    return extensions;
+}
+
 bool isDocumentExtension(const QString& extension) {
-    return extension == u"pdf" || extension == u"ai" || extension == u"eps" || extension == u"ps";
+    return documentExtensions().contains(extension);
 }
 
 bool IsMovieEntry(const filelist::FileListEntry& entry, bool checkAnimation) {

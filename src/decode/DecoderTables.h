@@ -97,6 +97,8 @@ bool IsMovieEntry(const filelist::FileListEntry& entry, bool checkAnimation);
 bool IsMovieSource(const struct DecodeSource& source);
 
 // Documents whose pages Ghostscript renders: "pdf", "ai", "eps", "ps".
+// The extensions of documents whose pages Ghostscript renders.
+const QStringList& documentExtensions();
 bool isDocumentExtension(const QString& extension);
 
 // Inserts every archive decoder's extensions, then "zip" and "cbz".

@@ -1,5 +1,6 @@
-// Temporary folder, language catalogue and recent-file list.
+// Temporary folder, language catalogue, recent-file list and the open dialog's filter.
 #include "app/LanguageCatalogue.h"
+#include "app/OpenDialogFilter.h"
 #include "app/RecentFileList.h"
 #include "app/TemporaryFolder.h"
 #include "platform/StringTable.h"
@@ -89,6 +90,26 @@ TEST(RecentFileList, NewestFirstWithoutDuplicatesUpToTen) {
     EXPECT_EQ(loaded.paths().at(1), "/p/11");
     EXPECT_EQ(loaded.paths().count("/p/5"), 1);
     EXPECT_EQ(store.readString("Recent File List", "File1", {}), "/p/5");
+}
+
+}  // namespace
+}  // namespace tesuvo::app
+
+namespace tesuvo::app {
+namespace {
+
+TEST(OpenDialogFilter, OffersEveryKindTheViewerOpensThenAllFiles) {
+    decode::BuildDecoderTables({".avi;.mp4;", ".rm;", true, {}});
+    const QString filter = openDialogFilter(decode::DecoderTables::process(), true);
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith("Images and documents (*.jpg ")) << filter.toStdString();
+    for (const char* pattern : {"*.jpeg", "*.mp4", "*.zip", "*.cbz", "*.pdf", "*.ps", "*.tfl"})
+        EXPECT_TRUE(filters[0].split(u' ').contains(pattern) ||
+                    filters[0].endsWith(QString(pattern) + u')'))
+            << pattern;
+    EXPECT_EQ(filters[1], "All files (*)");
+    EXPECT_FALSE(openDialogFilter(decode::DecoderTables::process(), false).contains("*.pdf"));
 }
 
 }  // namespace
