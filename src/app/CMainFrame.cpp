@@ -485,7 +485,7 @@ void CMainFrame::onCommand(int id) {
 void CMainFrame::runIncrementalSearch() {
     view_->PrepareIncrementalSearch();
     SearchDialog dialog(*view_, store_, this);
-    dialog.placeBelowFileList();
+    dialog.placeBesideFileList();
     dialog.exec();
     view_->update();
 }

@@ -60,7 +60,8 @@ KeySettingPage::KeySettingPage(const commands::KeySettings& bindings, QWidget* p
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     for (int column : {0, 1, 2, 3}) grid_->setColumnWidth(column, column == 0 ? 80 : 40);
-    grid_->setColumnWidth(4, 80);
+    // The commands take what the dialog's width leaves.
+    grid_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     auto* byKey = new QPushButton(QStringLiteral("By keypress"), this);
     byKey->setObjectName(QStringLiteral("byKeypress"));
 

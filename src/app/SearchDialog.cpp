@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 namespace tesuvo::app {
@@ -66,18 +67,30 @@ SearchDialog::~SearchDialog() {
     store_.write(NumberSetting::Migemo, migemo_->isChecked());
 }
 
-void SearchDialog::placeBelowFileList() {
+void SearchDialog::placeBesideFileList() {
+    // Wide enough for its title beside the window manager's buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle() + QStringLiteral(" — Tesuvo")) +
+                    120);
+    adjustSize();
     const display::PanelRect& box = view_.panels().fileListRect;
     const qreal ratio = view_.devicePixelRatioF();
-    const QPoint corner = view_.mapToGlobal(QPoint(int(box.left / ratio), int(box.bottom / ratio)));
-    if (QGuiApplication::screenAt(corner)) {
-        move(corner);
-        return;
-    }
-    if (const QScreen* screen = view_.screen()) {
-        adjustSize();
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    // Right of the list, level with its top: the list stays in sight while it is searched.
+    const QPoint beside =
+        view_.mapToGlobal(QPoint(int(box.right / ratio) + 8, int(box.top / ratio)));
+    const QScreen* screen = QGuiApplication::screenAt(beside);
+    if (!screen) screen = view_.screen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    QRect place(beside, frameGeometry().size());
+    // No room on the right: below the list instead; then inside the screen in any case.
+    if (place.right() > available.right())
+        place.moveTopLeft(
+            view_.mapToGlobal(QPoint(int(box.left / ratio), int(box.bottom / ratio))));
+    place.moveLeft(std::clamp(place.left(), available.left(),
+                              std::max(available.left(), available.right() - place.width())));
+    place.moveTop(std::clamp(place.top(), available.top(),
+                             std::max(available.top(), available.bottom() - place.height())));
+    move(place.topLeft());
 }
 
 void SearchDialog::updateUsage() {

@@ -38,9 +38,9 @@ public:
                  QWidget* parent = nullptr);
     ~SearchDialog() override;
 
-    // Places the dialog below the file list, or in the middle of the screen when that point is
-    // on no screen.
-    void placeBelowFileList();
+    // Places the dialog beside the file list (right of it, level with its top), or below it when
+    // the screen has no room on the right; always within the screen.
+    void placeBesideFileList();
 
 private:
     // Searches from `start` in one direction and moves the cursor to a match.

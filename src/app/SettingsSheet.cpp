@@ -89,9 +89,24 @@ SettingsSheet::SettingsSheet(Running running, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
     layout->addWidget(buttons);
+    setSizeGripEnabled(true);
+    const QStringList size = running_.store.read(StringSetting::SettingsDialogSize).split(u'x');
+    if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0)
+        resize(size[0].toInt(), size[1].toInt());
+    else
+        resize(760, 560);  // room for the key grid's commands
+    openedSize_ = this->size();
 }
 
 SettingsSheet::~SettingsSheet() = default;
+
+void SettingsSheet::done(int result) {
+    // Only a size the user gave it is kept: a dialog left as it opened writes nothing.
+    if (size() != openedSize_)
+        running_.store.write(StringSetting::SettingsDialogSize,
+                             QStringLiteral("%1x%2").arg(width()).arg(height()));
+    QDialog::done(result);
+}
 
 QFormLayout* SettingsSheet::addPage(const QString& caption) {
     auto* page = new QWidget(pages_);

@@ -5,6 +5,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QDialog>
+#include <QSize>
 
 #include <functional>
 #include <vector>
@@ -51,6 +52,8 @@ public:
     void setInteractive(bool on) { interactive_ = on; }
 
     void accept() override;
+    // Either way out keeps the size the user gave the dialog for the next time.
+    void done(int result) override;
 
 private:
     // One control: fills itself from the working values, and on OK checks and stores its value
@@ -85,6 +88,7 @@ private:
     void say(const QString& message);
 
     Running running_;
+    QSize openedSize_;  // the size it opened at (the last one the user gave it)
     platform::SleepThreadUtil idleWorkHeld_;
     platform::SettingsSnapshot before_, working_;
     QTabWidget* pages_;

@@ -38,6 +38,20 @@ protected:
     Viewer viewer_;
 };
 
+TEST_F(SearchDialogTest, TheDialogStandsBesideTheListItSearchesAndShowsItsTitle) {
+    openFolder({"apple.png", "banana1.png"});
+    // Where the overlay drew the list: the left part of the view, from top to bottom.
+    view().panels().fileListRect = {0, 0, 200, 360};
+    const display::PanelRect box = view().panels().fileListRect;
+    SearchDialog dialog(view(), viewer_.store());
+    dialog.placeBesideFileList();
+    const qreal ratio = view().devicePixelRatioF();
+    const QRect list(view().mapToGlobal(QPoint(int(box.left / ratio), int(box.top / ratio))),
+                     view().mapToGlobal(QPoint(int(box.right / ratio), int(box.bottom / ratio))));
+    EXPECT_FALSE(QRect(dialog.pos(), dialog.frameGeometry().size()).intersects(list));
+    EXPECT_GE(dialog.minimumWidth(), dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
+}
+
 TEST_F(SearchDialogTest, TypingAndTheArrowKeysMoveTheCursorBetweenMatches) {
     openFolder({"apple.png", "banana1.png", "band.png", "bank2.png", "cherry.png"});
     const int idleBefore = platform::IdleSuspension::process().idleWork;

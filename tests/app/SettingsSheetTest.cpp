@@ -9,9 +9,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace tesuvo::app {
 namespace {
@@ -182,6 +184,23 @@ TEST_F(SettingsSheetTest, CancelLeavesBothFilesUntouched) {
     made->reject();
     EXPECT_EQ(ini(), before);
     EXPECT_FALSE(QFile::exists(keyFile_));
+}
+
+TEST_F(SettingsSheetTest, ASizeTheUserGaveItIsTheSizeItOpensAtNextTime) {
+    QSize opened;
+    {
+        auto first = sheet();
+        opened = first->size();
+        EXPECT_GE(opened.width(), 700) << "room for the key grid's commands";
+        first->resize(opened + QSize(90, 40));
+        first->reject();  // kept however the dialog is left
+    }
+    auto second = sheet();
+    EXPECT_EQ(second->size(), opened + QSize(90, 40));
+    // The command column takes what the width leaves.
+    auto* grid = second->findChild<QTableWidget*>("grid");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(4), QHeaderView::Stretch);
 }
 
 TEST_F(SettingsSheetTest, AKeyFileThatCannotBeWrittenIsReported) {
