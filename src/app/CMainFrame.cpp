@@ -121,7 +121,22 @@ void CMainFrame::onViewCommand(int id, int operand) {
 }
 
 void CMainFrame::setMenuHidden(bool hidden) {
-    menuBar()->setVisible(!hidden);
+    if (!fullScreen_) {
+        if (overlayMenuBar_) overlayMenuBar_->hide();
+        menuBar()->setVisible(!hidden);
+        return;
+    }
+    menuBar()->hide();
+    if (!overlayMenuBar_) return;
+    if (!hidden) {
+        overlayMenuBar_->setGeometry(0, 0, width(), overlayMenuBar_->sizeHint().height());
+        overlayMenuBar_->raise();
+    }
+    overlayMenuBar_->setVisible(!hidden);
+}
+
+bool CMainFrame::menuShown() const {
+    return fullScreen_ ? overlayMenuBar_ && overlayMenuBar_->isVisible() : menuBar()->isVisible();
 }
 
 void CMainFrame::toggleFullScreen() {
@@ -169,14 +184,16 @@ void CMainFrame::leaveFullScreen() {
 void CMainFrame::autoHideMenuTick() {
     if (!isActiveWindow() || QApplication::activePopupWidget()) return;
     if (!fullScreen_ && !settings_.flag(NumberSetting::AutoHideMenu)) {
-        if (!menuBar()->isVisible()) setMenuHidden(false);
+        if (!menuShown()) setMenuHidden(false);
         return;
     }
     const QPoint global = QCursor::pos();
     const QPoint at = view_->mapFromGlobal(global);
+    // Over the top edge, or over the menus once they show over the picture.
+    const int edge = fullScreen_ && menuShown() ? std::max(8, overlayMenuBar_->height()) : 8;
     const bool atTop =
-        at.x() >= 0 && at.x() < view_->width() && at.y() < 8 && frameGeometry().contains(global);
-    if (atTop != menuBar()->isVisible()) setMenuHidden(!atTop);
+        at.x() >= 0 && at.x() < view_->width() && at.y() < edge && frameGeometry().contains(global);
+    if (atTop != menuShown()) setMenuHidden(!atTop);
 }
 
 void CMainFrame::buildToolBar() {
@@ -310,6 +327,10 @@ void CMainFrame::buildMenu() {
     for (const command::MenuNode& top : command::mainMenu())
         fill(menuBar()->addMenu(top.text), top.children);
     updateItemStates(command::menuItems());
+    overlayMenuBar_ = new QMenuBar(this);
+    overlayMenuBar_->setObjectName(QStringLiteral("fullScreenMenuBar"));
+    overlayMenuBar_->addActions(menuBar()->actions());
+    overlayMenuBar_->hide();
 }
 
 command::MenuRuntime CMainFrame::menuRuntime() const {

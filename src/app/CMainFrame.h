@@ -19,6 +19,8 @@
 #include <map>
 #include <memory>
 
+class QMenuBar;
+
 namespace tesuvo::app {
 
 // The command numbers of the main menu, shared with the bindings that reach them.
@@ -85,6 +87,7 @@ private:
     // AutoHideMenu (checked every 100 ms while the window is active).
     void autoHideMenuTick();
     void setMenuHidden(bool hidden);
+    bool menuShown() const;
     void restoreWindowSettings();
     void saveExitSettings();
 
@@ -92,6 +95,9 @@ private:
     platform::SettingsStore& store_;
     platform::SettingsSnapshot settings_;
     display::CTesuvoView* view_ = nullptr;
+    // In full screen the menus come on this bar over the top of the picture, so that showing
+    // them does not shrink the view (and the picture with it); it shares the menu bar's menus.
+    QMenuBar* overlayMenuBar_ = nullptr;
     // The panels over the picture; goes before the view (a child widget, deleted after the
     // members).
     std::unique_ptr<widgets::OverlayLayer> overlay_;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDropEvent>
 #include <QImage>
@@ -154,6 +155,36 @@ TEST_F(MainMenuWindow, FullScreenCoversTheScreenAndLeavingItRestoresThePlacement
     frame_->close();
     EXPECT_EQ(store_->read(NumberSetting::Right) - store_->read(NumberSetting::Left), size.width());
     EXPECT_EQ(store_->read(NumberSetting::IsFullscreen), 1);
+}
+
+TEST_F(MainMenuWindow, InFullScreenTheMenusComeOverThePictureWithoutShrinkingIt) {
+    frame_->resize(400, 300);
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    QTest::qWait(50);  // the ticks need the window active
+    frame_->activateWindow();
+    action(commands::menu::kFullScreen)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->geometry() == frame_->screen()->geometry(); },
+                                tesuvo::test::scaledMs(5000)));
+    QTest::qWait(100);
+    const QSize viewSize = frame_->view().size();
+    auto* overlay = frame_->findChild<QMenuBar*>("fullScreenMenuBar");
+    ASSERT_TRUE(overlay);
+    // The pointer at the top edge brings the menus; the view keeps its size.
+    QCursor::setPos(frame_->mapToGlobal(QPoint(frame_->width() / 2, 2)));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return overlay->isVisible(); }, tesuvo::test::scaledMs(3000)));
+    EXPECT_EQ(frame_->view().size(), viewSize);
+    EXPECT_FALSE(frame_->menuBar()->isVisible());
+    EXPECT_EQ(overlay->actions(), frame_->menuBar()->actions());
+    // On the menus they stay; below them they go.
+    QCursor::setPos(frame_->mapToGlobal(QPoint(frame_->width() / 2, overlay->height() - 3)));
+    QTest::qWait(300);
+    EXPECT_TRUE(overlay->isVisible());
+    QCursor::setPos(frame_->mapToGlobal(QPoint(frame_->width() / 2, frame_->height() / 2)));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !overlay->isVisible(); }, tesuvo::test::scaledMs(3000)));
+    action(commands::menu::kFullScreen)->trigger();
 }
 
 TEST_F(MainMenuWindow, TheToolBarSharesTheMenuItemsAndItsStateIsSaved) {
