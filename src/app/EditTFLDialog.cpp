@@ -74,7 +74,7 @@ EditTFLDialog::EditTFLDialog(std::vector<filelist::FileListEntry> entries, QWidg
     down_ = button("down", QStringLiteral("Down"), this);
     swap_ = button("swap", QStringLiteral("Swap"), this);
 
-    auto* soundGroup = new QGroupBox(QStringLiteral("SE for slideshow"), this);
+    auto* soundGroup = new QGroupBox(QStringLiteral("Sound effect for slideshow"), this);
     useSound_ = new QCheckBox(QStringLiteral("Use"), soundGroup);
     useSound_->setObjectName(QStringLiteral("useSound"));
     useSound_->setTristate(true);
@@ -185,12 +185,12 @@ void EditTFLDialog::showState() {
 void EditTFLDialog::addImage() {
     const SleepThreadUtil holdIdleWork;
     const QString path =
-        QFileDialog::getOpenFileName(this, platform::loadStringOr(136, "An image to add"),
-                                     QString(), QStringLiteral("All Files (*)"));
+        QFileDialog::getOpenFileName(this, platform::loadStringOr(136, "Image to add"), QString(),
+                                     QStringLiteral("All Files (*)"));
     if (path.isEmpty()) return;
     if (!model_.add(filelist::fileEntryOf(QFileInfo(path)))) {
         QMessageBox::information(this, QStringLiteral("Tesuvo"),
-                                 platform::loadStringOr(137, "Already exists in the list."));
+                                 platform::loadStringOr(137, "This file is already in the list."));
         return;
     }
     fillList();
@@ -199,8 +199,8 @@ void EditTFLDialog::addImage() {
 void EditTFLDialog::browseSound() {
     const SleepThreadUtil holdIdleWork;
     const QString path =
-        QFileDialog::getOpenFileName(this, platform::loadStringOr(138, "SE"), sound_->text(),
-                                     QStringLiteral("Wave Files (*.wav)"));
+        QFileDialog::getOpenFileName(this, platform::loadStringOr(138, "Sound effect file"),
+                                     sound_->text(), QStringLiteral("Wave Files (*.wav)"));
     if (path.isEmpty()) return;
     sound_->setText(path);
     model_.setSound(path);

@@ -35,7 +35,7 @@ const QColor kHeadingRow(176, 255, 255);
 KeyTypeDialog::KeyTypeDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("By key typing"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Type key to customize"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Press the key to customize"), this));
     setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 

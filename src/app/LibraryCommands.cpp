@@ -57,8 +57,8 @@ bool LibraryCommands::run(int id) {
             return true;
         case command::kLibrarySave:
             if (!library.SaveLibrary())
-                showMessage(library.path() +
-                            platform::loadStringOr(145, " isn't saved. an error occured."));
+                showMessage(library.path() + platform::loadStringOr(
+                                                 145, " could not be saved because of an error."));
             return true;
         case command::kLibraryEditDetail:
             editDetail();
@@ -150,9 +150,9 @@ void LibraryCommands::browse() {
     QString path;
     {
         const SleepThreadUtil holdIdleWork;
-        path = QFileDialog::getOpenFileName(
-            parent_, platform::loadStringOr(149, "Select the library to peruse."), libraryFolder(),
-            kLibraryFilter);
+        path = QFileDialog::getOpenFileName(parent_,
+                                            platform::loadStringOr(149, "Select library to peruse"),
+                                            libraryFolder(), kLibraryFilter);
     }
     if (path.isEmpty()) return;
     const display::WaitCursor busy;
@@ -167,9 +167,10 @@ void LibraryCommands::toggleSort() {
 
 LibraryCommands::Answer LibraryCommands::askSaveModified(const QString& path) {
     const SleepThreadUtil holdIdleWork;
-    switch (QMessageBox::question(parent_, QStringLiteral("Tesuvo"),
-                                  path + platform::loadStringOr(144, " is modified. Do you save?"),
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (
+        QMessageBox::question(parent_, QStringLiteral("Tesuvo"),
+                              path + platform::loadStringOr(144, " has been modified. Save it?"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
         case QMessageBox::Yes:
             return Answer::Yes;
         case QMessageBox::No:
@@ -181,7 +182,7 @@ LibraryCommands::Answer LibraryCommands::askSaveModified(const QString& path) {
 
 QString LibraryCommands::chooseLibraryToEdit(const QString& defaultPath) {
     const SleepThreadUtil holdIdleWork;
-    QFileDialog dialog(parent_, platform::loadStringOr(148, "Select the library to edit."));
+    QFileDialog dialog(parent_, platform::loadStringOr(148, "Select library to edit"));
     dialog.setFileMode(QFileDialog::AnyFile);  // a new library starts empty
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(kLibraryFilter);

@@ -33,7 +33,7 @@ SearchDialog::SearchDialog(display::CTesuvoView& view, platform::SettingsStore& 
     setWindowTitle(QStringLiteral("Incremental Search"));
     pattern_ = new SearchEdit(this);
     pattern_->setObjectName(QStringLiteral("pattern"));
-    regex_ = new QCheckBox(QStringLiteral("RegularExpression"), this);
+    regex_ = new QCheckBox(QStringLiteral("Regular expression"), this);
     regex_->setObjectName(QStringLiteral("regex"));
     ignoreCase_ = new QCheckBox(QStringLiteral("Ignore case"), this);
     ignoreCase_->setObjectName(QStringLiteral("ignoreCase"));

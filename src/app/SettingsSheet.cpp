@@ -72,7 +72,7 @@ SettingsSheet::SettingsSheet(Running running, QWidget* parent)
 
     pages_ = new QTabWidget(this);
     keyPage_ = new KeySettingPage(running_.keySettings, pages_);
-    pages_->addTab(keyPage_, QStringLiteral("Key / Mouse setting"));
+    pages_->addTab(keyPage_, QStringLiteral("Key / Mouse settings"));
     buildSusiePage();
     buildSystemPage();
     buildDisplayPage();
@@ -199,11 +199,11 @@ void SettingsSheet::buildSusiePage() {
     check(page, NumberSetting::Respect_libjpeg,
           QStringLiteral("JPG display gives priority to a built-in decoder."));
     check(page, NumberSetting::Respect_internalPNGDec,
-          QStringLiteral("PNG display gives priority to a built-in decoder. "));
+          QStringLiteral("PNG display gives priority to a built-in decoder."));
     check(page, NumberSetting::Respect_Gdiplus,
           QStringLiteral("BMP/GIF/TIFF/ICO/WMF/EMF display gives priority to a built-in decoder."));
     check(page, NumberSetting::Respect_Ghostscript,
-          QStringLiteral("PDF/AI/EPS/PS display use a built-in decoder(Ghostscript)."));
+          QStringLiteral("PDF/AI/EPS/PS display uses a built-in decoder (Ghostscript)."));
     auto* report = new QPlainTextEdit(decode::PluginReport());
     report->setObjectName(QStringLiteral("pluginReport"));
     report->setReadOnly(true);
@@ -242,7 +242,7 @@ void SettingsSheet::buildSystemPage() {
     number(page, NumberSetting::MouseCursorHideTime,
            QStringLiteral("Hide the mouse cursor after (msec, 0: never)"));
     combo(page, NumberSetting::DefaultReachListEndPolicy,
-          QStringLiteral("Next image when file list reach end."), texts({129, 130, 134, 142}),
+          QStringLiteral("Next image at the end of the file list"), texts({129, 130, 134, 142}),
           identity);
     check(page, NumberSetting::NoMoveDirWhenMark,
           QStringLiteral("If any files are marked, don't move to next folder."));
@@ -257,10 +257,10 @@ void SettingsSheet::buildSystemPage() {
     combo(page, NumberSetting::HistoryCount, QStringLiteral("History by image"), counts, tens);
     combo(page, NumberSetting::History2Count, QStringLiteral("History by folder"), counts, tens);
     check(page, NumberSetting::EnableImageSeekBar,
-          QStringLiteral("Use image seekbar (When mouse cursor is at bottom-right, seekbar is "
-                         "shown.)"));
+          QStringLiteral("Use the image seek bar (shown when the mouse cursor is at the bottom "
+                         "right)"));
     number(page, NumberSetting::FileListColumn, QStringLiteral("File list column count"));
-    check(page, NumberSetting::Only1Instance, QStringLiteral("Allow only one instance of tesuvo"));
+    check(page, NumberSetting::Only1Instance, QStringLiteral("Allow only one instance of Tesuvo"));
     combo(page, NumberSetting::SortRule, QStringLiteral("Sorting rule for file names."),
           {QStringLiteral("WindowsXP like"), QStringLiteral("Windows2000 like"),
            QStringLiteral("Unicode")},
@@ -277,7 +277,7 @@ void SettingsSheet::buildDisplayPage() {
           {QStringLiteral("Nearest point filter"), QStringLiteral("Bilinear filter"),
            QStringLiteral("Anisotropic filter")},
           identity);
-    combo(page, NumberSetting::ImageSizeThreshold, QStringLiteral("Resolution Downscaling"),
+    combo(page, NumberSetting::ImageSizeThreshold, QStringLiteral("Resolution downscaling"),
           {QStringLiteral("Disabled"), QStringLiteral("800 dots"), QStringLiteral("1200 dots"),
            QStringLiteral("1600 dots"), QStringLiteral("2400 dots")},
           [](int i) {
@@ -324,7 +324,7 @@ void SettingsSheet::buildDisplayPage() {
                 .arg(caps.maxTextureSize)
                 .arg(caps.maxAnisotropy));
     } else {
-        device->setText(QStringLiteral("The graphics device is not made yet."));
+        device->setText(QStringLiteral("The graphics device has not been created yet."));
     }
     page->addRow(QStringLiteral("Graphics"), device);
 }
@@ -337,7 +337,7 @@ void SettingsSheet::buildSlideshowPage() {
          QStringLiteral("Wave Files (*.wav)"));
     number(page, NumberSetting::EffectTime, QStringLiteral("Special effect duration (msec)"));
     combo(page, NumberSetting::AutoSlideShowEndListPolicy,
-          QStringLiteral("Action taken once slideshow completed"),
+          QStringLiteral("When the slideshow reaches the end"),
           {QStringLiteral("Repeat file list"), QStringLiteral("End auto slideshow")},
           [](int i) { return i; });
 }
@@ -352,17 +352,16 @@ void SettingsSheet::buildThumbnailPage() {
     combo(page, NumberSetting::ThumbRow, QStringLiteral("Column count"), columns,
           [](int i) { return i + 1; });
     check(page, NumberSetting::ThumbSingleClickMode,
-          QStringLiteral("Open the image by single click on thumbnail."));
+          QStringLiteral("Open an image with a single click on its thumbnail."));
     combo(page, NumberSetting::ThumbDBAccessMode, QStringLiteral("Database"),
           {QStringLiteral("Unused"), QStringLiteral("Read/Write mode"),
            QStringLiteral("Read only mode")},
           [](int i) { return i; });
     combo(page, NumberSetting::ThumbStoreImageQuality, QStringLiteral("Image quality"),
-          {QStringLiteral("Bad"), QStringLiteral("Normal"), QStringLiteral("Good")},
+          {QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("High")},
           [](int i) { return i; });
     text(page, StringSetting::ThumbDBDir, QStringLiteral("Database file folder"), Browse::Folder);
-    text(page, StringSetting::IgnoreExtensions,
-         QStringLiteral("Extensions which aren't created thumbnails."));
+    text(page, StringSetting::IgnoreExtensions, QStringLiteral("Extensions without thumbnails"));
     auto* batch = new QPushButton(QStringLiteral("Batch creation"));
     auto* optimise = new QPushButton(QStringLiteral("Optimize"));
     connect(batch, &QPushButton::clicked, this,
@@ -379,10 +378,10 @@ void SettingsSheet::buildThumbnailPage() {
 
 void SettingsSheet::buildMoviePage() {
     QFormLayout* page = addPage(QStringLiteral("Movie"));
-    check(page, NumberSetting::EnablePlayMovie, QStringLiteral("Support movie"));
+    check(page, NumberSetting::EnablePlayMovie, QStringLiteral("Play movies"));
     text(page, StringSetting::Extensions, QStringLiteral("Extensions"));
     check(page, NumberSetting::DividedThumbMode, QStringLiteral("Divided movie thumbnail mode"));
-    combo(page, NumberSetting::MovieEndPolicy, QStringLiteral("Reach movie end policy"),
+    combo(page, NumberSetting::MovieEndPolicy, QStringLiteral("At the end of a movie"),
           {QStringLiteral("Stop the movie"), QStringLiteral("Repeat the movie"),
            QStringLiteral("Play next movie/image")},
           [](int i) { return i; });
@@ -393,9 +392,9 @@ void SettingsSheet::buildGhostscriptPage() {
     text(page, StringSetting::GSDllPath,
          QStringLiteral("Ghostscript library path (empty: the system's)"), Browse::File,
          QStringLiteral("Libraries (*.so*)"));
-    number(page, NumberSetting::GSDpi, QStringLiteral("DPI  (default=144)"));
+    number(page, NumberSetting::GSDpi, QStringLiteral("DPI (default 144)"));
     number(page, NumberSetting::GSDefaultPageCount,
-           QStringLiteral("Default page count of unknown page count pdf."));
+           QStringLiteral("Page count of a PDF whose page count is unknown"));
     check(page, NumberSetting::GSDOINTERPOLATE,
           QStringLiteral("DOINTERPOLATE option (High quality, low speed)"));
 }
@@ -442,7 +441,7 @@ void SettingsSheet::buildEtcPage() {
     check(page, NumberSetting::OpenLastImageAuto,
           QStringLiteral("Open the last displayed image at start"));
     check(page, NumberSetting::NoShowControllersOnInactive,
-          QStringLiteral("No show controllers when Tesuvo is inactive window."));
+          QStringLiteral("Hide the controllers when Tesuvo is not the active window"));
     fontRow(page, StringSetting::FontFamily, NumberSetting::TextHeight,
             QStringLiteral("List/thumbnail font"), 16);
     fontRow(page, StringSetting::InfoFontFamily, NumberSetting::InfoTextHeight,
@@ -452,7 +451,7 @@ void SettingsSheet::buildEtcPage() {
 void SettingsSheet::buildImageInfoPage() {
     QFormLayout* page = addPage(QStringLiteral("Image information window"));
     check(page, NumberSetting::ShowSusiePluginComment,
-          QStringLiteral("Show comment generated by susie plug-in"));
+          QStringLiteral("Show comments from Susie plug-ins"));
     check(page, NumberSetting::ShowExifMainInfo, QStringLiteral("Show Exif main information"));
     check(page, NumberSetting::ShowExifSubInfo, QStringLiteral("Show Exif sub information"));
     check(page, NumberSetting::ShowExifGpsInfo, QStringLiteral("Show Exif GPS information"));

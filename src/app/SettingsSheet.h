@@ -26,7 +26,7 @@ class KeySettingPage;
 
 // The "Settings" sheet: ten pages over a working copy of the settings and of the key bindings.
 // Nothing reaches the program or its files before OK; then the values go back into the running
-// objects, the settings file and the key file, and "Please reboot Tesuvo." says when a change
+// objects, the settings file and the key file, and "Please restart Tesuvo." says when a change
 // takes effect only at the next start. A value out of its range keeps the sheet open on its page.
 // Every control's object name is the key it edits. GUI thread, modal; idle work waits meanwhile.
 class SettingsSheet : public QDialog {

@@ -43,8 +43,8 @@ ThumbCreateDialog::ThumbCreateDialog(filelist::CTesuvoDoc& document, QWidget* pa
     buttons->addStretch();
     for (QPushButton* button : {start_, stop_button_, close_}) buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        new QLabel(tr("Thumbnail is created to all the images below the specified folder."), this));
+    layout->addWidget(new QLabel(
+        tr("Thumbnails are made for all images in the chosen folder and its subfolders."), this));
     layout->addLayout(target);
     layout->addWidget(infoBox);
     layout->addLayout(buttons);

@@ -19,11 +19,9 @@ namespace tesuvo::app {
 ThumbOptimiseDialog::ThumbOptimiseDialog(filelist::CTesuvoDoc& document,
                                          thumbdb::ThumbDBManager& store, QWidget* parent)
     : QDialog(parent), document_(document), store_(store) {
-    setWindowTitle(tr("Optimize Thumbnail"));
-    dropOptical_ =
-        new QCheckBox(tr("Delete the thumbnail of the image which was on CD/DVD too."), this);
-    dropRemote_ =
-        new QCheckBox(tr("Delete the thumbnail of the image which was on network too."), this);
+    setWindowTitle(tr("Optimize Thumbnails"));
+    dropOptical_ = new QCheckBox(tr("Also delete thumbnails of images on CD/DVD."), this);
+    dropRemote_ = new QCheckBox(tr("Also delete thumbnails of images on network drives."), this);
     start_ = new QPushButton(tr("Start"), this);
     start_->setObjectName(QStringLiteral("start"));
     stopButton_ = new QPushButton(tr("Stop"), this);

@@ -62,18 +62,18 @@ std::vector<MenuNode> historyMenu(int first) {
 
 std::vector<MenuNode> fileMenu() {
     return {item(kFileOpen, "&Open image/arc...\tCtrl+O"), item(kOpenFolder, "Open &Folder..."),
-            separator(), item(kIncrementalSearch, "Incremantal &Search\tCtrl+F"), separator(),
+            separator(), item(kIncrementalSearch, "Incremental &Search\tCtrl+F"), separator(),
             item(kNextImage, "&Next image\tSpace"),
             item(kPreviousImage, "&Previous image\tBackspace"),
-            item(kNextFolder, "&Goto next folder\tCtrl+Space"),
-            item(kPreviousFolder, "Go&to previous folder\tCtrl+Backspace"), separator(),
-            item(kParentFolder, "Goto &parent folder\tLeft"),
+            item(kNextFolder, "&Go to next folder\tCtrl+Space"),
+            item(kPreviousFolder, "Go &to previous folder\tCtrl+Backspace"), separator(),
+            item(kParentFolder, "Go to &parent folder\tLeft"),
             item(kOpenAtCursor, "Open &file/folder under file list cursor\tRight"), separator(),
             submenu("&Recent images (by image)", historyMenu(kImageHistoryFirst)),
             submenu("Re&cent images (by folder)", historyMenu(kFolderHistoryFirst)), separator(),
             // The thumbnail tools, until the settings dialog offers them on its page.
             item(kThumbnailBatchCreation, "Thumbnail &batch creation..."),
-            item(kThumbnailOptimisation, "Optimi&ze thumbnail..."), separator(),
+            item(kThumbnailOptimisation, "Optimi&ze thumbnails..."), separator(),
             item(kExit, "&Exit\tEscape")};
 }
 
@@ -81,8 +81,8 @@ std::vector<MenuNode> slideshowMenu() {
     return {submenu("&Image size",
                     {check(kSlideshowFit, "&Fit"),
                      check(kSlideshowPreserveDirection, "F&it (preserve direction)"),
-                     check(kSlideshowFitRotatingLeft, "Fit (rotate &L for most large scale"),
-                     check(kSlideshowFitRotatingRight, "Fit (rotate &R for most large scale"),
+                     check(kSlideshowFitRotatingLeft, "Fit (rotate &L for largest scale)"),
+                     check(kSlideshowFitRotatingRight, "Fit (rotate &R for largest scale)"),
                      check(kSlideshowFitLargeOnly, "Fit only &large image"),
                      check(kSlideshowFitWidth, "Fit to window &width"),
                      check(kSlideshowFitHeight, "Fit to window &height"),
@@ -116,13 +116,13 @@ std::vector<MenuNode> filterMenu() {
              item(kAutoLevels, "&Auto levels", false, f),
              item(kPosterization4, "Posterization(&4 gradations)", false, f),
              item(kPosterization8, "Posterization(&8 gradations)", false, f),
-             item(kToneNega, "&Nega", false, f), item(kSolarization, "&Solarlization", false, f),
+             item(kToneNega, "&Negative", false, f), item(kSolarization, "&Solarization", false, f),
              item(kHighContrast, "&High contrast", false, f),
              item(kLowContrast, "&Low contrast", false, f), item(kBrighten, "&Brighten", false, f),
              item(kDarken, "&Darken", false, f), item(kToneDefault, "D&efault", false, f)}),
         check(kGrayscale, "&Grayscale", f),
         check(kSepia, "&Sepia", f),
-        check(kNega, "&Nega", f),
+        check(kNega, "&Negative", f),
         check(kEdgeEmphasis, "&Edge emphasis", f),
         check(kUnsharpness, "&Unsharpness", f)};
 }
@@ -144,8 +144,8 @@ std::vector<MenuNode> viewMenu() {
         separator(),
         item(kFit, "&Fit\tCtrl+H"),
         item(kFitPreservingDirection, "Fit (preserve &direction)\tCtrl+Shift+H"),
-        item(kFitRotatingLeft, "Fit (rotate &L for most large scale)"),
-        item(kFitRotatingRight, "Fit (rotate &R for most large scale)"),
+        item(kFitRotatingLeft, "Fit (rotate &L for largest scale)"),
+        item(kFitRotatingRight, "Fit (rotate &R for largest scale)"),
         item(kFitWidth, "Fit to window &width"),
         item(kFitHeight, "Fit to window &height"),
         item(kOriginalSize, "Ori&ginal size"),
@@ -157,7 +157,7 @@ std::vector<MenuNode> viewMenu() {
         item(kVerticalReverse, "&Vertical reverse\tV"),
         separator(),
         check(kFullScreen, "Full s&creen\tEnter"),
-        check(kAlwaysOnTop, "&Always top window"),
+        check(kAlwaysOnTop, "&Always on top"),
         separator(),
         submenu(
             "&Twin image",
@@ -174,7 +174,7 @@ std::vector<MenuNode> viewMenu() {
         separator(),
         submenu("F&ile list", fileListMenu()),
         check(kShowFileInformation, "Sh&ow file information\tI"),
-        check(kShowThumbnails, "Show thumb&nail\tT")};
+        check(kShowThumbnails, "Show thumb&nails\tT")};
 }
 
 std::vector<MenuNode> libraryMenu() {
@@ -197,9 +197,8 @@ std::vector<MenuNode> etcMenu() {
 }
 
 std::vector<MenuNode> helpMenu() {
-    return {item(kAbout, "&About Tesuvo..."), separator(), item(kManual, "&Manual (Japanese)"),
-            item(kWebPage, "&Goto Tesuvo web page (Japanese)"),
-            item(kBoard, "Goto Tesuvo &BBS (Japanese)")};
+    return {item(kAbout, "&About Tesuvo..."), separator(), item(kManual, "&Manual"),
+            item(kWebPage, "Tesuvo &web page"), item(kBoard, "&Support")};
 }
 
 void collect(const std::vector<MenuNode>& nodes, std::vector<const MenuNode*>& out) {

@@ -789,7 +789,7 @@ bool ConfigurePlugin(const ConfigurablePlugin& plugin, void* parentWidget) {
 QString PluginReport() {
     const QString rule(66, u'-');
     QString report =
-        QStringLiteral("susie plug-in informations\r\n") + rule + QStringLiteral("\r\n");
+        QStringLiteral("Susie plug-in information\r\n") + rule + QStringLiteral("\r\n");
     const DecoderTables& tables = DecoderTables::process();
     std::vector<DecoderRecord> rows = tables.imageDecoders;
     rows.insert(rows.end(), tables.archiveDecoders.begin(), tables.archiveDecoders.end());

@@ -13,7 +13,7 @@ namespace tesuvo::display {
 
 namespace {
 
-const QString kSearching = QStringLiteral("Searching...");
+const QString kSearching = QStringLiteral("Searching…");
 
 }  // namespace
 
@@ -27,7 +27,7 @@ FileListBoundDialog::FileListBoundDialog(const filelist::FileListUtil& current, 
     setObjectName(QStringLiteral("FileListBoundDialog"));
     setWindowTitle(QStringLiteral("Confirm"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Goto next folder?"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Go to next folder?"), this));
     auto* group = new QGroupBox(QStringLiteral("Next folder"), this);
     auto* groupLayout = new QVBoxLayout(group);
     status_ = new QLabel(kSearching, group);
@@ -36,7 +36,7 @@ FileListBoundDialog::FileListBoundDialog(const filelist::FileListUtil& current, 
     groupLayout->addWidget(status_);
     layout->addWidget(group);
     auto* buttons = new QHBoxLayout;
-    goButton_ = new QPushButton(QStringLiteral("&Goto next folder"), this);
+    goButton_ = new QPushButton(QStringLiteral("&Go to next folder"), this);
     goButton_->setObjectName(QStringLiteral("go"));
     goButton_->setDefault(true);
     auto* repeat = new QPushButton(QStringLiteral("&Repeat current folder"), this);
@@ -97,8 +97,8 @@ void FileListBoundDialog::onGo() {
     if (found_.found && found_.list) return finishWith(Result::Go);
     found_ = {};
     const QString message =
-        forward_ ? platform::loadStringOr(139, "Cannot find any images in following directories.")
-                 : platform::loadStringOr(140, "Cannot find any images in previous directories.");
+        forward_ ? platform::loadStringOr(139, "No images were found in the following folders.")
+                 : platform::loadStringOr(140, "No images were found in the preceding folders.");
     QMessageBox::information(this, QStringLiteral("Tesuvo"), message);
     finishWith(Result::Cancel);
 }

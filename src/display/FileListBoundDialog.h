@@ -12,11 +12,12 @@ class QPushButton;
 
 namespace tesuvo::display {
 
-// "Goto next folder?": asked at the end of a list. The folder search runs in a worker from the
-// moment the dialog opens; the label shows its progress every 100 ms. "Goto next folder" waits
+// "Go to next folder?": asked at the end of a list. The folder search runs in a worker from the
+// moment the dialog opens; the label shows its progress every 100 ms. "Go to next folder" waits
 // for the search (the worker's end arrives as a queued call, nothing polls) and closes with the
 // folder found (or tells that there is none); "Repeat current folder" and "Cancel" stop the
-// search and wait for its worker. Opened to confirm at once, it presses "Goto" itself.
+// search and wait for its worker. Opened to confirm at once, it presses "Go to next folder"
+// itself.
 //
 // `current` is the list searched; it must stay unchanged while the dialog lives (the navigator
 // passes a copy of the document's list).

@@ -78,7 +78,7 @@ void CTesuvoView::trashAndShowNext(
     }
     if (result.refusedInArchive > 0)
         navigatorUi_->showMessage(platform::loadStringOr(
-            141, "Ignore the delete command for directories or files in an archive."));
+            141, "Files and folders inside an archive cannot be moved to the trash."));
     if (!reasons.isEmpty())
         navigatorUi_->showMessage(
             tr("These files could not be moved to the trash and stay in the list:\n") +
@@ -133,8 +133,8 @@ void CTesuvoView::ExecApplication(bool asynchronous, const QString& parameters) 
         if (started) process.waitForFinished(-1);
     }
     if (!started)
-        navigatorUi_->showMessage(platform::loadStringOr(445, "CreateProcess is failed.") + u'\n' +
-                                  filelist::quotedCommandLine(*arguments));
+        navigatorUi_->showMessage(platform::loadStringOr(445, "The program could not be started.") +
+                                  u'\n' + filelist::quotedCommandLine(*arguments));
 }
 
 void CTesuvoView::ShowFileContextMenu(bool mouseTrigger) {

@@ -8,7 +8,7 @@ namespace tesuvo::display {
 
 class CTesuvoView;
 
-// What the navigator asks of the view: the "Goto next folder?" dialog, messages over the main
+// What the navigator asks of the view: the "Go to next folder?" dialog, messages over the main
 // window, the new page's display items and caption, the wait cursor and redraws.
 std::unique_ptr<filelist::NavigatorUi> makeNavigatorUi(CTesuvoView& view);
 

@@ -13,7 +13,7 @@ namespace tesuvo::filelist {
 
 namespace {
 
-const QString kSearching = QStringLiteral("Searching...");
+const QString kSearching = QStringLiteral("Searching… ");
 
 bool isLibrary(const FileListEntry& entry) {
     return isLibraryExtension(entry.ext);

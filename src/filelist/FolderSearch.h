@@ -29,7 +29,7 @@ struct FolderSearchResult {
 };
 
 // The search for the next (or previous) folder with images, run by a worker thread while the
-// "Goto next folder?" dialog is up. Starting from the current list it looks, in this order, at
+// "Go to next folder?" dialog is up. Starting from the current list it looks, in this order, at
 // libraries and files, then folders, then archives, entering each (a folder's own images come
 // before its subfolders), and, past the end, goes up to the parent folder and on from the folder
 // it left. A folder reached twice (through a link cycle) is searched once. The search stays on the
@@ -50,7 +50,7 @@ public:
 
     void requestCancel() { cancel_ = true; }
     bool cancelRequested() const { return cancel_; }
-    // "Searching..." and the container being searched, or where the image was found.
+    // "Searching…" and the container being searched, or where the image was found.
     QString statusText() const;
 
     // The search order of a list: positions of libraries and files, then folders, then archives,

@@ -35,7 +35,8 @@ bool LibraryToEdit::saveFirstIfModified(LibraryUi& ui) {
             return true;
         case LibraryUi::Answer::Yes:
             if (SaveLibrary()) return true;
-            ui.showMessage(path_ + platform::loadStringOr(145, " isn't saved. an error occured."));
+            ui.showMessage(path_ +
+                           platform::loadStringOr(145, " could not be saved because of an error."));
             return false;
     }
     return false;
@@ -47,7 +48,7 @@ bool LibraryToEdit::OpenLibraryToEdit(LibraryUi& ui, const QString& defaultPath)
     const QString chosen = ui.chooseLibraryToEdit(defaultPath);
     if (chosen.isEmpty()) return false;
     if (!adopt(chosen)) {
-        ui.showMessage(chosen + platform::loadStringOr(146, " is not loaded correctly."));
+        ui.showMessage(chosen + platform::loadStringOr(146, " could not be loaded."));
         return false;
     }
     return true;
@@ -79,11 +80,11 @@ int LibraryToEdit::Remove(const std::vector<FileListEntry>& entries, LibraryUi& 
         if (perusalPath.isEmpty()) return -1;
         if (!ui.confirm(platform::loadStringOr(
                 147,
-                "Library to edit is not opend.\nDelete from perusal library? "
-                "(Perusal library is opened as library to edit.)")))
+                "No library is open for editing.\nDelete from the library being perused? (That "
+                "library is then opened for editing.)")))
             return -1;
         if (!adopt(perusalPath)) {
-            ui.showMessage(perusalPath + platform::loadStringOr(146, " is not loaded correctly."));
+            ui.showMessage(perusalPath + platform::loadStringOr(146, " could not be loaded."));
             return -1;
         }
     }
@@ -103,11 +104,11 @@ int LibraryToEdit::AddAll(const FileListUtil* list, LibraryUi& ui, const QString
     for (const FileListEntry& entry : list->entries())
         if (decode::IsDecodable(entry)) images.push_back(entry);
     if (images.empty()) {
-        ui.showMessage(platform::loadStringOr(156, "There are no files to register."));
+        ui.showMessage(platform::loadStringOr(156, "There are no files to add."));
         return -1;
     }
     if (!ui.confirm(QString::number(images.size()) +
-                    platform::loadStringOr(157, " files will be registerd. Are you OK?")))
+                    platform::loadStringOr(157, " files will be added to the library. OK?")))
         return -1;
     return Add(images, ui, defaultPath);
 }
@@ -123,7 +124,7 @@ bool LibraryToEdit::EditLibrary(LibraryUi& ui, const QString& defaultPath) {
     list_ = std::move(list);
     modified_ = true;
     if (SaveLibrary()) return true;
-    ui.showMessage(path_ + platform::loadStringOr(145, " isn't saved. an error occured."));
+    ui.showMessage(path_ + platform::loadStringOr(145, " could not be saved because of an error."));
     return false;
 }
 

@@ -23,7 +23,7 @@ struct PageChange {
     int entryEffect = 0;
 };
 
-// The user's answer to "Goto next folder?", with what the search found when it is Go.
+// The user's answer to "Go to next folder?", with what the search found when it is Go.
 struct FolderAnswer {
     enum class Choice { Go, Repeat, Cancel };
     Choice choice = Choice::Cancel;
@@ -36,7 +36,7 @@ class NavigatorUi {
 public:
     virtual ~NavigatorUi() = default;
 
-    // "Goto next folder?": searches for the next (or previous) folder with images, starting from
+    // "Go to next folder?": searches for the next (or previous) folder with images, starting from
     // `current` (a copy of the document's list, alive for the call). With confirmAtOnce the
     // answer is Go as soon as the search has found a folder; when it finds none the user is told
     // and the answer is Cancel.

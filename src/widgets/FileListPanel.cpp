@@ -30,7 +30,7 @@ QString cellLabel(PanelEntryKind kind, bool queued) {
         case PanelEntryKind::Archive:
             return QStringLiteral("Arc");
         case PanelEntryKind::Image:
-            return queued ? QStringLiteral("Printing") : QStringLiteral("Error!");
+            return queued ? QStringLiteral("Making…") : QStringLiteral("Error!");
         case PanelEntryKind::Other:
             break;
     }

@@ -178,7 +178,7 @@ void SeekBarWidget::drawPreview(display::SceneRenderer& scene, filelist::FileLis
     } else {
         if (list.IsThumbnailQueued(position)) view_.document().thumbnailPanel().request(position);
         info.DrawTextInRect(
-            QStringLiteral("Printing"),
+            QStringLiteral("Making…"),
             QRect(squareLeft, squareTop + (edge - m.textHeight) / 2, edge, m.textHeight),
             0xFFFFFFFFu, 1);
     }

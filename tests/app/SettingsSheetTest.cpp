@@ -47,7 +47,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     bool asksRestart(const SettingsSheet& sheet) {
-        return sheet.messages().contains("Please reboot Tesuvo.");
+        return sheet.messages().contains("Please restart Tesuvo.");
     }
 
     Viewer viewer_;
@@ -61,7 +61,7 @@ TEST_F(SettingsSheetTest, TheTenPagesInOrder) {
     auto made = sheet();
     QStringList captions;
     for (int i = 0; i < made->pages()->count(); ++i) captions << made->pages()->tabText(i);
-    EXPECT_EQ(captions, (QStringList{"Key / Mouse setting", "Susie", "System", "Display",
+    EXPECT_EQ(captions, (QStringList{"Key / Mouse settings", "Susie", "System", "Display",
                                      "Slideshow", "Thumbnail", "Movie", "Ghostscript", "Etc",
                                      "Image information window"}));
 }
@@ -207,7 +207,8 @@ TEST_F(SettingsSheetTest, AKeyFileThatCannotBeWrittenIsReported) {
     keyFile_ = home() + "/no/such/folder/Tesuvo.key";
     auto made = sheet();
     made->accept();
-    EXPECT_TRUE(made->messages().contains("Fail to save key setting file. (" + keyFile_ + ")"))
+    EXPECT_TRUE(
+        made->messages().contains("Failed to save the key settings file. (" + keyFile_ + ")"))
         << made->messages().join('\n').toStdString();
 }
 

@@ -61,7 +61,7 @@ TEST_F(LanguageCatalogueTest, OnlyTheCatalogueOfThisVersionIsUsed) {
         LanguageCatalogue old;
         EXPECT_EQ(old.install(TESUVO_TEST_CATALOGUES "/old/", version),
                   LanguageCatalogue::Result::VersionMismatch);
-        EXPECT_EQ(platform::loadString(143).left(7), "For use");
+        EXPECT_EQ(platform::loadString(143).left(7), "To use ");
     }
     {
         LanguageCatalogue missing;
@@ -72,7 +72,7 @@ TEST_F(LanguageCatalogueTest, OnlyTheCatalogueOfThisVersionIsUsed) {
     EXPECT_EQ(current.install(TESUVO_TEST_CATALOGUES "/current/", version),
               LanguageCatalogue::Result::Installed);
     EXPECT_EQ(platform::loadString(143), QString::fromUtf8("スクリーンセーバーとして使うには"));
-    EXPECT_EQ(platform::loadString(144), " is modified. Do you save?");  // not translated
+    EXPECT_EQ(platform::loadString(144), " has been modified. Save it?");  // not translated
 }
 
 TEST(RecentFileList, NewestFirstWithoutDuplicatesUpToTen) {

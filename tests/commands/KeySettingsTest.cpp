@@ -39,8 +39,8 @@ TEST(Catalogue, BuildsNamesCaptionsAndHelps) {
     };
     const Case cases[] = {
         {0, "(nop)", {}, {}},
-        {8502, "FileList", {}, {}},
-        {52, "Incremantal search", {}, {}},
+        {8502, "File list", {}, {}},
+        {52, "Incremental search", {}, {}},
         {15005, "if (isFullScreen) {", {"Reverse condition"}, {"0=normal, 1=reverse"}},
         {15013,
          "if (mouse is in window right-bottom) {",
@@ -52,12 +52,13 @@ TEST(Catalogue, BuildsNamesCaptionsAndHelps) {
         {20003,
          "Rotate(Z)",
          {"Degrees", "Effect On/Off"},
-         {"Specify degrees multiplied 100.For example, 601 means 6.01degrees.",
+         {"Specify degrees multiplied by 100. For example, 601 means 6.01 degrees.",
           "0 = Follow effect flag\n1 = On\n2 = Off"}},
         {29002,
          "Change base texture",
          {"Is base texture enabled?", "Base texture file name"},
-         {"1 = enable\n0 = disable", "Specify xml file in BaseTextures folder.\nex) washi.xml"}},
+         {"1 = enable\n0 = disable",
+          "Specify an XML file in the BaseTextures folder.\nExample: washi.xml"}},
     };
     for (const Case& c : cases) {
         const CommandDef* def = settings.Definition(c.id);
@@ -103,7 +104,7 @@ TEST(Bindings, DefaultsDescribedPerSlot) {
         {'H', false, false, "Rotate(Y)"},
         {'H', true, false, "Rotate(Y)"},
         {'S', true, false, "Auto slideshow; Hide mouse cursor"},
-        {'F', false, true, "Incremantal search"},
+        {'F', false, true, "Incremental search"},
         {'F', true, true, ""},
         {kRightClick, false, false, "Next image"},
         {kWheelUp, false, false,

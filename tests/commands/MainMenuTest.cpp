@@ -30,15 +30,15 @@ TEST(MainMenu, EveryItemAppearsOnceWithItsTextAndKind) {
     };
     for (const Expected& e : {
              Expected{57601, "&Open image/arc...\tCtrl+O", false, Feature::Ready},
-             Expected{33115, "Incremantal &Search\tCtrl+F", false, Feature::Ready},
+             Expected{33115, "Incremental &Search\tCtrl+F", false, Feature::Ready},
              Expected{59392, "Tool&bar", true, Feature::Ready},
              Expected{133, "&Fit\tCtrl+H", false, Feature::Ready},
              Expected{33103, "Ori&ginal size", false, Feature::Ready},
              Expected{136, "&Vertical reverse\tV", false, Feature::Ready},
-             Expected{32861, "&Always top window", true, Feature::Ready},
+             Expected{32861, "&Always on top", true, Feature::Ready},
              Expected{32793, "&Swap L-R\tS", false, Feature::Ready},
              Expected{32899, "Lou&pe", true, Feature::Ready},
-             Expected{33119, "Fit (rotate &L for most large scale", true, Feature::Ready},
+             Expected{33119, "Fit (rotate &L for largest scale)", true, Feature::Ready},
              Expected{33107, "&Preserved", true, Feature::Ready},
              Expected{142, "&Enable slide effect\tE", true, Feature::Ready},
              Expected{32897, "Re&generate", true, Feature::Ready},
@@ -51,7 +51,8 @@ TEST(MainMenu, EveryItemAppearsOnceWithItsTextAndKind) {
              Expected{32852, "&Remove current image from library\tD", false, Feature::Ready},
              Expected{144, "&Settings...", false, Feature::Ready},
              Expected{32822, "3D &Rotate", true, Feature::Ready},
-             Expected{33114, "Goto Tesuvo &BBS (Japanese)", false, Feature::Ready},
+             Expected{33113, "Tesuvo &web page", false, Feature::Ready},
+             Expected{33114, "&Support", false, Feature::Ready},
          }) {
         const MenuNode* node = findItem(e.id);
         ASSERT_TRUE(node) << e.id;

@@ -77,7 +77,7 @@ TEST_F(SusieHostTest, LoadsOnlyRealPluginsIntoTheImageTable) {
     loaded.sort();
     EXPECT_EQ(loaded, (QStringList{"test_image.spi", "test_image_narrow.spi"}));
     const QString report = PluginReport();
-    EXPECT_TRUE(report.startsWith("susie plug-in informations\r\n" + QString(66, '-') + "\r\n"));
+    EXPECT_TRUE(report.startsWith("Susie plug-in information\r\n" + QString(66, '-') + "\r\n"));
     EXPECT_TRUE(
         report.contains("\t00IN\r\n\tTesuvo test pictures\r\n\tTest pictures; \r\n\t*.tst  \r\n"));
     EXPECT_FALSE(report.contains("no-exports"));

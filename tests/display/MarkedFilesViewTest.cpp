@@ -57,8 +57,8 @@ TEST(MarkedFilesView, AProgramStartsOnTheMarkedFilesAsAnArgumentVector) {
 
     const QString message =
         nextMessage([&] { viewer.view().ExecApplication(false, "no-such-program-here $DF"); });
-    EXPECT_EQ(message,
-              "CreateProcess is failed.\n\"no-such-program-here\" \"" + folder + "/c.png\"");
+    EXPECT_EQ(message, "The program could not be started.\n\"no-such-program-here\" \"" + folder +
+                           "/c.png\"");
 }
 
 TEST(MarkedFilesView, MarkedFilesGoToTheTrashAndTheNextEntryIsShown) {

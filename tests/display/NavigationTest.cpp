@@ -1,5 +1,5 @@
 // The view still moves pages with the real document and window: the page drawn after a move, the
-// real "Goto next folder?" dialog (its buttons, its event loop drawing while the move waits), the
+// real "Go to next folder?" dialog (its buttons, its event loop drawing while the move waits), the
 // message for a folder that cannot be shown, and pre-made textures of a pre-loaded page. The rules
 // of moving themselves are tested without a display (tests/filelist/NavigatorTest.cpp).
 #include "../support/TimeScale.h"
@@ -138,7 +138,7 @@ TEST(Navigation, CancellingTheDialogChangesNothing) {
     });
     EXPECT_TRUE(viewer.view().MovePage(true, Step::Image));  // cancel reports success
     EXPECT_EQ(viewer.shownNames(), QStringList{"a.png"});
-    EXPECT_TRUE(status.startsWith("Searching...")) << status.toStdString();
+    EXPECT_TRUE(status.startsWith("Searching…")) << status.toStdString();
 }
 
 TEST(Navigation, AFolderOfBrokenFilesLeavesTheOldPage) {

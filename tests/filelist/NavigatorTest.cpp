@@ -1,6 +1,6 @@
 // Moving through lists without a display: pages, the end-of-list rules, folders, twin pages, the
 // slideshow step, the parent folder and the file-list cursor, with a user interface that answers
-// "Goto next folder?" as each case says.
+// "Go to next folder?" as each case says.
 #include "decode/JpegCodec.h"
 #include "filelist/FolderSearchJob.h"
 #include "filelist/Navigator.h"
@@ -158,7 +158,7 @@ struct EndCase {
     int policy;
     bool noMoveDirWhenMark;
     bool mark;
-    Choice answer;  // to "Goto next folder?"
+    Choice answer;  // to "Go to next folder?"
     bool moved;
     const char* shown;
     int asked;

@@ -659,7 +659,7 @@ TEST(TesuvoctlPlugins, ReportsTheShippedPluginsAndDecodesThroughThem) {
     int exitCode = -1;
     const QString report = runTool({"plugins"}, &exitCode).join('\n');
     EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(report.startsWith("susie plug-in informations"));
+    EXPECT_TRUE(report.startsWith("Susie plug-in information"));
     EXPECT_TRUE(report.contains("/DefaultSPIs/vexlor.spi"));
     EXPECT_TRUE(report.contains("/DefaultSPIs/archive.spi"));
     EXPECT_TRUE(report.contains("*.png"));
@@ -679,7 +679,7 @@ TEST(TesuvoctlKeys, PrintsTheBoundSlots) {
     EXPECT_EQ(exitCode, 0);
     for (const char* expected :
          {"8\tR click\tNext image", "291\tShift+Ctrl+H\tFit (preserve direction)",
-          "33\tCtrl+BackSpace\tGoto previous folder", "428\tNUM(+)\tZoom in",
+          "33\tCtrl+BackSpace\tGo to previous folder", "428\tNUM(+)\tZoom in",
           "620\tWheel up\tif (mouse is in file list window) {; Move file list cursor; } else {; "
           "if (mouse is in thumbnail window) {; Move file list cursor; } else {; Previous image; "
           "}; }"})
