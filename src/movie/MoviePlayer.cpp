@@ -125,10 +125,15 @@ bool MoviePlayer::start(const QString& file, const decode::ViewBound& view, QStr
     }
     if (!platform::applyCommonMpvOptions(*api_, handle_, &error)) return false;
     static constexpr const char* kOptions[][2] = {
-        {"vo", "libmpv"},    {"keep-open", "yes"},
-        {"pause", "yes"},    {"idle", "yes"},
-        {"hwdec", "no"},     {"demuxer-lavf-o", "protocol_whitelist=file"},
-        {"loop-file", "no"}, {"image-display-duration", "inf"},
+        {"vo", "libmpv"},
+        {"keep-open", "yes"},
+        {"pause", "yes"},
+        {"idle", "yes"},
+        {"hwdec", "no"},
+        {"demuxer-lavf-o", "protocol_whitelist=file"},
+        {"gpu-hwdec-interop", "no"},
+        {"loop-file", "no"},
+        {"image-display-duration", "inf"},
     };
     for (const auto& option : kOptions) api_->setOptionString(handle_, option[0], option[1]);
     if (const int status = api_->initialize(handle_); status < 0) {

@@ -2,6 +2,8 @@
 
 #include "platform/DynamicLibrary.h"
 
+#include <QFileInfo>
+
 #include <mutex>
 
 namespace tesuvo::platform {
@@ -63,7 +65,19 @@ QString mpvLoadError() {
     return loaded().error;
 }
 
+bool soundReachable() {
+    if (QFileInfo::exists(QStringLiteral("/dev/snd"))) return true;
+    if (qEnvironmentVariableIsSet("PULSE_SERVER") || qEnvironmentVariableIsSet("PIPEWIRE_REMOTE"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && (QFileInfo::exists(runtime + QStringLiteral("/pulse/native")) ||
+                                  QFileInfo::exists(runtime + QStringLiteral("/pipewire-0")));
+}
+
 bool applyCommonMpvOptions(const MpvApi& api, mpv_handle* handle, QString* error) {
+    // With no sound device and no sound server, every audio output mpv tries only writes its
+    // complaint to the terminal: play without sound at once.
+    if (!soundReachable()) api.setOptionString(handle, "ao", "null");
     static constexpr const char* kOptions[][2] = {
         {"config", "no"},
         {"load-scripts", "no"},

@@ -38,6 +38,8 @@ QString mpvLoadError();
 // Options every mpv instance of the program gets: nothing read from the user's mpv set-up, no
 // scripts, no network helpers, no terminal or window of its own, no playlists that name other
 // files. False, with the reason, when mpv refuses one.
+// Whether a sound device or a sound server is there to play through.
+bool soundReachable();
 bool applyCommonMpvOptions(const MpvApi& api, mpv_handle* handle, QString* error);
 
 }  // namespace tesuvo::platform

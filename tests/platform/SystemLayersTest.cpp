@@ -1,11 +1,13 @@
 // The small operating-system layers: dynamic libraries, ELF sections, folders, random generators.
 #include "platform/DynamicLibrary.h"
 #include "platform/ElfSection.h"
+#include "platform/MpvLibrary.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,33 @@ TEST(ElfSection, ReadsANamedSectionAndRefusesWhatIsNotThere) {
         EXPECT_FALSE(readElfSection(path, ".tesuvo_test_note").has_value()) << file.name;
     }
     EXPECT_FALSE(readElfSection(dir.filePath("missing"), ".tesuvo_test_note").has_value());
+}
+
+TEST(MpvLibrary, SoundIsReachableThroughADeviceOrAServer) {
+    if (QFileInfo::exists("/dev/snd")) GTEST_SKIP() << "this machine has sound devices";
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), pulse = qgetenv("PULSE_SERVER"),
+                     pipewire = qgetenv("PIPEWIRE_REMOTE");
+    QTemporaryDir session;
+    qputenv("XDG_RUNTIME_DIR", session.path().toUtf8());
+    qunsetenv("PULSE_SERVER");
+    qunsetenv("PIPEWIRE_REMOTE");
+    EXPECT_FALSE(soundReachable());
+    QDir(session.path()).mkpath("pulse");
+    QFile socket(session.filePath("pulse/native"));
+    ASSERT_TRUE(socket.open(QIODevice::WriteOnly));  // stands for the server's socket
+    EXPECT_TRUE(soundReachable());
+    QFile::remove(session.filePath("pulse/native"));
+    qputenv("PULSE_SERVER", "tcp:sound.example:4713");
+    EXPECT_TRUE(soundReachable());
+    const auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("XDG_RUNTIME_DIR", runtime);
+    restore("PULSE_SERVER", pulse);
+    restore("PIPEWIRE_REMOTE", pipewire);
 }
 
 TEST(Paths, TesuvoHomeIsTheSettingsAndCacheFolder) {
