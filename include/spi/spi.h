@@ -119,6 +119,9 @@ typedef int (*SpiIsVexlor)(void);
 /* Optional: why the last call on this thread failed, in the library's words, as UTF-8 cut to
    `buflen` - 1 bytes and terminated; the length written, 0 when there is nothing to tell. */
 typedef int (*SpiGetLastProblem)(char* buf, int buflen);
+/* Optional: vector pictures (SVG, WMF, EMF) decoded by later calls on this thread are rendered
+   `percent` / 100 times their own size; 100 is their own size again. */
+typedef void (*SpiSetVectorScale)(int percent);
 typedef int (*SpiSolidCallback)(const void* data, uint32_t size, uint64_t offset,
                                 const SpiFileInfoW* info, int* cancel);
 typedef int (*SpiExtractSolidArchive)(const char16_t* archive, SpiSolidCallback callback);

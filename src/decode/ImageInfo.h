@@ -19,6 +19,9 @@ struct ImageInfo {
     // (0 when the pixels held are the full decode). The view places and sizes the picture by it
     // and tells it to the user; the pixels stretch over it.
     int32_t fullWidth = 0, fullHeight = 0;
+    // A vector picture rendered larger than its own size for the view (the full size above is
+    // its own): no fuller decode exists.
+    bool renderedLarger = false;
     uint16_t xDensity = 0, yDensity = 0;
     uint16_t colorDepth = 0;   // bits per pixel the decoder reported for the file
     QStringList commentLines;  // text reported with the picture (plug-ins)

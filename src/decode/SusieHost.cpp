@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <spi/spi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -157,6 +160,13 @@ QString problemOf(const platform::DynamicLibrary& library) {
 // The plug-in's own words first, when it has them, then the call and its result code.
 QString failureText(const QString& problem, const QString& result) {
     return problem.isEmpty() ? result : problem + QStringLiteral(" [") + result + u']';
+}
+
+// A vector picture is rendered at most this many times its own size for the view.
+constexpr double kMaxVectorScale = 16;
+
+bool isVectorExtension(const QString& ext) {
+    return ext == u"svg" || ext == u"svgz" || ext == u"wmf" || ext == u"emf";
 }
 
 // Tells the slot why the plug-in did not decode; returns false for the caller to return.
@@ -363,9 +373,22 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
     info.colorDepth = uint16_t(pictureInfo.colorDepth);
     if (text.handle) info.commentLines = commentLinesOf(text.bytes());
 
+    // A vector picture the fit will show larger than its own size is rendered at that size, so
+    // that it stays sharp, by a plug-in that can be asked to.
+    const auto setVectorScale = library->find<SpiSetVectorScale>("SetVectorScale");
+    int vectorPercent = 100;
+    if (setVectorScale && !slot.forThumbnail() && isVectorExtension(source.entry.ext)) {
+        const double fit = source.view.fitScale(int(pictureInfo.width), int(pictureInfo.height));
+        if (fit > 1.05) vectorPercent = int(std::ceil(std::min(fit, kMaxVectorScale) * 100));
+    }
+
     HandleOwner infoHandle, bitsHandle;
     const auto callPicture = [&](SpiGetPicture narrowFn, SpiGetPictureW wideFn) {
         const std::lock_guard lock(pluginLock());
+        if (vectorPercent != 100) setVectorScale(vectorPercent);
+        const auto ownSize = qScopeGuard([&] {
+            if (vectorPercent != 100) setVectorScale(100);
+        });
         int answer;
         if (source.inMemory)
             answer = narrowFn(source.data.constData(), source.data.size(), SPI_INPUT_MEMORY,
@@ -400,6 +423,13 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
                       QStringLiteral("the plug-in's picture header and pixels do not agree"));
     info.width = info.sourceWidth = answer->width;
     info.height = info.sourceHeight = answer->height;
+    if (vectorPercent != 100 && answer->width > int(pictureInfo.width) && pictureInfo.width > 0 &&
+        pictureInfo.height > 0) {
+        // Placed and named by its own size; its pixels are more.
+        info.fullWidth = info.sourceWidth = int32_t(pictureInfo.width);
+        info.fullHeight = info.sourceHeight = int32_t(pictureInfo.height);
+        info.renderedLarger = true;
+    }
     // The file's own depth where its header says, as the built-in JPEG decoder reports it (8
     // for grey); else the depth of the pixels the plug-in gave.
     const int fileBits = fileBitsPerPixel(header);

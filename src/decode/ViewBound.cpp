@@ -4,7 +4,7 @@
 
 namespace tesuvo::decode {
 
-double ViewBound::neededScale(int width, int height) const {
+double ViewBound::fitScale(int width, int height) const {
     if (fit == Fit::None || width <= 0 || height <= 0 || clientWidth <= 0 || clientHeight <= 0)
         return 1;
     const double w = width, h = height, cw = clientWidth, ch = clientHeight;
@@ -22,7 +22,7 @@ double ViewBound::neededScale(int width, int height) const {
         case Fit::None:
             break;
     }
-    return std::min(scale, 1.0);
+    return scale;
 }
 
 int ViewBound::reductionFor(int width, int height, int limit) const {

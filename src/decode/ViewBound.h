@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 
 namespace tesuvo::decode {
@@ -22,9 +24,13 @@ struct ViewBound {
     int clientWidth = 0, clientHeight = 0;  // device pixels
     Fit fit = Fit::None;
 
-    // The screen pixels per picture pixel the view will need for a picture of this size; at most
-    // 1, since a picture shown at its size or larger needs every pixel it has.
-    double neededScale(int width, int height) const;
+    // The screen pixels per picture pixel the fit will show a picture of this size at (upright
+    // or turned, whichever is larger); 1 without a fit.
+    double fitScale(int width, int height) const;
+    // The same at most 1: a picture shown at its size or larger needs every pixel it has.
+    double neededScale(int width, int height) const {
+        return std::min(fitScale(width, height), 1.0);
+    }
     // How many times smaller (1, 2, 4 or 8, at most `limit`) a picture of this size may be
     // decoded and still cover the client at the fitted zoom.
     int reductionFor(int width, int height, int limit = 8) const;

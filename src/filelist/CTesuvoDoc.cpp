@@ -309,7 +309,8 @@ bool CTesuvoDoc::RequestFullDecode(int ringIndex) {
         const std::unique_lock load(loadLock_, std::try_to_lock);
         if (!load.owns_lock()) return false;
         const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
-        if (!slot.loaded() || !slot.info().decodedForView()) return true;
+        if (!slot.loaded() || !slot.info().decodedForView() || slot.info().renderedLarger)
+            return true;
         // A movie draws its frames larger itself (on this, the GUI thread).
         if (decode::SlotMovie* movie = slot.movie()) {
             movie->ShowAtFullSize();

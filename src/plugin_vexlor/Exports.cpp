@@ -13,6 +13,7 @@
 #include <spi/spi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -35,6 +36,14 @@ int guarded(Body body) {
     }
 }
 
+// The scale the host asked for vector pictures on this thread, in percent.
+thread_local int vectorScale = 100;
+
+// The resolution vector pictures are rendered at: the setting's, times the host's scale.
+int renderDpi() {
+    return int(std::clamp<int64_t>(int64_t(currentSettings().dpi) * vectorScale / 100, 0, 1 << 20));
+}
+
 template <typename Char>
 int pictureInfo(const Char* buf, intptr_t len, unsigned flag, SpiPictureInfo* info) {
     if (!info) return SPI_INTERNAL_ERROR;
@@ -43,7 +52,7 @@ int pictureInfo(const Char* buf, intptr_t len, unsigned flag, SpiPictureInfo* in
         SourceData source;
         int code = source.open(buf, len, flag);
         DecodedPicture picture;
-        const int dpi = currentSettings().dpi;
+        const int dpi = renderDpi();
         if (code == SPI_OK) code = decodePicture(source.bytes(), dpi, picture);
         if (code != SPI_OK) return code;
         describePicture(picture, *info);
@@ -61,7 +70,7 @@ int picture(const Char* buf, intptr_t len, unsigned flag, SpiHandle* hInfo, SpiH
         SourceData source;
         int code = source.open(buf, len, flag);
         if (code != SPI_OK) return code;
-        const int dpi = currentSettings().dpi;
+        const int dpi = renderDpi();
         std::optional<DecodedPicture> remembered = takeRememberedPicture(source.bytes(), dpi);
         DecodedPicture picture;
         if (remembered)
@@ -166,6 +175,10 @@ SPI_EXPORT int GetLastProblem(char* buf, int buflen) {
     std::memcpy(buf, text.data(), length);
     buf[length] = '\0';
     return int(length);
+}
+
+SPI_EXPORT void SetVectorScale(int percent) {
+    vectorScale = std::clamp(percent, 1, 10000);
 }
 
 // Tells Tesuvo that this is its own decoder plug-in.

@@ -41,6 +41,13 @@ TEST(ViewBoundTest, ReductionStillCoversTheClientAtTheFittedZoom) {
             << " picture " << c.width << "x" << c.height;
 }
 
+TEST(ViewBoundTest, TheFitScaleGoesAboveOneForSmallPictures) {
+    EXPECT_DOUBLE_EQ((ViewBound{640, 480, Fit::Whole}).fitScale(40, 20), 16.0);
+    EXPECT_DOUBLE_EQ((ViewBound{640, 480, Fit::Whole}).neededScale(40, 20), 1.0);
+    EXPECT_DOUBLE_EQ((ViewBound{640, 480, Fit::Height}).fitScale(100, 40), 12.0);  // turned
+    EXPECT_DOUBLE_EQ((ViewBound{640, 480, Fit::None}).fitScale(40, 20), 1.0);
+}
+
 class ViewReductionTest : public ::testing::Test {
 protected:
     void SetUp() override { useBuiltInJpegDecoder(); }

@@ -119,6 +119,31 @@ TEST(TileSeams, AOneColourPictureShowsNoLineBetweenTilesWhenMagnified) {
     }
 }
 
+// A vector picture fitted larger than its own size is rendered at the size it is shown: the
+// edge between its halves stays sharp, while it keeps its own size as the user reads it.
+TEST(VectorPictures, AFittedSvgIsRenderedAtTheSizeItIsShown) {
+    const QString path = home() + "/halves-40x20.svg";
+    QFile svg(path);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+        "<rect width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+        "<rect x=\"20\" width=\"20\" height=\"20\" fill=\"#0000ff\"/></svg>");
+    svg.close();
+    Viewer viewer("FitAlways=1\n", QSize(320, 240));
+    const QImage frame = viewer.open(path);
+    int blended = 0;
+    for (int x = 0; x < 320; ++x) {
+        const QRgb colour = rgb(frame.pixel(x, 120));
+        blended += colour != kRed && colour != kBlue;
+    }
+    EXPECT_LE(blended, 2) << "a picture of 40 pixels stretched 8 times blends over 8";
+    const std::lock_guard load(viewer.document().loadLock());
+    const decode::ImageInfo& info = viewer.document().slot(viewer.document().currentSlot()).info();
+    EXPECT_EQ(info.shownWidth(), 40);
+    EXPECT_EQ(info.width, 320);
+}
+
 // A picture whose outermost rows and columns have colours of their own: top red, bottom green,
 // left blue, right yellow, the rest grey.
 constexpr QRgb kGrey = 0x808080;

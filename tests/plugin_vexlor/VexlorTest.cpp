@@ -58,6 +58,7 @@ struct Plugin {
         bind(configurationDlg, "ConfigurationDlg");
         bind(isVexlor, "IsVexlor");
         bind(getLastProblem, "GetLastProblem");
+        bind(setVectorScale, "SetVectorScale");
     }
     ~Plugin() {
         if (handle) dlclose(handle);
@@ -68,7 +69,8 @@ struct Plugin {
     bool complete() const {
         return handle && getPluginInfo && isSupported && isSupportedW && getPictureInfo &&
                getPictureInfoW && getPicture && getPictureW && getPictureRev && getPictureRevW &&
-               getPreview && getPreviewW && configurationDlg && isVexlor && getLastProblem;
+               getPreview && getPreviewW && configurationDlg && isVexlor && getLastProblem &&
+               setVectorScale;
     }
 
     void* handle = nullptr;
@@ -86,6 +88,7 @@ struct Plugin {
     SpiConfigurationDlg configurationDlg = nullptr;
     SpiIsVexlor isVexlor = nullptr;
     SpiGetLastProblem getLastProblem = nullptr;
+    SpiSetVectorScale setVectorScale = nullptr;
 };
 
 // The records of the interface are packed; their fields are copied into plain structs before
@@ -664,6 +667,19 @@ TEST_F(VexlorTest, VectorPicturesFollowTheDpiSetting) {
         EXPECT_EQ(middle[2], c.red) << c.name;
         EXPECT_EQ(middle[1], c.green) << c.name;
     }
+}
+
+TEST_F(VexlorTest, TheHostsVectorScaleEnlargesVectorPicturesOnly) {
+    Plugin& plugin = open();
+    const QString png = convert({"-size", "30x20", "xc:orange"}, "orange.png");
+    plugin.setVectorScale(250);
+    const Bitmap svg = fromMemory(plugin.getPicture, greenSvg(100, 50));
+    ASSERT_EQ(svg.result, SPI_OK);
+    EXPECT_EQ(svg.header.width, 250);
+    EXPECT_EQ(svg.header.height, 125);
+    EXPECT_EQ(fromFile(plugin.getPicture, png).header.width, 30);
+    plugin.setVectorScale(100);
+    EXPECT_EQ(fromMemory(plugin.getPicture, greenSvg(100, 50)).header.width, 100);
 }
 
 TEST_F(VexlorTest, WmfWithoutPlaceableHeaderScalesFromItsOwnSize) {
