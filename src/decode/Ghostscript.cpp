@@ -38,9 +38,21 @@ bool isBitmapFile(const QString& path) {
     return file.read(2) == "BM";
 }
 
-// What the helper wrote on its standard error, on this process's own.
+// Whether the helper's standard error holds a sanitizer's report (a memory error, a leak,
+// undefined behaviour, a data race).
+bool isSanitizerReport(const QByteArray& text) {
+    return text.contains("Sanitizer") || text.contains("runtime error:");
+}
+
+// What the helper wrote on its standard error: a sanitizer's report goes on this process's own,
+// where tests and people look; anything else (Ghostscript writes some complaints straight to
+// it) to the trace.
 void passOnHelperReport(const QByteArray& report) {
     if (report.isEmpty()) return;
+    if (!isSanitizerReport(report)) {
+        platform::trace("ghostscript", QString::fromUtf8(report).trimmed());
+        return;
+    }
     std::fwrite(report.constData(), 1, size_t(report.size()), stderr);
     if (!report.endsWith('\n')) std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -64,9 +76,8 @@ GhostscriptRun RunGhostscript(const QStringList& arguments) {
     }
     platform::trace("ghostscript-start", arguments.join(u' ').right(120));
     QProcess process;
-    // The interpreter's own output comes on standard output and goes to the trace; the helper's
-    // standard error carries only its own failures and, in a sanitizer build, the sanitizer's
-    // reports, which belong on this process's terminal where tests and people look.
+    // The interpreter's output and complaints go to the trace; a sanitizer's report, which comes
+    // on the helper's standard error, to this process's terminal.
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(host, QStringList{settings.ghostscriptLibrary()} + arguments);
     if (!process.waitForStarted(deadline)) {

@@ -359,6 +359,12 @@ TEST_F(Documents, TheHelpersOwnReportReachesThisProcessAndItsStatusTheCaller) {
     EXPECT_EQ(run.output.trimmed(), "GPL Ghostscript chatter");
     EXPECT_NE(terminal.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos);
     EXPECT_EQ(terminal.find("chatter"), std::string::npos) << "the interpreter's talk is traced";
+
+    // Complaints Ghostscript writes straight to standard error stay off the terminal.
+    writeFile(host, "#!/bin/sh\necho '   **** Error: Couldn'\\''t initialise file.' >&2\nexit 0\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(RunGhostscript({"gs", "-q"}).ok);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(Documents, TheRenderArgumentsKeepSafeModeAndFitTheKind) {
