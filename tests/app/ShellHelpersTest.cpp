@@ -1,4 +1,5 @@
 // Temporary folder, language catalogue, recent-file list and the open dialog's filter.
+#include "../support/CoreApplication.h"
 #include "app/LanguageCatalogue.h"
 #include "app/OpenDialogFilter.h"
 #include "app/RecentFileList.h"
@@ -47,12 +48,7 @@ TEST(TemporaryFolder, EmptiesEverythingButFollowsNoLink) {
 
 class LanguageCatalogueTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "app_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
 };
 
 TEST_F(LanguageCatalogueTest, OnlyTheCatalogueOfThisVersionIsUsed) {

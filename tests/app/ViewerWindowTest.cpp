@@ -17,6 +17,19 @@ namespace {
 
 const QString kSamples = QStringLiteral(TESUVO_SOURCE_DIR "/samples/");
 
+// The caption of the viewer's one window once it holds `part` (the last one read when it never
+// does within five seconds).
+QString captionOnceItHolds(ViewerProcess& viewer, const QString& part) {
+    const QStringList windows = viewer.visibleWindows(true);
+    if (windows.size() != 1) return QStringLiteral("(%1 windows)").arg(windows.size());
+    QString caption;
+    for (int i = 0; i < 100 && !caption.contains(part); ++i) {
+        caption = ViewerProcess::run("xdotool", {"getwindowname", windows.front()}).trimmed();
+        QThread::msleep(50);
+    }
+    return caption;
+}
+
 class ViewerWindowTest : public ::testing::Test {
 protected:
     QString home() const { return home_.path(); }
@@ -96,13 +109,7 @@ TEST_F(ViewerWindowTest, CaptionNamesThePageAndTheNextPageIsPreloadedAtIdleTime)
     ASSERT_TRUE(viewer.waitForTrace("shown"));
     // Idle time after the first page decodes the next one.
     ASSERT_TRUE(viewer.waitForTrace("preloaded"));
-    const QStringList windows = viewer.visibleWindows(true);
-    ASSERT_EQ(windows.size(), 1);
-    QString caption;
-    for (int i = 0; i < 100 && !caption.contains("(1/"); ++i) {
-        caption = ViewerProcess::run("xdotool", {"getwindowname", windows.front()}).trimmed();
-        QThread::msleep(50);
-    }
+    const QString caption = captionOnceItHolds(viewer, "(1/");
     // The count is of the viewable entries: the four pictures, not the folder or the archive.
     EXPECT_TRUE(caption.startsWith("01-landscape-with-exif.jpg (1/4) [")) << caption.toStdString();
     EXPECT_TRUE(caption.contains("x24]")) << caption.toStdString();
@@ -117,13 +124,7 @@ TEST_F(ViewerWindowTest, CaptionNamesADocumentPageByItsNumber) {
               0);
     ViewerProcess viewer(options({pdf}));
     ASSERT_TRUE(viewer.waitForTrace("shown"));
-    const QStringList windows = viewer.visibleWindows(true);
-    ASSERT_EQ(windows.size(), 1);
-    QString caption;
-    for (int i = 0; i < 100 && !caption.contains("page 1/3"); ++i) {
-        caption = ViewerProcess::run("xdotool", {"getwindowname", windows.front()}).trimmed();
-        QThread::msleep(50);
-    }
+    const QString caption = captionOnceItHolds(viewer, "page 1/3");
     EXPECT_TRUE(caption.startsWith("three-pages.pdf \u2014 page 1/3 [")) << caption.toStdString();
     viewer.terminate();
     ASSERT_TRUE(viewer.waitForExit());
@@ -135,13 +136,7 @@ TEST_F(ViewerWindowTest, CaptionOfASingleImageShowsItsPlaceOnceTheFolderIsListed
     const QString folder = folderOfThreeJpegs("single");
     ViewerProcess viewer(options({folder + "/1.jpg"}));
     ASSERT_TRUE(viewer.waitForTrace("listed"));
-    const QStringList windows = viewer.visibleWindows(true);
-    ASSERT_EQ(windows.size(), 1);
-    QString caption;
-    for (int i = 0; i < 100 && !caption.contains("(1/3)"); ++i) {
-        caption = ViewerProcess::run("xdotool", {"getwindowname", windows.front()}).trimmed();
-        QThread::msleep(50);
-    }
+    const QString caption = captionOnceItHolds(viewer, "(1/3)");
     EXPECT_TRUE(caption.startsWith("1.jpg (1/3) [")) << caption.toStdString();
     viewer.terminate();
     ASSERT_TRUE(viewer.waitForExit());

@@ -1,5 +1,6 @@
 // Opening with the desktop's handler: xdg-open's failures come back as a reason, its success
 // says nothing. A stand-in xdg-open first on PATH plays the desktop.
+#include "../support/CoreApplication.h"
 #include "../support/TimeScale.h"
 #include "platform/ExternalOpener.h"
 
@@ -17,12 +18,7 @@ namespace {
 
 class ExternalOpener : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "platform_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
     void SetUp() override { savedPath_ = qgetenv("PATH"); }
     void TearDown() override { qputenv("PATH", savedPath_); }
 

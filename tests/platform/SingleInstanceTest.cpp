@@ -1,3 +1,4 @@
+#include "../support/CoreApplication.h"
 #include "../support/TimeScale.h"
 #include "platform/NamedLock.h"
 #include "platform/SingleInstance.h"
@@ -35,12 +36,7 @@ bool waitFor(Condition condition, int timeoutMs = 5000) {
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "platform_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
 };
 
 TEST_F(SingleInstanceTest, OnlyTheFirstHolderOwnsAName) {
