@@ -25,11 +25,12 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
     return *this;
 }
 
-bool DynamicLibrary::open(const QString& pathOrSoname) {
+bool DynamicLibrary::open(const QString& pathOrSoname, Unload unload) {
     close();
     path_ = pathOrSoname;
     error_.clear();
-    handle_ = dlopen(pathOrSoname.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
+    const int keep = unload == Unload::Never ? RTLD_NODELETE : 0;
+    handle_ = dlopen(pathOrSoname.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL | keep);
     if (!handle_) {
         const char* message = dlerror();
         error_ = QString::fromUtf8(message ? message : "cannot open library");

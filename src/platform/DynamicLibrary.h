@@ -14,9 +14,12 @@ public:
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
+    // Whether closing unloads the object, or it stays mapped until the process ends (for a
+    // library whose own dependencies must not come and go, as thread checkers require).
+    enum class Unload { OnClose, Never };
     // Opens a path, or a bare soname through the loader's search path. Symbols are bound at once
     // and kept local, so two plug-ins exporting the same names do not see each other.
-    bool open(const QString& pathOrSoname);
+    bool open(const QString& pathOrSoname, Unload unload = Unload::OnClose);
     void close();
 
     bool isOpen() const { return handle_ != nullptr; }

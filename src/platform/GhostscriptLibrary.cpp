@@ -29,7 +29,9 @@ int takeOutput(void* handle, const char* text, int length) {
 
 bool GhostscriptLibrary::load(const QString& path) {
     const QString name = path.isEmpty() ? QStringLiteral("libgs.so.10") : path;
-    if (!library_.open(name)) {
+    // Ghostscript's own libraries (fontconfig among them) stay for the process's life: it runs
+    // one interpreter and ends, and a thread checker stops a process that unloads them.
+    if (!library_.open(name, DynamicLibrary::Unload::Never)) {
         error_ = QStringLiteral("cannot load %1: %2").arg(name, library_.errorString());
         return false;
     }

@@ -118,6 +118,9 @@ TEST_F(ViewerWindowTest, CaptionNamesThePageAndTheNextPageIsPreloadedAtIdleTime)
 }
 
 TEST_F(ViewerWindowTest, CaptionNamesADocumentPageByItsNumber) {
+#ifdef TESUVO_THREAD_SANITIZED_BUILD
+    GTEST_SKIP() << "the thread sanitizer stops a program that starts the Ghostscript helper";
+#endif
     const QString pdf = home() + "/three-pages.pdf";
     ASSERT_EQ(QProcess::execute("gs", {"-q", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, "-c",
                                        "showpage showpage showpage"}),
@@ -201,6 +204,9 @@ TEST_F(ViewerWindowTest, AFileThatCannotBeShownSaysWhyAndTheMovesGoOnFromIt) {
 }
 
 TEST_F(ViewerWindowTest, ADocumentGhostscriptCannotOpenIsToldAfterOneRun) {
+#ifdef TESUVO_THREAD_SANITIZED_BUILD
+    GTEST_SKIP() << "the thread sanitizer stops a program that starts the Ghostscript helper";
+#endif
     // A file that only starts like a PDF: one count run says it is damaged, and no page of a
     // fallback count is tried.
     const QString folder = folderOfThreeJpegs("document");
