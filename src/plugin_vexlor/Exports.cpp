@@ -168,7 +168,7 @@ SPI_EXPORT int ConfigurationDlg(void* parent, int fnc) {
 // length written, 0 when there is nothing to tell.
 SPI_EXPORT int GetLastProblem(char* buf, int buflen) {
     if (!buf || buflen <= 0) return 0;
-    const std::string& text = problem();
+    const std::string_view text = problem();
     size_t length = std::min(text.size(), size_t(buflen - 1));
     // A cut never splits a UTF-8 sequence.
     while (length > 0 && length < text.size() && (uint8_t(text[length]) & 0xC0) == 0x80) --length;

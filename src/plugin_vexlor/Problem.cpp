@@ -2,12 +2,19 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace vexlor {
 namespace {
 
-thread_local std::string lastProblem;
+// Plain bytes rather than a string: a thread-local with a destructor in a plug-in that the host
+// unloads would leave the destructor behind in the threads that used it.
+constexpr std::size_t kProblemBytes = 512;
+thread_local char lastProblem[kProblemBytes];
+thread_local std::size_t lastProblemLength = 0;
 
 void keepLibraryMessage(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
     if (!message) return;
@@ -26,15 +33,20 @@ LibraryMessageHandler handler;
 }  // namespace
 
 void clearProblem() {
-    lastProblem.clear();
+    lastProblemLength = 0;
 }
 
-void setProblem(std::string text) {
-    if (lastProblem.empty()) lastProblem = std::move(text);
+void setProblem(const std::string& text) {
+    if (lastProblemLength > 0) return;
+    std::size_t length = std::min(text.size(), kProblemBytes);
+    // A cut never splits a UTF-8 sequence.
+    while (length > 0 && length < text.size() && (uint8_t(text[length]) & 0xC0) == 0x80) --length;
+    std::memcpy(lastProblem, text.data(), length);
+    lastProblemLength = length;
 }
 
-const std::string& problem() {
-    return lastProblem;
+std::string_view problem() {
+    return {lastProblem, lastProblemLength};
 }
 
 void catchLibraryMessages() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vexlor {
 
@@ -9,8 +10,9 @@ namespace vexlor {
 // a clean slate.
 void clearProblem();
 // The first problem set since the slate was cleaned is kept: it is the cause, later ones follow.
-void setProblem(std::string text);
-const std::string& problem();
+void setProblem(const std::string& text);
+// At most 512 bytes of it, cut between characters.
+std::string_view problem();
 
 // GdkPixbuf's warnings and critical messages become the problem rather than lines on the
 // host's terminal. Installed once; later calls do nothing.
