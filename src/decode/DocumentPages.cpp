@@ -64,10 +64,11 @@ int documentPageNumber(const filelist::FileListEntry& member) {
 }
 
 bool isDocumentPage(const filelist::FileListEntry& entry) {
-    return entry.isArchiveMember() &&
-           isDocumentExtension(filelist::FileListEntry::extensionOf(entry.archive)) &&
-           entry.name.startsWith(entry.archive) && documentPageNumber(entry) > 0 &&
-           entry.name == documentPageName(entry.archive, documentPageNumber(entry));
+    // The document's name, five digits, ".bmp": nothing more is needed to tell a page.
+    return entry.isArchiveMember() && entry.name.size() == entry.archive.size() + 9 &&
+           entry.name.startsWith(entry.archive) && entry.name.endsWith(u".bmp") &&
+           documentPageNumber(entry) > 0 &&
+           isDocumentExtension(filelist::FileListEntry::extensionOf(entry.archive));
 }
 
 QString shownName(const filelist::FileListEntry& entry, int pageCount) {

@@ -58,6 +58,21 @@ void passOnHelperReport(const QByteArray& report) {
     std::fflush(stderr);
 }
 
+// Why Ghostscript could not count a document's pages, from what it printed: "the document needs
+// a password", "the document is damaged (...)", ...
+QString documentProblemOf(const QByteArray& output) {
+    const QString text = QString::fromUtf8(output);
+    if (text.contains(QStringLiteral("requires a password"), Qt::CaseInsensitive))
+        return QStringLiteral("the document needs a password");
+    for (const QString& line : text.split(u'\n')) {
+        const qsizetype error = line.indexOf(QStringLiteral("Error:"));
+        if (error >= 0)
+            return QStringLiteral("the document is damaged (Ghostscript: %1)")
+                .arg(line.mid(error + 6).trimmed());
+    }
+    return QStringLiteral("the document has no pages Ghostscript can read");
+}
+
 }  // namespace
 
 GhostscriptRun RunGhostscript(const QStringList& arguments) {
@@ -141,19 +156,6 @@ QStringList pageRenderArguments(const QString& documentPath, const QString& exte
               << QStringLiteral("-c") << QStringLiteral("3000000")
               << QStringLiteral("setvmthreshold") << QStringLiteral("-f") << documentPath;
     return arguments;
-}
-
-QString documentProblemOf(const QByteArray& output) {
-    const QString text = QString::fromUtf8(output);
-    if (text.contains(QStringLiteral("requires a password"), Qt::CaseInsensitive))
-        return QStringLiteral("the document needs a password");
-    for (const QString& line : text.split(u'\n')) {
-        const qsizetype error = line.indexOf(QStringLiteral("Error:"));
-        if (error >= 0)
-            return QStringLiteral("the document is damaged (Ghostscript: %1)")
-                .arg(line.mid(error + 6).trimmed());
-    }
-    return QStringLiteral("the document has no pages Ghostscript can read");
 }
 
 int CountPagesWithGhostscript(const QString& path, QString* problem) {

@@ -38,10 +38,6 @@ QStringList pageRenderArguments(const QString& documentPath, const QString& exte
 // the reason in `problem`.
 int CountPagesWithGhostscript(const QString& path, QString* problem = nullptr);
 
-// Why Ghostscript could not count a document's pages, from what it printed and the count it
-// gave (0 when none): "the document needs a password", "the document is damaged (...)", ...
-QString documentProblemOf(const QByteArray& output);
-
 // The page members of a document; none when it has no page that can be shown, with the reason
 // in `problem`.
 std::vector<filelist::FileListEntry> ListDocumentPages(const QString& path,

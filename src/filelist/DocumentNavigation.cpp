@@ -2,7 +2,6 @@
 // switching to a list the folder search found, pre-loading the next page, and the caption.
 #include "filelist/CTesuvoDoc.h"
 
-#include "decode/DecoderTables.h"
 #include "decode/DocumentPages.h"
 #include "platform/Trace.h"
 
@@ -17,11 +16,6 @@ namespace {
 
 bool isWide(const decode::SPIHandler& slot) {
     return slot.info().shownWidth() > slot.info().shownHeight();
-}
-
-bool isDocumentPage(const FileListEntry& entry) {
-    return entry.isArchiveMember() &&
-           decode::isDocumentExtension(FileListEntry::extensionOf(entry.archive));
 }
 
 bool holdsMovie(const decode::SPIHandler& slot) {
@@ -45,7 +39,7 @@ bool CTesuvoDoc::fillSlot(int ring, int& position, bool forward) {
             return true;
         if (FileListSettings::process().decodable(entry) && decodeIntoSlot(ring, entry, position))
             return true;
-        if (isDocumentPage(entry) && ++documentFailures >= kDocumentPagesTried) break;
+        if (decode::isDocumentPage(entry) && ++documentFailures >= kDocumentPagesTried) break;
         position = list_->Step(forward ? 1 : -1, position);
     } while (position != start);
     slot.Reset();
