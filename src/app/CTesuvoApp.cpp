@@ -8,6 +8,7 @@
 #include "app/SleepThreadUtil.h"
 #include "app/StartupDecision.h"
 #include "app/TemporaryFolder.h"
+#include "decode/Ghostscript.h"
 #include "decode/SusieHost.h"
 #include "display/WaitCursor.h"
 #include "filelist/FileListSettings.h"
@@ -276,6 +277,10 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     frame_->view().OnInitialUpdate();
     frame_->view().setScreenSaverMode(asScreenSaver);
     document_.setSettingsStore(&store_);
+    // The GUI thread never waits for Ghostscript: documents are listed and their pages rendered
+    // on the document's prefetch thread.
+    decode::MarkInteractiveThread();
+    document_.setRendersDocumentsAhead(true);
     document_.onOpened = [this](const QString& opened) {
         recentFiles_.add(opened);
         openedSinceShown_ = true;

@@ -1,5 +1,7 @@
 #include "decode/DecodeSettings.h"
 
+#include "decode/DocumentCache.h"
+
 namespace tesuvo::decode {
 
 DecodeSettings& DecodeSettings::process() {
@@ -18,9 +20,13 @@ QString DecodeSettings::temporaryFolder() const {
 }
 
 void DecodeSettings::setGhostscript(const QString& library, const QString& host) {
-    const std::lock_guard lock(folderMutex_);
-    ghostscriptLibrary_ = library;
-    ghostscriptHost_ = host;
+    {
+        const std::lock_guard lock(folderMutex_);
+        ghostscriptLibrary_ = library;
+        ghostscriptHost_ = host;
+    }
+    // What another Ghostscript answered does not hold for this one.
+    DocumentCache::process().clear();
 }
 
 QString DecodeSettings::ghostscriptLibrary() const {

@@ -2,10 +2,44 @@
 
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
+#include "decode/DocumentCache.h"
+#include "decode/DocumentPages.h"
 #include "decode/MemberExtraction.h"
 #include "decode/ZipArchive.h"
 
 namespace tesuvo::decode {
+
+namespace {
+
+// A document page: thumbnails are rendered each time; pages for the view are kept, so that the
+// GUI thread takes them from the cache once the prefetch thread rendered them, and a page shown
+// again needs no second run.
+bool documentPage(const filelist::FileListEntry& entry, QByteArray& data, bool lowResolution) {
+    const DecoderHooks& hooks = DecoderHooks::process();
+    if (!hooks.renderDocumentPage) return false;
+    if (lowResolution) return hooks.renderDocumentPage(entry, data, true);
+    DocumentCache& cache = DocumentCache::process();
+    const QString document = entry.archivePath();
+    const int number = documentPageNumber(entry);
+    const int dpi = DecodeSettings::process().ghostscriptDpi;
+    if (std::optional<QByteArray> kept = cache.page(document, number, dpi)) {
+        data = *std::move(kept);
+        return !data.isEmpty();
+    }
+    if (!hooks.renderDocumentPage(entry, data, false)) data.clear();
+    cache.storePage(document, number, dpi, data);
+    return !data.isEmpty();
+}
+
+}  // namespace
+
+std::optional<bool> DocumentPageReady(const filelist::FileListEntry& page) {
+    if (!DecodeSettings::process().respectGhostscript) return false;
+    const std::optional<QByteArray> bitmap = DocumentCache::process().page(
+        page.archivePath(), documentPageNumber(page), DecodeSettings::process().ghostscriptDpi);
+    if (!bitmap) return std::nullopt;
+    return !bitmap->isEmpty();
+}
 
 bool PrepareDecodeSource(const filelist::FileListEntry& entry, DecodeSource& source,
                          bool lowResolution) {
@@ -29,8 +63,7 @@ bool PrepareDecodeSource(const filelist::FileListEntry& entry, DecodeSource& sou
             ok = true;
         }
     } else if (isDocumentExtension(archiveExt) && DecodeSettings::process().respectGhostscript) {
-        ok =
-            hooks.renderDocumentPage && hooks.renderDocumentPage(entry, source.data, lowResolution);
+        ok = documentPage(entry, source.data, lowResolution);
     } else {
         ok = hooks.extractWithPlugins && hooks.extractWithPlugins(entry, source.data);
     }

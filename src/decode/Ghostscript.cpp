@@ -1,6 +1,7 @@
 #include "decode/Ghostscript.h"
 
 #include "decode/DecodeSettings.h"
+#include "decode/DocumentCache.h"
 #include "decode/DocumentPages.h"
 #include "platform/Trace.h"
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -21,6 +23,12 @@ namespace {
 
 // A bitmap file header and an information header: the least a rendered page holds.
 constexpr qint64 kBitmapHeaderBytes = 14 + 40;
+
+// Set on the thread that must never wait for Ghostscript (the GUI thread).
+thread_local bool interactiveThread = false;
+
+// Raised by AbortGhostscriptRuns: every run started before it ends at once.
+std::atomic<uint64_t> abortGeneration{0};
 
 std::timed_mutex& ghostscriptLock() {
     static std::timed_mutex lock;
@@ -84,7 +92,23 @@ GhostscriptRun RunGhostscript(const QStringList& arguments) {
         run.error = QStringLiteral("Ghostscript is busy with another document");
         return run;
     }
+    const uint64_t generation = abortGeneration.load();
+    bool aborted = false;
+    const auto waitForRun = [generation](QProcess& process, int deadline, bool& stopped) {
+        // In short steps, so that a run can be stopped (the program ends) without its deadline.
+        constexpr int kStepMs = 50;
+        for (int waited = 0; waited < deadline; waited += kStepMs) {
+            if (process.waitForFinished(std::min(kStepMs, deadline - waited))) return true;
+            if (abortGeneration.load() != generation) {
+                stopped = true;
+                return false;
+            }
+        }
+        return false;
+    };
     const QString host = settings.ghostscriptHost();
+    if (interactiveThread)
+        platform::trace("ghostscript-on-gui-thread", arguments.join(u' ').right(80));
     if (host.isEmpty() || !QFileInfo(host).isExecutable()) {
         run.error = QStringLiteral("the Ghostscript host %1 is missing").arg(host);
         return run;
@@ -100,12 +124,14 @@ GhostscriptRun RunGhostscript(const QStringList& arguments) {
         return run;
     }
     process.closeWriteChannel();
-    if (!process.waitForFinished(deadline)) {
+    if (!waitForRun(process, deadline, aborted)) {
         process.kill();
         process.waitForFinished(2000);
         run.output = process.readAllStandardOutput();
         passOnHelperReport(process.readAllStandardError());
-        run.error = QStringLiteral("Ghostscript did not finish within %1 ms").arg(deadline);
+        run.error = aborted
+                        ? QStringLiteral("the Ghostscript run was stopped")
+                        : QStringLiteral("Ghostscript did not finish within %1 ms").arg(deadline);
         platform::trace("ghostscript", run.error);
         return run;
     }
@@ -187,10 +213,18 @@ int CountPagesWithGhostscript(const QString& path, QString* problem) {
 }
 
 std::vector<filelist::FileListEntry> ListDocumentPages(const QString& path, QString* problem) {
+    DocumentCache& cache = DocumentCache::process();
+    if (const std::optional<DocumentCache::Count> known = cache.count(path)) {
+        if (known->pages == 0 && problem) *problem = known->problem;
+        return documentPages(path, known->pages);
+    }
     const DecodeSettings& settings = DecodeSettings::process();
     QString why;
-    const auto askGhostscript = [&why](const QString& document) {
-        return CountPagesWithGhostscript(document, &why);
+    bool unanswered = false;  // Ghostscript could not be asked: the count is a guess
+    const auto askGhostscript = [&why, &unanswered](const QString& document) {
+        const int count = CountPagesWithGhostscript(document, &why);
+        unanswered = count == 0;
+        return count;
     };
     int count = 0;
     if (!CountPages(path, filelist::FileListEntry::extensionOf(path),
@@ -199,7 +233,16 @@ std::vector<filelist::FileListEntry> ListDocumentPages(const QString& path, QStr
         return {};
     }
     if (count == 0 && problem) *problem = why;
+    if (!unanswered) cache.storeCount(path, {count, count == 0 ? why : QString()});
     return documentPages(path, count);
+}
+
+void MarkInteractiveThread() {
+    interactiveThread = true;
+}
+
+void AbortGhostscriptRuns() {
+    ++abortGeneration;
 }
 
 bool RenderPage(const filelist::FileListEntry& page, const QString& outputPath,

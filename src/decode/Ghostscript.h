@@ -43,6 +43,12 @@ int CountPagesWithGhostscript(const QString& path, QString* problem = nullptr);
 std::vector<filelist::FileListEntry> ListDocumentPages(const QString& path,
                                                        QString* problem = nullptr);
 
+// This thread must never wait for Ghostscript (the GUI thread): a run started on it is traced as
+// "ghostscript-on-gui-thread", so that tests can tell.
+void MarkInteractiveThread();
+// Ends every run under way at once (the program is ending); later runs are not affected.
+void AbortGhostscriptRuns();
+
 // Renders the page a member names into a BMP file at `outputPath`; a failed render leaves no
 // file. Success needs a bitmap, not only Ghostscript's word.
 bool RenderPage(const filelist::FileListEntry& page, const QString& outputPath, bool lowResolution);

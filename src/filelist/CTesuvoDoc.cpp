@@ -50,6 +50,7 @@ void CTesuvoDoc::SetDisplayReady() {
 }
 
 bool CTesuvoDoc::OpenPath(const QString& path, bool show) {
+    if (openDocumentLater(path, show, {})) return true;
     // Every failure is told here, once; callers only look at the result.
     try {
         if (openPathUnguarded(path, show)) return true;
@@ -76,6 +77,8 @@ void CTesuvoDoc::resetRing() {
 
 bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
     preloadDone_ = false;
+    // A document or page asked for earlier is no longer wanted.
+    prefetch_.drop();
     // A solid archive being unpacked for the old list is no longer wanted.
     decode::AbortSolidExtraction();
     const std::lock_guard load(loadLock_);
@@ -125,6 +128,11 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
             old->container().folder + old->container().name == longPath) {
             list_ = std::move(old);
             list_->setBuilding(false);
+        } else if (adopted_ && adopted_->path == longPath) {
+            // Listed on the prefetch thread.
+            if (!adopted_->list) throw FileListError(adopted_->error.toStdString());
+            list_ = std::move(adopted_->list);
+            ++listGeneration_;
         } else {
             CreateArchiveList(longPath);
         }

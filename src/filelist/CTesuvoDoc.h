@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decode/SPIHandler.h"
+#include "filelist/DocumentPrefetch.h"
 #include "filelist/EarlyDecode.h"
 #include "filelist/FileListEntry.h"
 #include "filelist/FileListUtil.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tesuvo::filelist {
@@ -29,7 +31,9 @@ namespace tesuvo::filelist {
 //
 // Threads: the GUI thread opens, sorts and reloads; the list worker builds the list of a single
 // image's folder; a path given before the display exists is decoded early on a thread of its
-// own; a picture decoded smaller for the view is decoded in full on the full-decode worker.
+// own; a picture decoded smaller for the view is decoded in full on the full-decode worker; with
+// documents rendered ahead, Ghostscript lists documents and renders their pages on the prefetch
+// thread, never on the GUI thread.
 // Locks, always in this order: loadLock (guards the ring of slots), then listLock (guards the
 // pointer to the current list); list rebuilds also take GlobalListLock. boundLock guards the view
 // bound and is taken alone.
@@ -48,7 +52,24 @@ public:
     // made. Before the display is ready the path is remembered and opened by SetDisplayReady.
     // A failure (a missing path, an error raised while listing) is reported once, through onError,
     // as the path followed by string 146; callers only look at the result.
+    // With documents rendered ahead, a document that is not the current list is listed (and its
+    // first page rendered) on the prefetch thread: OpenPath then answers true at once and opens
+    // it when that is done, unless another open or move came first.
     bool OpenPath(const QString& path, bool show = true);
+    // GUI thread. Documents are listed and their pages rendered on the prefetch thread before
+    // the GUI thread opens or shows them (the viewer); without it (tools, tests) everything
+    // happens in the call.
+    void setRendersDocumentsAhead(bool on) { rendersAhead_ = on; }
+    // When the page from `position` of `list` (the current list or one about to become it) needs
+    // document pages that neither a slot nor the document cache holds: renders them on the
+    // prefetch thread, runs `then` on the GUI thread afterwards, and answers true. Takes the
+    // load and list locks.
+    bool renderPagesFirst(const FileListUtil& list, bool forward, int position,
+                          std::function<void()> then);
+    // Continuations asked for so far will not run (their page is no longer wanted).
+    void dropDeferredWork() { prefetch_.drop(); }
+    // The prefetch thread has work waiting or running.
+    bool rendersAhead() const { return prefetch_.busy(); }
     void SetDisplayReady();
     bool isDisplayReady() const { return displayReady_; }
 
@@ -210,6 +231,33 @@ public:
     std::function<void(int ringIndex)> onFullDecoded;
 
 private:
+    // A document listed on the prefetch thread, waiting for the GUI thread to install it.
+    struct DocumentListing {
+        QString path;
+        std::unique_ptr<FileListUtil> list;
+        QString error;  // what listing raised
+    };
+    // The entries a page from a position may need, in the order the page fills them, with
+    // whether a slot holds each one.
+    struct PageWindow {
+        std::vector<FileListEntry> entries;
+        std::vector<bool> held;
+        int needed = 0;
+    };
+    // Each page of a document is a Ghostscript run: when a few pages in a row do not render,
+    // the rest of the document will not either, and trying them all would take minutes.
+    static constexpr int kDocumentPagesTried = 3;
+    static PageWindow pageWindow(const FileListUtil& list, bool forward, int position, int needed,
+                                 const std::function<bool(int)>& held);
+    // Walks the window as the page fills: true once it is settled (enough pages render, or
+    // enough fail), false as soon as `probe` cannot tell without Ghostscript.
+    static bool settlePage(const PageWindow& window,
+                           const std::function<std::optional<bool>(const FileListEntry&)>& probe);
+    // A document opened on the GUI thread: listed on the prefetch thread first (see OpenPath),
+    // then opened and `then` run. True when the open was put off.
+    bool openDocumentLater(const QString& path, bool show, std::function<void()> then);
+    // The current list is that of this archive, document or library file (an absolute path).
+    bool listsFile(const QString& path);
     bool openPathUnguarded(const QString& path, bool show);
     void resetRing();
     void refindSlotPositions();
@@ -258,6 +306,8 @@ private:
     std::atomic<bool> preloadDone_{false};
     std::atomic<bool> pageAwaitingScreen_{false};
     bool displayReady_ = false;
+    bool rendersAhead_ = false;
+    std::shared_ptr<DocumentListing> adopted_;  // the listing being installed (GUI thread)
     QString pendingPath_;
     bool pendingShow_ = true;
     std::unique_ptr<EarlyDecode> early_;  // the pending path's picture, decoding (load lock)
@@ -265,6 +315,8 @@ private:
     decode::ViewBound viewBound_;  // guarded by boundLock_
     FullDecode fullDecode_;
     platform::SettingsStore* store_ = nullptr;
+    // Last among the members: destroyed first, so that no continuation outlives the rest.
+    DocumentPrefetch prefetch_;
 };
 
 }  // namespace tesuvo::filelist

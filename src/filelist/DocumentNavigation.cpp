@@ -28,9 +28,6 @@ bool holdsMovie(const decode::SPIHandler& slot) {
 bool CTesuvoDoc::fillSlot(int ring, int& position, bool forward) {
     decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
     const int start = position;
-    // Each page of a document is a Ghostscript run: when a few pages in a row do not render,
-    // the rest of the document will not either, and trying them all would take minutes.
-    constexpr int kDocumentPagesTried = 3;
     int documentFailures = 0;
     do {
         const FileListEntry& entry = list_->at(position);
@@ -49,6 +46,8 @@ bool CTesuvoDoc::fillSlot(int ring, int& position, bool forward) {
 
 bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
     preloadDone_ = false;
+    // A page asked for earlier is no longer wanted.
+    prefetch_.drop();
     const std::lock_guard load(loadLock_);
     const std::lock_guard listGuard(listLock_);
     if (!list_) {
@@ -158,6 +157,17 @@ bool CTesuvoDoc::OpenHistoryEntry(History::Which which, int position) {
             onError(entry->displayPath() +
                     QCoreApplication::translate("CTesuvoDoc", " does not exist."));
         return false;
+    }
+    // A document is listed, and the page rendered, on the prefetch thread first; this runs again
+    // once they are ready.
+    const auto again = [this, which, position] { OpenHistoryEntry(which, position); };
+    if (openDocumentLater(container, false, again)) return true;
+    {
+        // Asked before OpenPath, which empties the page on screen.
+        const std::lock_guard load(loadLock_);
+        if (listsFile(QFileInfo(container).absoluteFilePath()) &&
+            renderPagesFirst(*list_, true, list_->IndexOf(*entry), again))
+            return true;
     }
     if (!OpenPath(container, false)) return forget();
     bool shown = false;

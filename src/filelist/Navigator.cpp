@@ -245,10 +245,8 @@ Navigator::Outcome Navigator::moveLocked(bool forward, int cursor, bool ignoreEn
     }
     if (cursor < 0) return {};
     playSlideSound(left ? &*left : nullptr);
-    Outcome outcome = showFrom(forward, cursor, ignoreEnd);
     change.transition = !transitionsOff_;
-    outcome.change = change;
-    return outcome;
+    return showFrom(forward, cursor, ignoreEnd, change);
 }
 
 void Navigator::playSlideSound(const FileListEntry* reference) {
@@ -268,14 +266,47 @@ Navigator::Outcome Navigator::switchToFound(bool forward, bool folderCommand,
         if (!viewable.empty()) position = viewable.front();
         forward = true;
     }
-    const QString path = found.list->at(position).displayPath();
-    if (!document_.SwitchToList(forward, std::move(found.list), position))
+    // A document's pages are rendered on the prefetch thread first; the switch follows then.
+    auto list = std::make_shared<std::unique_ptr<FileListUtil>>(std::move(found.list));
+    const auto later = [this, forward, list, position] {
+        Outcome outcome;
+        {
+            const std::lock_guard load(document_.loadLock());
+            outcome = switchNow(forward, std::move(*list), position);
+        }
+        finish(outcome);
+    };
+    if (document_.renderPagesFirst(**list, forward, position, later)) return {true, false, {}, {}};
+    return switchNow(forward, std::move(*list), position);
+}
+
+Navigator::Outcome Navigator::switchNow(bool forward, std::unique_ptr<FileListUtil> list,
+                                        int position) {
+    if (!list) return {};
+    const QString path = list->at(position).displayPath();
+    if (!document_.SwitchToList(forward, std::move(list), position))
         return {false, false, path + platform::loadString(146), {}};
     cursor_ = document_.firstShownPosition();
     return {true, true, {}, {}};
 }
 
-Navigator::Outcome Navigator::showFrom(bool forward, int cursor, bool ignoreEnd) {
+Navigator::Outcome Navigator::showFrom(bool forward, int cursor, bool ignoreEnd,
+                                       const PageChange& change) {
+    // Pages of a document that need Ghostscript are rendered on the prefetch thread first: the
+    // move counts as made, and the page changes once they are ready (unless another move or open
+    // came first).
+    const auto later = [this, forward, cursor, ignoreEnd, change] {
+        Outcome outcome;
+        {
+            const std::lock_guard load(document_.loadLock());
+            const BuildingMark building(document_);
+            outcome = showFrom(forward, cursor, ignoreEnd, change);
+        }
+        finish(outcome);
+    };
+    if (const FileListUtil* list = document_.list();
+        list && document_.renderPagesFirst(*list, forward, cursor, later))
+        return {true, false, {}, change};
     bool shown = false;
     try {
         const Busy busy(ui_);
@@ -285,7 +316,7 @@ Navigator::Outcome Navigator::showFrom(bool forward, int cursor, bool ignoreEnd)
     }
     if (!shown) return {};  // the old page stays
     cursor_ = document_.firstShownPosition();
-    return {true, true, {}, {}};
+    return {true, true, {}, change};
 }
 
 void Navigator::GotoParent() {

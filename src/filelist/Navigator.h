@@ -75,6 +75,11 @@ public:
 class Navigator {
 public:
     Navigator(CTesuvoDoc& document, const platform::SettingsSnapshot& settings, NavigatorUi& ui);
+    // A move whose pages are still being rendered ends here: its continuation would reach a
+    // navigator that is gone.
+    ~Navigator() { document_.dropDeferredWork(); }
+    Navigator(const Navigator&) = delete;
+    Navigator& operator=(const Navigator&) = delete;
 
     // The next or previous page, or folder. False when nothing moved.
     bool MovePage(bool forward, StepKind kind, bool mouseTrigger = false);
@@ -116,7 +121,8 @@ private:
     // The part of a move that runs under the load lock (and lets go of it while asking).
     Outcome moveLocked(bool forward, int cursor, bool ignoreEnd, StepKind kind);
     Outcome switchToFound(bool forward, bool folderCommand, FolderSearchResult found);
-    Outcome showFrom(bool forward, int cursor, bool ignoreEnd);
+    Outcome switchNow(bool forward, std::unique_ptr<FileListUtil> list, int position);
+    Outcome showFrom(bool forward, int cursor, bool ignoreEnd, const PageChange& change);
     // The sound of a move that leaves the page: the reference entry's own, else
     // SlideSEWaveFilePath.
     void playSlideSound(const FileListEntry* reference);

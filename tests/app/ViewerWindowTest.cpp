@@ -117,7 +117,7 @@ TEST_F(ViewerWindowTest, CaptionNamesThePageAndTheNextPageIsPreloadedAtIdleTime)
     ASSERT_TRUE(viewer.waitForExit());
 }
 
-TEST_F(ViewerWindowTest, CaptionNamesADocumentPageByItsNumber) {
+TEST_F(ViewerWindowTest, ADocumentPageIsNamedByItsNumberAndRenderedOffTheGuiThread) {
 #ifdef TESUVO_THREAD_SANITIZED_BUILD
     GTEST_SKIP() << "the thread sanitizer stops a program that starts the Ghostscript helper";
 #endif
@@ -129,6 +129,19 @@ TEST_F(ViewerWindowTest, CaptionNamesADocumentPageByItsNumber) {
     ASSERT_TRUE(viewer.waitForTrace("shown"));
     const QString caption = captionOnceItHolds(viewer, "page 1/3");
     EXPECT_TRUE(caption.startsWith("three-pages.pdf \u2014 page 1/3 [")) << caption.toStdString();
+    // The window never waits for Ghostscript: the document is listed and its pages rendered on
+    // the prefetch thread, also for the moves.
+    for (const auto& [key, page] :
+         {std::pair{"space", "00002"}, {"space", "00003"}, {"BackSpace", "00002"}}) {
+        viewer.pressKey(key);
+        const std::optional<QString> shown = viewer.waitForTrace("shown");
+        ASSERT_TRUE(shown.has_value()) << key;
+        EXPECT_TRUE(shown->endsWith(QString("three-pages.pdf%1.bmp]").arg(page)))
+            << shown->toStdString();
+    }
+    EXPECT_EQ(viewer.traceCount("document-listing"), 1);
+    EXPECT_GE(viewer.traceCount("ghostscript-start"), 3);
+    EXPECT_EQ(viewer.traceCount("ghostscript-on-gui-thread"), 0);
     viewer.terminate();
     ASSERT_TRUE(viewer.waitForExit());
 }
@@ -220,6 +233,7 @@ TEST_F(ViewerWindowTest, ADocumentGhostscriptCannotOpenIsToldAfterOneRun) {
     ASSERT_TRUE(why.has_value());
     EXPECT_TRUE(why->contains("header-only.pdf: the document is damaged")) << why->toStdString();
     EXPECT_EQ(viewer.traceCount("ghostscript-start"), 1);
+    EXPECT_EQ(viewer.traceCount("ghostscript-on-gui-thread"), 0);
     viewer.pressKey("BackSpace");  // the document is listed after the pictures
     const std::optional<QString> shown = viewer.waitForTrace("shown");
     ASSERT_TRUE(shown.has_value());
