@@ -6,6 +6,7 @@
 #include "decode/SusieHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace tesuvo::decode {
@@ -126,6 +127,17 @@ const QStringList& documentExtensions() {
 
 bool isDocumentExtension(const QString& extension) {
     return documentExtensions().contains(extension);
+}
+
+bool isVectorExtension(const QString& extension) {
+    const QString ext = extension.toLower();
+    return ext == u"svg" || ext == u"svgz" || ext == u"wmf" || ext == u"emf";
+}
+
+double vectorScaleFor(int width, int height, double wanted) {
+    if (width <= 0 || height <= 0 || !(wanted > 1)) return 1;
+    const double pixelBound = std::sqrt(kMaxVectorPixels / (double(width) * height));
+    return std::max(1.0, std::min({wanted, kMaxVectorScale, pixelBound}));
 }
 
 bool IsMovieEntry(const filelist::FileListEntry& entry, bool checkAnimation) {

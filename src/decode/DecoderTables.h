@@ -100,6 +100,14 @@ bool IsMovieSource(const struct DecodeSource& source);
 // The extensions of documents whose pages Ghostscript renders.
 const QStringList& documentExtensions();
 bool isDocumentExtension(const QString& extension);
+// Vector pictures, which a plug-in can render at any size: "svg", "svgz", "wmf", "emf".
+bool isVectorExtension(const QString& extension);
+// A vector picture is rendered at most this many times its own size for the view, and into at
+// most this many pixels.
+constexpr double kMaxVectorScale = 16;
+constexpr double kMaxVectorPixels = 48.0 * 1024 * 1024;
+// The scale a vector picture of this size is rendered at to be shown `wanted` times its size.
+double vectorScaleFor(int width, int height, double wanted);
 
 // Inserts every archive decoder's extensions, then "zip" and "cbz".
 void CollectArchiveExtensions(ExtensionSet& set);

@@ -28,6 +28,9 @@ struct DecodeSource {
     // The view the picture is decoded for; a decoder may decode it smaller to fit (never for a
     // thumbnail). Empty: in full.
     ViewBound view;
+    // A vector picture's scale, asked for by a zoom past what the view bound gives; 0: the view
+    // bound's.
+    double vectorScale = 0;
 
     // The file a decoder reads when the source is not in memory.
     QString filePath() const { return useExtracted ? extractedEntry.fullPath() : entry.fullPath(); }

@@ -162,13 +162,6 @@ QString failureText(const QString& problem, const QString& result) {
     return problem.isEmpty() ? result : problem + QStringLiteral(" [") + result + u']';
 }
 
-// A vector picture is rendered at most this many times its own size for the view.
-constexpr double kMaxVectorScale = 16;
-
-bool isVectorExtension(const QString& ext) {
-    return ext == u"svg" || ext == u"svgz" || ext == u"wmf" || ext == u"emf";
-}
-
 // Tells the slot why the plug-in did not decode; returns false for the caller to return.
 bool refuse(SPIHandler& slot, DecodeAttempt::Outcome outcome, const QString& reason) {
     slot.reportFailure(outcome, reason);
@@ -373,13 +366,17 @@ bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderR
     info.colorDepth = uint16_t(pictureInfo.colorDepth);
     if (text.handle) info.commentLines = commentLinesOf(text.bytes());
 
-    // A vector picture the fit will show larger than its own size is rendered at that size, so
-    // that it stays sharp, by a plug-in that can be asked to.
+    // A vector picture the fit (or a zoom, asking for a scale of its own) will show larger than
+    // its own size is rendered at that size, so that it stays sharp, by a plug-in that can be
+    // asked to.
     const auto setVectorScale = library->find<SpiSetVectorScale>("SetVectorScale");
     int vectorPercent = 100;
     if (setVectorScale && !slot.forThumbnail() && isVectorExtension(source.entry.ext)) {
-        const double fit = source.view.fitScale(int(pictureInfo.width), int(pictureInfo.height));
-        if (fit > 1.05) vectorPercent = int(std::ceil(std::min(fit, kMaxVectorScale) * 100));
+        const int width = int(pictureInfo.width), height = int(pictureInfo.height);
+        const double wanted =
+            source.vectorScale > 0 ? source.vectorScale : source.view.fitScale(width, height);
+        const double scale = vectorScaleFor(width, height, wanted);
+        if (scale > 1.05) vectorPercent = int(std::ceil(scale * 100));
     }
 
     HandleOwner infoHandle, bitsHandle;

@@ -2,6 +2,7 @@
 
 #include "commands/Triggers.h"
 #include "decode/DecodeSourcePrep.h"
+#include "decode/DecoderTables.h"
 #include "display/ImageTextures.h"
 #include "display/SceneRenderer.h"
 #include "display/TexturePool.h"
@@ -426,6 +427,7 @@ bool CTesuvoView::prepareItem(DisplayItem& item) {
     item.imageWidth = smaller ? info.shownWidth() : textures->width;
     item.imageHeight = smaller ? info.shownHeight() : textures->height;
     item.movie = textures->movie;
+    item.vector = !item.movie && decode::isVectorExtension(slot.entry().ext);
     item.rowsTopDown = textures->rowsTopDown;
     std::vector<TileRect> rects;
     rects.reserve(textures->tiles.size());
@@ -607,11 +609,12 @@ void CTesuvoView::askForFullPictures() {
     // bigger window, the loupe) is decoded in full; until then the smaller one stays on screen.
     // A transition's zoom is no reason: it ends on the page as fitted.
     if (transitionActive_) return;
+    // A vector picture zoomed past the size it was rendered at is rendered again at that zoom.
     constexpr double kTolerance = 1.01;
     for (const DisplayItem& item : items_) {
-        if (!item.ready || item.texelsPerPixel() >= 1.0) continue;
+        if (!item.ready || (item.texelsPerPixel() >= 1.0 && !item.vector)) continue;
         if (item.magnification / item.texelsPerPixel() > kTolerance &&
-            !document_.RequestFullDecode(item.slot))
+            !document_.RequestFullDecode(item.slot, item.magnification))
             QTimer::singleShot(10, this, [this] { update(); });
     }
 }

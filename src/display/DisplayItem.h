@@ -23,6 +23,7 @@ struct DisplayItem {
     double quadWidth = 0, quadHeight = 0;  // world units
     int slot = -1;                         // ring index of the document slot holding the image
     bool movie = false;                    // a movie's frames
+    bool vector = false;                   // a vector picture, which renders again at any size
     bool rowsTopDown = false;              // texture row 0 holds the top of the picture
     bool visible = true;
     double magnification = 1;  // screen pixels per image pixel, measured when drawn

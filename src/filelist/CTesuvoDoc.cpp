@@ -309,16 +309,27 @@ decode::ViewBound CTesuvoDoc::viewBound() const {
     return viewBound_;
 }
 
-bool CTesuvoDoc::RequestFullDecode(int ringIndex) {
+bool CTesuvoDoc::RequestFullDecode(int ringIndex, double magnification) {
     if (ringIndex < 0 || ringIndex >= kSlotCount || fullDecode_.busy()) return true;
     FileListEntry entry;
+    double vectorScale = 0;
     {
         // Asked from a frame: never wait for the pre-loader's decode.
         const std::unique_lock load(loadLock_, std::try_to_lock);
         if (!load.owns_lock()) return false;
         const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
-        if (!slot.loaded() || !slot.info().decodedForView() || slot.info().renderedLarger)
+        if (!slot.loaded()) return true;
+        const decode::ImageInfo& info = slot.info();
+        if (decode::isVectorExtension(slot.entry().ext) && !slot.movie()) {
+            // A vector picture is drawn again at the scale it is shown at, within bounds.
+            const double rendered =
+                info.renderedLarger ? double(info.width) / std::max(1, info.fullWidth) : 1.0;
+            vectorScale =
+                decode::vectorScaleFor(info.shownWidth(), info.shownHeight(), magnification);
+            if (vectorScale <= rendered * 1.05) return true;
+        } else if (!info.decodedForView() || info.renderedLarger) {
             return true;
+        }
         // A movie draws its frames larger itself (on this, the GUI thread).
         if (decode::SlotMovie* movie = slot.movie()) {
             movie->ShowAtFullSize();
@@ -327,20 +338,23 @@ bool CTesuvoDoc::RequestFullDecode(int ringIndex) {
         }
         entry = slot.entry();
     }
-    fullDecode_.start([this, ringIndex, entry] { decodeSlotInFull(ringIndex, entry); });
+    fullDecode_.start(
+        [this, ringIndex, entry, vectorScale] { decodeSlotInFull(ringIndex, entry, vectorScale); });
     return true;
 }
 
-void CTesuvoDoc::decodeSlotInFull(int ringIndex, const FileListEntry& entry) {
+void CTesuvoDoc::decodeSlotInFull(int ringIndex, const FileListEntry& entry, double vectorScale) {
     decode::SPIHandler full;
     decode::DecodeSource source;
-    if (!decode::PrepareDecodeSource(entry, source) || !full.Load(source)) return;
+    if (!decode::PrepareDecodeSource(entry, source)) return;
+    source.vectorScale = vectorScale;
+    if (!full.Load(source)) return;
     {
         const std::lock_guard load(loadLock_);
         decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
         // The slot may have moved on to another picture meanwhile.
-        if (!slot.loaded() || !slot.entry().sameEntry(entry) || !slot.info().decodedForView())
-            return;
+        if (!slot.loaded() || !slot.entry().sameEntry(entry)) return;
+        if (vectorScale <= 0 && !slot.info().decodedForView()) return;
         slot.TakeDecodedImage(full);
     }
     platform::trace("full-decoded", entry.displayPath());

@@ -226,7 +226,9 @@ public:
     // on the full-decode worker and lets the slot take the result if it still holds that entry.
     // A request while a full decode runs is dropped (the view asks again at a later frame). False
     // when the document was busy and nothing was looked at: ask again shortly.
-    bool RequestFullDecode(int ringIndex);
+    // A vector picture is rendered again at `magnification` (screen pixels per picture pixel)
+    // when that is more than it was rendered at.
+    bool RequestFullDecode(int ringIndex, double magnification = 1);
     // Called on the full-decode worker's thread when a slot took a full picture.
     std::function<void(int ringIndex)> onFullDecoded;
 
@@ -267,7 +269,7 @@ private:
     // Starts decoding a path given before the display exists, when opening it will decode it.
     void startEarlyDecode(const QFileInfo& info);
     // The full-decode worker's job.
-    void decodeSlotInFull(int ringIndex, const FileListEntry& entry);
+    void decodeSlotInFull(int ringIndex, const FileListEntry& entry, double vectorScale);
     bool fillSlot(int ring, int& position, bool forward);
     // An opened file (a picture, an archive, a library) that shows nothing: its folder is
     // listed with the file in its place, and the reason waits for the view. Both locks held.

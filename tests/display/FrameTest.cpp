@@ -144,6 +144,43 @@ TEST(VectorPictures, AFittedSvgIsRenderedAtTheSizeItIsShown) {
     EXPECT_EQ(info.width, 320);
 }
 
+// Zoomed past the size it was rendered at, a vector picture is rendered again at the zoom: the
+// edge between its halves is sharp again once the new rendering arrives.
+TEST(VectorPictures, AZoomedSvgIsRenderedAgainAtTheZoom) {
+    const QString path = home() + "/halves-zoomed-40x20.svg";
+    QFile svg(path);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+        "<rect width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
+        "<rect x=\"20\" width=\"20\" height=\"20\" fill=\"#0000ff\"/></svg>");
+    svg.close();
+    Viewer viewer("FitAlways=2\n", QSize(320, 240));
+    viewer.open(path);
+    viewer.view().Zoom(8.0, false);
+    const auto renderedWidth = [&viewer] {
+        const std::lock_guard load(viewer.document().loadLock());
+        return viewer.document().slot(viewer.document().currentSlot()).info().width;
+    };
+    const auto blendedAcross = [&viewer] {
+        const QImage frame = viewer.frame();  // a frame asks for the new rendering
+        int blended = 0;
+        for (int x = 0; x < 320; ++x) {
+            const QRgb colour = rgb(frame.pixel(x, 120));
+            blended += colour != kRed && colour != kBlue;
+        }
+        return blended;
+    };
+    // The new rendering is made on a worker and drawn from the frame after it arrived.
+    int blended = blendedAcross();
+    for (int i = 0; i < 500 && blended > 2; ++i) {
+        QTest::qWait(10);
+        blended = blendedAcross();
+    }
+    EXPECT_EQ(renderedWidth(), 320);
+    EXPECT_LE(blended, 2) << "a picture of 40 pixels stretched 8 times blends over 8";
+}
+
 // A picture whose outermost rows and columns have colours of their own: top red, bottom green,
 // left blue, right yellow, the rest grey.
 constexpr QRgb kGrey = 0x808080;
