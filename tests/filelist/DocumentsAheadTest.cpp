@@ -169,6 +169,19 @@ TEST_F(DocumentsAhead, AMoveWaitsForItsPagesAndFailingPagesArePassedOverAsThePag
     EXPECT_EQ(calls(), (QStringList{"count", "page 1", "page 2", "page 3", "page 4"}));
 }
 
+TEST_F(DocumentsAhead, ARecentPageOfADocumentOpensOnceItsDocumentIsListedAgain) {
+    openAndWait();
+    ASSERT_TRUE(document_.ShowFrom(true, 4, false));  // page 5 was rendered on this thread
+    ASSERT_TRUE(document_.OpenPath(dir_.path()));
+    const int before = shown_;
+    decode::DocumentCache::process().clear();  // as if the document had changed
+
+    EXPECT_TRUE(document_.OpenHistoryEntry(History::Images, 0));
+    EXPECT_EQ(shown_, before);  // listed and rendered elsewhere first
+    ASSERT_TRUE(processEventsUntil([this] { return shownPage() == 5; }));
+    EXPECT_EQ(callsOnThisThread(), QStringList{"page 5"});  // the ShowFrom above only
+}
+
 TEST_F(DocumentsAhead, OnlyTheLatestRequestIsCarriedOut) {
     openAndWait();
     FileListUtil* list = document_.list();
