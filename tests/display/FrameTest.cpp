@@ -119,17 +119,22 @@ TEST(TileSeams, AOneColourPictureShowsNoLineBetweenTilesWhenMagnified) {
     }
 }
 
-// A vector picture fitted larger than its own size is rendered at the size it is shown: the
-// edge between its halves stays sharp, while it keeps its own size as the user reads it.
-TEST(VectorPictures, AFittedSvgIsRenderedAtTheSizeItIsShown) {
-    const QString path = home() + "/halves-40x20.svg";
+// A vector picture of 40 x 20 pixels: its left half red, its right half blue.
+QString writeHalvesSvg(const QString& name) {
+    const QString path = home() + "/" + name;
     QFile svg(path);
-    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(svg.open(QIODevice::WriteOnly));
     svg.write(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
         "<rect width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
         "<rect x=\"20\" width=\"20\" height=\"20\" fill=\"#0000ff\"/></svg>");
-    svg.close();
+    return path;
+}
+
+// A vector picture fitted larger than its own size is rendered at the size it is shown: the
+// edge between its halves stays sharp, while it keeps its own size as the user reads it.
+TEST(VectorPictures, AFittedSvgIsRenderedAtTheSizeItIsShown) {
+    const QString path = writeHalvesSvg("halves-40x20.svg");
     Viewer viewer("FitAlways=1\n", QSize(320, 240));
     const QImage frame = viewer.open(path);
     int blended = 0;
@@ -147,14 +152,7 @@ TEST(VectorPictures, AFittedSvgIsRenderedAtTheSizeItIsShown) {
 // Zoomed past the size it was rendered at, a vector picture is rendered again at the zoom: the
 // edge between its halves is sharp again once the new rendering arrives.
 TEST(VectorPictures, AZoomedSvgIsRenderedAgainAtTheZoom) {
-    const QString path = home() + "/halves-zoomed-40x20.svg";
-    QFile svg(path);
-    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
-    svg.write(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
-        "<rect width=\"20\" height=\"20\" fill=\"#ff0000\"/>"
-        "<rect x=\"20\" width=\"20\" height=\"20\" fill=\"#0000ff\"/></svg>");
-    svg.close();
+    const QString path = writeHalvesSvg("halves-zoomed-40x20.svg");
     Viewer viewer("FitAlways=2\n", QSize(320, 240));
     viewer.open(path);
     viewer.view().Zoom(8.0, false);
