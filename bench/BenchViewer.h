@@ -3,9 +3,9 @@
 #pragma once
 
 #include "decode/JpegCodec.h"
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "display/gpu/SurfaceFormat.h"
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "filelist/ListConfiguration.h"
 #include "platform/Paths.h"
 
@@ -71,8 +71,8 @@ public:
         view_.device()->gl().glFinish();
     }
 
-    filelist::CTesuvoDoc& document() { return document_; }
-    display::CTesuvoView& view() { return view_; }
+    filelist::Document& document() { return document_; }
+    display::ImageView& view() { return view_; }
 
 private:
     // Set before the application object exists.
@@ -85,8 +85,8 @@ private:
     } environment_;
     QApplication app_;
     platform::SettingsStore store_{platform::Paths::process().settingsFile()};
-    filelist::CTesuvoDoc document_;
-    display::CTesuvoView view_{document_, store_};
+    filelist::Document document_;
+    display::ImageView view_{document_, store_};
 };
 
 }  // namespace tesuvo::bench

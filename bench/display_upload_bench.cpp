@@ -31,8 +31,8 @@ double residentMiB() {
 
 struct Bench {
     bench::BenchViewer& viewer;
-    filelist::CTesuvoDoc& document = viewer.document();
-    display::CTesuvoView& view = viewer.view();
+    filelist::Document& document = viewer.document();
+    display::ImageView& view = viewer.view();
     decode::PixelStore backup;
 
     void finish() { viewer.finish(); }
@@ -40,7 +40,7 @@ struct Bench {
 
     // Pixels back into the slot, no textures anywhere: the state right after decoding.
     void restore() {
-        decode::SPIHandler& slot = document.slot(document.currentSlot());
+        decode::ImageSlot& slot = document.slot(document.currentSlot());
         slot.setTextures(nullptr);
         slot.pixels() = backup;
         view.ShowDocumentImages(false);
@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
 
     if (!viewer.show()) return 1;
-    filelist::CTesuvoDoc& document = viewer.document();
-    display::CTesuvoView& view = viewer.view();
+    filelist::Document& document = viewer.document();
+    display::ImageView& view = viewer.view();
     view.settings().setNumber(platform::NumberSetting::FitAlways, 1);
 
     // Memory: the decoded pixels, then the textures alone once they are uploaded. Mesa's
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     view.settings().setNumber(platform::NumberSetting::TexSize, 6);
     const double before = residentMiB();
     if (!document.OpenPath(photo)) return 1;
-    decode::SPIHandler& slot = document.slot(document.currentSlot());
+    decode::ImageSlot& slot = document.slot(document.currentSlot());
     const int width = slot.info().width, height = slot.info().height;
     const int bits = int(slot.pixels().bitsPerPixel);
     const double decodedMiB = double(slot.pixels().byteCount) / (1 << 20);

@@ -3,7 +3,7 @@
 // page with the page pre-loaded at idle time and without.
 //   document_bench PDF [RUNS]
 #include "BenchViewer.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     const QString pdf = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     if (!viewer.show()) return 1;
-    filelist::CTesuvoDoc& document = viewer.document();
-    display::CTesuvoView& view = viewer.view();
+    filelist::Document& document = viewer.document();
+    display::ImageView& view = viewer.view();
     QTemporaryDir scratch;
 
     std::vector<double> opened, plain;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer clock;
         clock.start();
-        view.MovePage(true, display::CTesuvoView::StepKind::Image);
+        view.MovePage(true, display::ImageView::StepKind::Image);
         viewer.frame();
         return double(clock.nsecsElapsed()) / 1e6;
     };

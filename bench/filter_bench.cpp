@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!viewer.show() || !viewer.document().OpenPath(path)) return 1;
-    display::CTesuvoView& view = viewer.view();
+    display::ImageView& view = viewer.view();
     viewer.frame();
 
     const double plain = frameMs(viewer);
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
                     ms / without);
     }
     for (const QString& name :
-         display::listBaseTextureDescriptions(display::CTesuvoView::baseTextureFolder())) {
+         display::listBaseTextureDescriptions(display::ImageView::baseTextureFolder())) {
         const double without = plainNow();
         view.ChangeBaseTexture(name);
         const double ms = frameMs(viewer);

@@ -3,8 +3,8 @@
 //   jpeg_decode_bench FILE SCALE REPEAT [--exif]
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
+#include "decode/ImageSlot.h"
 #include "decode/JpegCodec.h"
-#include "decode/SPIHandler.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     DecodeSource source;
     source.entry.folder = info.absolutePath() + '/';
     source.entry.setName(info.fileName());
-    SPIHandler slot;
+    ImageSlot slot;
     // A threshold whose quotient selects the scale: T = min(width, height) / scale.
     ImageInfo header;
     if (DecodeJpegFile(source.filePath(), header, nullptr, true) != 0) return 1;

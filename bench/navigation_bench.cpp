@@ -3,7 +3,7 @@
 // file in the same process.
 //   navigation_bench FOLDER [RUNS]
 #include "BenchViewer.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
         store.write(platform::NumberSetting::DefaultReachListEndPolicy, 1);
     };
     if (!viewer.show(wrapAround)) return 1;
-    filelist::CTesuvoDoc& document = viewer.document();
-    display::CTesuvoView& view = viewer.view();
+    filelist::Document& document = viewer.document();
+    display::ImageView& view = viewer.view();
     if (!document.OpenPath(folder)) return 1;
     viewer.frame();
 
@@ -73,13 +73,13 @@ int main(int argc, char** argv) {
             }
             view.PrepareAhead();
         }
-        const uint64_t loads = decode::SPIHandler::loadCount();
+        const uint64_t loads = decode::ImageSlot::loadCount();
         QElapsedTimer clock;
         clock.start();
-        view.MovePage(true, display::CTesuvoView::StepKind::Image);
+        view.MovePage(true, display::ImageView::StepKind::Image);
         viewer.frame();
         const double ms = double(clock.nsecsElapsed()) / 1e6;
-        if (preload && decode::SPIHandler::loadCount() != loads)
+        if (preload && decode::ImageSlot::loadCount() != loads)
             std::fprintf(stderr, "note: the pre-loaded page was decoded again\n");
         return ms;
     };

@@ -3,9 +3,9 @@
 // the same frames without the panels (interleaved, each frame drawn and finished).
 //   panel_scroll_bench [COUNT] [STEPS]
 #include "BenchViewer.h"
+#include "decode/ImageSlot.h"
 #include "decode/JpegCodec.h"
-#include "decode/SPIHandler.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "filelist/ListThumbnailWorker.h"
 #include "widgets/OverlayLayer.h"
 
@@ -41,7 +41,7 @@ bool writePictures(const QString& folder, int count) {
 }
 
 // The thumbnails of the visible cells, read from the store as the panel's worker does.
-void loadVisibleThumbnails(filelist::CTesuvoDoc& document) {
+void loadVisibleThumbnails(filelist::Document& document) {
     if (document.list())
         filelist::MakeVisibleThumbnails(*document.list(), document.thumbnailPanel());
 }
@@ -67,20 +67,20 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     {
-        filelist::FileListUtil list;
+        filelist::FileList list;
         decode::ExtensionSet filter, archives;
         filter.insert(QStringLiteral("jpg"));
         list.CreateFromFolder(folder, filter, archives);
         for (int p = 0; p < list.count(); ++p) {
-            decode::SPIHandler slot;
+            decode::ImageSlot slot;
             slot.MakeThumbnail(list.at(p));
         }
     }
     std::printf("stored %d thumbnails in %.0f ms\n", count, double(clock.elapsed()));
 
     widgets::OverlayLayer overlay(viewer.view());
-    display::CTesuvoView& view = viewer.view();
-    filelist::CTesuvoDoc& document = viewer.document();
+    display::ImageView& view = viewer.view();
+    filelist::Document& document = viewer.document();
 
     // A folder opened before, as in any session: the programs and glyphs the panels use are
     // ready, so what is timed is the folder.

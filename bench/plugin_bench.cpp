@@ -5,7 +5,7 @@
 //   plugin_bench list ARCHIVE REPEAT    lists an archive through the archive plug-ins
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "decode/SusieHost.h"
 #include "platform/Paths.h"
 
@@ -37,7 +37,7 @@ int png(const char* file, int repeat) {
     decode::DecodeSource source;
     source.entry.folder = info.absolutePath() + '/';
     source.entry.setName(info.fileName());
-    decode::SPIHandler slot;
+    decode::ImageSlot slot;
     if (!slot.Load(source)) {
         std::fprintf(stderr, "vexlor did not decode %s\n", file);
         return 1;

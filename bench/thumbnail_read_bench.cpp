@@ -1,12 +1,12 @@
 // Reading stored thumbnails, measured in one process for both sides:
 //   thumbnail_read_bench DB_FOLDER SOURCE_FOLDER PNG_FOLDER ROUNDS
 // reads the thumbnail of every JPEG of SOURCE_FOLDER from the database in DB_FOLDER through
-// SPIHandler::LoadThumbnail (a lookup, a small JPEG decode, the slot filled), and every PNG of
+// ImageSlot::LoadThumbnail (a lookup, a small JPEG decode, the slot filled), and every PNG of
 // PNG_FOLDER (freedesktop thumbnails) through GdkPixbuf. Prints the median of ROUNDS for each, in
 // milliseconds for all files, and the ratio.
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "thumbdb/ThumbDBManager.h"
 
 #include <QDateTime>
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         timer.start();
         int found = 0;
         for (const filelist::FileListEntry& entry : entries) {
-            decode::SPIHandler slot;
+            decode::ImageSlot slot;
             found += slot.LoadThumbnail(entry, false);
         }
         ours.push_back(timer.nsecsElapsed() / 1e6);

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
             store.write(NumberSetting::DefaultReachListEndPolicy, 1);
         }))
         return 1;
-    display::CTesuvoView& view = viewer.view();
+    display::ImageView& view = viewer.view();
     if (!viewer.document().OpenPath(folder)) return 1;
     viewer.frame();
     view.settings().setNumber(NumberSetting::EffectTime, effectTime);

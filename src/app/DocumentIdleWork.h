@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/IdleHandler.h"
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "filelist/ListThumbnailWorker.h"
 #include "platform/ThreadPriority.h"
 
@@ -13,7 +13,7 @@ namespace tesuvo::app {
 // The idle handler's view of the document and of the thumbnail panel's wishes.
 class DocumentIdleWork : public IdleWorkSource {
 public:
-    explicit DocumentIdleWork(filelist::CTesuvoDoc& document) : document_(document) {}
+    explicit DocumentIdleWork(filelist::Document& document) : document_(document) {}
 
     bool tryLockList() override { return document_.listLock().try_lock(); }
     void unlockList() override { document_.listLock().unlock(); }
@@ -59,7 +59,7 @@ public:
     // as rebuilt, which ends this worker between two entries).
     void runThumbnailWorker(const Started& started) override {
         const std::lock_guard thumbnails(thumbnailLock_);
-        filelist::FileListUtil* list = document_.list();
+        filelist::FileList* list = document_.list();
         if (!list) return;
         const std::lock_guard global(filelist::GlobalListLock());
         started();
@@ -79,7 +79,7 @@ public:
     void stopWorkers() { stop_ = true; }
 
 private:
-    filelist::CTesuvoDoc& document_;
+    filelist::Document& document_;
     std::mutex thumbnailLock_;
     std::atomic<bool> stop_{false};
 };

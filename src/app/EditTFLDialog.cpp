@@ -1,7 +1,7 @@
 #include "app/EditTFLDialog.h"
 
-#include "app/SleepThreadUtil.h"
-#include "filelist/FileListUtil.h"
+#include "app/IdleWorkSuspension.h"
+#include "filelist/FileList.h"
 #include "platform/StringTable.h"
 
 #include <QCheckBox>
@@ -183,7 +183,7 @@ void EditTFLDialog::showState() {
 }
 
 void EditTFLDialog::addImage() {
-    const SleepThreadUtil holdIdleWork;
+    const IdleWorkSuspension holdIdleWork;
     const QString path =
         QFileDialog::getOpenFileName(this, platform::loadStringOr(136, "Image to add"), QString(),
                                      QStringLiteral("All Files (*)"));
@@ -197,7 +197,7 @@ void EditTFLDialog::addImage() {
 }
 
 void EditTFLDialog::browseSound() {
-    const SleepThreadUtil holdIdleWork;
+    const IdleWorkSuspension holdIdleWork;
     const QString path =
         QFileDialog::getOpenFileName(this, platform::loadStringOr(138, "Sound effect file"),
                                      sound_->text(), QStringLiteral("Wave Files (*.wav)"));

@@ -1,7 +1,7 @@
 #include "app/FileContextMenu.h"
 
 #include "app/DesktopApplications.h"
-#include "app/SleepThreadUtil.h"
+#include "app/IdleWorkSuspension.h"
 #include "display/OpenWithDesktop.h"
 
 #include <QClipboard>
@@ -18,7 +18,7 @@ namespace tesuvo::app {
 namespace {
 
 void tell(QWidget* parent, const QString& message) {
-    const SleepThreadUtil holdIdleWork;
+    const IdleWorkSuspension holdIdleWork;
     QMessageBox::warning(parent, QStringLiteral("Tesuvo"), message);
 }
 
@@ -80,7 +80,7 @@ std::unique_ptr<QMenu> buildFileMenu(const FileMenuTargets& targets, QWidget* pa
 void execFileMenu(const FileMenuTargets& targets, QPoint at, QWidget* parent, TrashFiles trash) {
     if (targets.paths.isEmpty()) return;
     const std::unique_ptr<QMenu> menu = buildFileMenu(targets, parent, std::move(trash));
-    const SleepThreadUtil holdIdleWork;
+    const IdleWorkSuspension holdIdleWork;
     menu->exec(at);
 }
 

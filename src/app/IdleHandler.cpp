@@ -1,6 +1,6 @@
 #include "app/IdleHandler.h"
 
-#include "app/SleepThreadUtil.h"
+#include "app/IdleWorkSuspension.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,9 +1,9 @@
 #include "app/LibraryCommands.h"
 
 #include "app/EditTFLDialog.h"
-#include "app/SleepThreadUtil.h"
+#include "app/IdleWorkSuspension.h"
 #include "commands/MenuCommands.h"
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "display/WaitCursor.h"
 #include "filelist/FileListSettings.h"
 #include "filelist/LibraryFile.h"
@@ -35,7 +35,7 @@ QString withLibraryExtension(const QString& path) {
 
 }  // namespace
 
-LibraryCommands::LibraryCommands(filelist::CTesuvoDoc& document, display::CTesuvoView& view,
+LibraryCommands::LibraryCommands(filelist::Document& document, display::ImageView& view,
                                  QWidget* parent)
     : document_(document), view_(view), parent_(parent) {}
 
@@ -71,7 +71,7 @@ bool LibraryCommands::run(int id) {
             return true;
         case command::kLibraryAddAll: {
             // The list is copied under its lock; the questions run without it.
-            std::unique_ptr<filelist::FileListUtil> copy;
+            std::unique_ptr<filelist::FileList> copy;
             {
                 const std::lock_guard list(document_.listLock());
                 if (document_.list()) copy = document_.list()->CopyEntries();
@@ -100,7 +100,7 @@ std::vector<FileListEntry> LibraryCommands::entriesOnScreen() {
     std::vector<FileListEntry> entries;
     const std::lock_guard load(document_.loadLock());
     for (int ring : document_.displayedSlots()) {
-        const decode::SPIHandler& slot = document_.slot(ring);
+        const decode::ImageSlot& slot = document_.slot(ring);
         if (slot.loaded()) entries.push_back(slot.entry());
     }
     return entries;
@@ -108,7 +108,7 @@ std::vector<FileListEntry> LibraryCommands::entriesOnScreen() {
 
 std::vector<FileListEntry> LibraryCommands::entryAtCursor() {
     const std::lock_guard list(document_.listLock());
-    const filelist::FileListUtil* current = document_.list();
+    const filelist::FileList* current = document_.list();
     const int cursor = view_.fileListCursor();
     if (!current || cursor < 0 || cursor >= current->count()) return {};
     return {current->at(cursor)};
@@ -116,7 +116,7 @@ std::vector<FileListEntry> LibraryCommands::entryAtCursor() {
 
 QString LibraryCommands::perusalPath() {
     const std::lock_guard list(document_.listLock());
-    const filelist::FileListUtil* current = document_.list();
+    const filelist::FileList* current = document_.list();
     if (!current) return {};
     const FileListEntry& container = current->container();
     if (container.isFolder() || !filelist::isLibraryExtension(container.ext)) return {};
@@ -149,7 +149,7 @@ void LibraryCommands::editDetail() {
 void LibraryCommands::browse() {
     QString path;
     {
-        const SleepThreadUtil holdIdleWork;
+        const IdleWorkSuspension holdIdleWork;
         path = QFileDialog::getOpenFileName(parent_,
                                             platform::loadStringOr(149, "Select library to peruse"),
                                             libraryFolder(), kLibraryFilter);
@@ -166,7 +166,7 @@ void LibraryCommands::toggleSort() {
 }
 
 LibraryCommands::Answer LibraryCommands::askSaveModified(const QString& path) {
-    const SleepThreadUtil holdIdleWork;
+    const IdleWorkSuspension holdIdleWork;
     switch (
         QMessageBox::question(parent_, QStringLiteral("Tesuvo"),
                               path + platform::loadStringOr(144, " has been modified. Save it?"),
@@ -181,7 +181,7 @@ LibraryCommands::Answer LibraryCommands::askSaveModified(const QString& path) {
 }
 
 QString LibraryCommands::chooseLibraryToEdit(const QString& defaultPath) {
-    const SleepThreadUtil holdIdleWork;
+    const IdleWorkSuspension holdIdleWork;
     QFileDialog dialog(parent_, platform::loadStringOr(148, "Select library to edit"));
     dialog.setFileMode(QFileDialog::AnyFile);  // a new library starts empty
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -197,19 +197,19 @@ QString LibraryCommands::chooseLibraryToEdit(const QString& defaultPath) {
 }
 
 bool LibraryCommands::confirm(const QString& question) {
-    const SleepThreadUtil holdIdleWork;
+    const IdleWorkSuspension holdIdleWork;
     return QMessageBox::question(parent_, QStringLiteral("Tesuvo"), question,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void LibraryCommands::showMessage(const QString& message) {
-    const SleepThreadUtil holdIdleWork;
+    const IdleWorkSuspension holdIdleWork;
     QMessageBox::warning(parent_, QStringLiteral("Tesuvo"), message);
 }
 
 std::optional<std::vector<FileListEntry>> LibraryCommands::editEntries(
     std::vector<FileListEntry> entries) {
-    const SleepThreadUtil holdIdleWork;
+    const IdleWorkSuspension holdIdleWork;
     EditTFLDialog dialog(std::move(entries), parent_);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.takeEntries();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "filelist/LibraryToEdit.h"
 
 #include <QString>
@@ -10,7 +10,7 @@
 class QWidget;
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 
 namespace tesuvo::app {
@@ -21,7 +21,7 @@ namespace tesuvo::app {
 // edit (filelist::LibraryToEdit); this class answers its questions with dialogs. GUI thread.
 class LibraryCommands : public filelist::LibraryUi {
 public:
-    LibraryCommands(filelist::CTesuvoDoc& document, display::CTesuvoView& view, QWidget* parent);
+    LibraryCommands(filelist::Document& document, display::ImageView& view, QWidget* parent);
 
     // Runs a library command (a menu number); false for any other number.
     bool run(int id);
@@ -51,8 +51,8 @@ private:
     void browse();
     void toggleSort();
 
-    filelist::CTesuvoDoc& document_;
-    display::CTesuvoView& view_;
+    filelist::Document& document_;
+    display::ImageView& view_;
     QWidget* parent_;
 };
 

@@ -34,7 +34,7 @@ void LooksMenus::fillFilterMenu(QMenu* menu) {
 void LooksMenus::fillBaseTextureMenu(QMenu* menu) {
     int id = menu::kFirstBaseTexture;
     for (const QString& name :
-         display::listBaseTextureDescriptions(display::CTesuvoView::baseTextureFolder())) {
+         display::listBaseTextureDescriptions(display::ImageView::baseTextureFolder())) {
         if (id > menu::kLastBaseTexture) break;
         baseTextures_.emplace(id, name);
         addItem(menu, id++, QString(name).replace(u'&', QStringLiteral("&&")));

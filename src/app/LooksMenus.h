@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 #include <QObject>
 
@@ -17,7 +17,7 @@ namespace tesuvo::app {
 // enabled states follow the view when the menus open. GUI thread.
 class LooksMenus : public QObject {
 public:
-    LooksMenus(display::CTesuvoView& view, QObject* parent) : QObject(parent), view_(view) {}
+    LooksMenus(display::ImageView& view, QObject* parent) : QObject(parent), view_(view) {}
 
     void fillFilterMenu(QMenu* menu);
     void fillBaseTextureMenu(QMenu* menu);
@@ -28,7 +28,7 @@ private:
     void refresh();
     QAction* addItem(QMenu* menu, int id, const QString& text);
 
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
     std::map<int, QAction*> actions_;
     std::map<int, QString> baseTextures_;  // item -> description file name
 };

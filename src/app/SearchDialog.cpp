@@ -27,7 +27,7 @@ void SearchEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
-SearchDialog::SearchDialog(display::CTesuvoView& view, platform::SettingsStore& store,
+SearchDialog::SearchDialog(display::ImageView& view, platform::SettingsStore& store,
                            QWidget* parent)
     : QDialog(parent), view_(view), store_(store) {
     setWindowTitle(QStringLiteral("Incremental Search"));
@@ -113,9 +113,9 @@ void SearchDialog::search(int start, bool forward) {
     const QString pattern = pattern_->text();
     std::optional<int> found;
     {
-        filelist::CTesuvoDoc& document = view_.document();
+        filelist::Document& document = view_.document();
         const std::lock_guard list(document.listLock());
-        const filelist::FileListUtil* current = document.list();
+        const filelist::FileList* current = document.list();
         if (current && start >= 0 && start < current->count() && !pattern.isEmpty())
             found = filelist::SearchList(*current, pattern, options, start, forward);
     }
@@ -128,7 +128,7 @@ void SearchDialog::search(int start, bool forward) {
 
 void SearchDialog::step(bool down, bool control) {
     const int count = [this] {
-        filelist::CTesuvoDoc& document = view_.document();
+        filelist::Document& document = view_.document();
         const std::lock_guard list(document.listLock());
         return document.list() ? document.list()->count() : 0;
     }();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "platform/IdleSuspension.h"
 #include "platform/SettingsStore.h"
 
@@ -34,7 +34,7 @@ protected:
 class SearchDialog : public QDialog {
     Q_OBJECT
 public:
-    SearchDialog(display::CTesuvoView& view, platform::SettingsStore& store,
+    SearchDialog(display::ImageView& view, platform::SettingsStore& store,
                  QWidget* parent = nullptr);
     ~SearchDialog() override;
 
@@ -49,9 +49,9 @@ private:
     void optionsChanged();
     void updateUsage();
 
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
     platform::SettingsStore& store_;
-    platform::SleepThreadUtil idleWorkHeld_;
+    platform::IdleWorkSuspension idleWorkHeld_;
     SearchEdit* pattern_;
     QCheckBox* regex_;
     QCheckBox* ignoreCase_;

@@ -4,7 +4,7 @@
 #include "app/ThumbnailTools.h"
 #include "decode/DecoderTables.h"
 #include "decode/SusieHost.h"
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "filelist/ListConfiguration.h"
 #include "platform/SettingValues.h"
 #include "platform/StringTable.h"
@@ -506,7 +506,7 @@ void SettingsSheet::apply() {
         restart = true;
 
     // Every changed value to the file and to whoever holds it while the program runs.
-    display::CTesuvoView& view = running_.view;
+    display::ImageView& view = running_.view;
     for (const platform::NumberSettingDef& def : platform::numberSettings()) {
         if (!changed(def.id)) continue;
         running_.store.write(def.id, working_.number(def.id));

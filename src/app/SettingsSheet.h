@@ -14,10 +14,10 @@ class QFormLayout;
 class QTabWidget;
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 namespace tesuvo::filelist {
-class CTesuvoDoc;
+class Document;
 }
 
 namespace tesuvo::app {
@@ -33,8 +33,8 @@ class SettingsSheet : public QDialog {
     Q_OBJECT
 public:
     struct Running {
-        display::CTesuvoView& view;
-        filelist::CTesuvoDoc& document;
+        display::ImageView& view;
+        filelist::Document& document;
         platform::SettingsStore& store;
         platform::SettingsSnapshot& frameSettings;
         commands::KeySettings& keySettings;
@@ -89,7 +89,7 @@ private:
 
     Running running_;
     QSize openedSize_;  // the size it opened at (the last one the user gave it)
-    platform::SleepThreadUtil idleWorkHeld_;
+    platform::IdleWorkSuspension idleWorkHeld_;
     platform::SettingsSnapshot before_, working_;
     QTabWidget* pages_;
     KeySettingPage* keyPage_ = nullptr;

@@ -1,6 +1,6 @@
 #include "app/ThumbCreateDialog.h"
 
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "platform/StringTable.h"
 #include "platform/ThreadPriority.h"
 
@@ -16,7 +16,7 @@
 
 namespace tesuvo::app {
 
-ThumbCreateDialog::ThumbCreateDialog(filelist::CTesuvoDoc& document, QWidget* parent)
+ThumbCreateDialog::ThumbCreateDialog(filelist::Document& document, QWidget* parent)
     : QDialog(parent), document_(document) {
     setWindowTitle(tr("Thumbnail batch creation"));
     folder_ = new QLineEdit(this);

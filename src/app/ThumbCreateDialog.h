@@ -14,8 +14,8 @@ class QLineEdit;
 class QPushButton;
 
 namespace tesuvo::filelist {
-class CTesuvoDoc;
-class FileListUtil;
+class Document;
+class FileList;
 }  // namespace tesuvo::filelist
 
 namespace tesuvo::app {
@@ -26,7 +26,7 @@ namespace tesuvo::app {
 class ThumbCreateDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ThumbCreateDialog(filelist::CTesuvoDoc& document, QWidget* parent = nullptr);
+    explicit ThumbCreateDialog(filelist::Document& document, QWidget* parent = nullptr);
     ~ThumbCreateDialog() override;
 
     void setTargetFolder(const QString& folder);
@@ -45,8 +45,8 @@ private:
     void finish();
     void setRunningControls(bool running);
 
-    filelist::CTesuvoDoc& document_;
-    filelist::FileListUtil* markedList_ = nullptr;  // the list idled while the walk runs
+    filelist::Document& document_;
+    filelist::FileList* markedList_ = nullptr;  // the list idled while the walk runs
     QLineEdit* folder_ = nullptr;
     QPushButton* browse_ = nullptr;
     QPushButton* start_ = nullptr;

@@ -1,6 +1,6 @@
 #include "app/ThumbOptimiseDialog.h"
 
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "platform/StringTable.h"
 #include "platform/ThreadPriority.h"
 
@@ -16,7 +16,7 @@
 
 namespace tesuvo::app {
 
-ThumbOptimiseDialog::ThumbOptimiseDialog(filelist::CTesuvoDoc& document,
+ThumbOptimiseDialog::ThumbOptimiseDialog(filelist::Document& document,
                                          thumbdb::ThumbDBManager& store, QWidget* parent)
     : QDialog(parent), document_(document), store_(store) {
     setWindowTitle(tr("Optimize Thumbnails"));

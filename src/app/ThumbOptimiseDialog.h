@@ -14,8 +14,8 @@ class QLabel;
 class QPushButton;
 
 namespace tesuvo::filelist {
-class CTesuvoDoc;
-class FileListUtil;
+class Document;
+class FileList;
 }  // namespace tesuvo::filelist
 
 namespace tesuvo::app {
@@ -26,7 +26,7 @@ namespace tesuvo::app {
 class ThumbOptimiseDialog : public QDialog {
     Q_OBJECT
 public:
-    ThumbOptimiseDialog(filelist::CTesuvoDoc& document, thumbdb::ThumbDBManager& store,
+    ThumbOptimiseDialog(filelist::Document& document, thumbdb::ThumbDBManager& store,
                         QWidget* parent = nullptr);
     ~ThumbOptimiseDialog() override;
 
@@ -48,9 +48,9 @@ private:
     void finish();
     void setRunningControls(bool running);
 
-    filelist::CTesuvoDoc& document_;
+    filelist::Document& document_;
     thumbdb::ThumbDBManager& store_;
-    filelist::FileListUtil* markedList_ = nullptr;
+    filelist::FileList* markedList_ = nullptr;
     QCheckBox* dropOptical_ = nullptr;
     QCheckBox* dropRemote_ = nullptr;
     QPushButton* start_ = nullptr;

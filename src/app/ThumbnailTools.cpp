@@ -21,13 +21,13 @@ bool allowThumbnailWriting(QWidget* parent) {
     return true;
 }
 
-void runThumbnailBatchCreation(QWidget* parent, filelist::CTesuvoDoc& document) {
+void runThumbnailBatchCreation(QWidget* parent, filelist::Document& document) {
     if (!allowThumbnailWriting(parent)) return;
     ThumbCreateDialog dialog(document, parent);
     dialog.exec();
 }
 
-void runThumbnailOptimisation(QWidget* parent, filelist::CTesuvoDoc& document) {
+void runThumbnailOptimisation(QWidget* parent, filelist::Document& document) {
     if (!allowThumbnailWriting(parent)) return;
     ThumbOptimiseDialog dialog(document, thumbdb::ThumbDBManager::process(), parent);
     dialog.exec();

@@ -3,7 +3,7 @@
 class QWidget;
 
 namespace tesuvo::filelist {
-class CTesuvoDoc;
+class Document;
 }
 
 namespace tesuvo::app {
@@ -14,7 +14,7 @@ namespace tesuvo::app {
 bool allowThumbnailWriting(QWidget* parent);
 
 // Runs the batch creation or the optimisation dialog modally (after the question above).
-void runThumbnailBatchCreation(QWidget* parent, filelist::CTesuvoDoc& document);
-void runThumbnailOptimisation(QWidget* parent, filelist::CTesuvoDoc& document);
+void runThumbnailBatchCreation(QWidget* parent, filelist::Document& document);
+void runThumbnailOptimisation(QWidget* parent, filelist::Document& document);
 
 }  // namespace tesuvo::app

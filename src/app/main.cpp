@@ -1,4 +1,4 @@
-#include "app/CTesuvoApp.h"
+#include "app/Application.h"
 #include "app/ProgramHelp.h"
 #include "display/gpu/SurfaceFormat.h"
 #include "platform/Trace.h"
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     // The view draws with OpenGL 3.3 core; the format must be set before the application exists.
     tesuvo::display::gpu::useDeviceSurfaceFormat();
     tesuvo::platform::trace("startup", QStringLiteral("main"));
-    tesuvo::app::CTesuvoApp app(argc, argv);
+    tesuvo::app::Application app(argc, argv);
     if (!app.InitInstance()) return app.ExitInstance();
     // A failure that ends the loop (no usable OpenGL, say) gives the process its status.
     const int loopStatus = app.exec();

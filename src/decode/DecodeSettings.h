@@ -13,7 +13,7 @@
 
 namespace tesuvo::decode {
 
-class SPIHandler;
+class ImageSlot;
 struct DecodeSource;
 struct DecoderRecord;
 
@@ -53,12 +53,12 @@ private:
 // Set at start-up before any decode; called from any decoding thread.
 struct DecoderHooks {
     // Decodes with one plug-in into the slot; false on failure.
-    std::function<bool(SPIHandler& slot, const DecodeSource& source, const DecoderRecord& plugin,
+    std::function<bool(ImageSlot& slot, const DecodeSource& source, const DecoderRecord& plugin,
                        bool allowReversedRows)>
         loadWithPlugin;
     // Opens a movie in the slot: 0 or above on success.
-    std::function<int(SPIHandler& slot, const DecodeSource& source)> openMovie;
-    std::function<bool(SPIHandler& slot, const DecodeSource& source)> makeMovieThumbnail;
+    std::function<int(ImageSlot& slot, const DecodeSource& source)> openMovie;
+    std::function<bool(ImageSlot& slot, const DecodeSource& source)> makeMovieThumbnail;
     // A page of a PDF/PostScript document, or a member an archive plug-in holds: into memory, or
     // into a file.
     std::function<bool(const filelist::FileListEntry& entry, QByteArray& data, bool lowResolution)>

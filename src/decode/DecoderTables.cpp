@@ -1,8 +1,8 @@
 #include "decode/DecoderTables.h"
 
 #include "decode/GifReader.h"
+#include "decode/ImageSlot.h"
 #include "decode/JpegCodec.h"
-#include "decode/SPIHandler.h"
 #include "decode/SusieHost.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/ImageInfo.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 
 namespace tesuvo::decode {
 

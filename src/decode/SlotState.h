@@ -4,7 +4,7 @@
 
 namespace tesuvo::decode {
 
-// What an image slot holds, as one value. The slot sets it in one place (SPIHandler::setState)
+// What an image slot holds, as one value. The slot sets it in one place (ImageSlot::setState)
 // as it loads, is reset, has its textures made or let go, and fails; everyone else only reads it.
 enum class SlotState : uint8_t {
     Empty,       // no entry

@@ -163,7 +163,7 @@ QString failureText(const QString& problem, const QString& result) {
 }
 
 // Tells the slot why the plug-in did not decode; returns false for the caller to return.
-bool refuse(SPIHandler& slot, DecodeAttempt::Outcome outcome, const QString& reason) {
+bool refuse(ImageSlot& slot, DecodeAttempt::Outcome outcome, const QString& reason) {
     slot.reportFailure(outcome, reason);
     return false;
 }
@@ -310,7 +310,7 @@ void LoadPlugins(const QString& folder, DecoderTables& tables) {
     }
 }
 
-bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderRecord& plugin,
+bool LoadWithPlugin(ImageSlot& slot, const DecodeSource& source, const DecoderRecord& plugin,
                     bool allowReversedRows) {
     using Outcome = DecodeAttempt::Outcome;
     const platform::DynamicLibrary* library = LibraryCache::get(plugin.path);

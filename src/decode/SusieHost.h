@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/DecoderTables.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "filelist/FileListEntry.h"
 
 #include <QByteArray>
@@ -22,7 +22,7 @@ void LoadPlugins(const QString& folder, DecoderTables& tables);
 
 // Decodes a source with one image plug-in into the slot. With allowReversedRows (vexlor, for
 // display) the top-down entry points are used. False on any failure or implausible answer.
-bool LoadWithPlugin(SPIHandler& slot, const DecodeSource& source, const DecoderRecord& plugin,
+bool LoadWithPlugin(ImageSlot& slot, const DecodeSource& source, const DecoderRecord& plugin,
                     bool allowReversedRows);
 
 // The members of an archive as the first archive plug-in that can list it reports them.

@@ -5,8 +5,8 @@
 #include "decode/DecoderTables.h"
 #include "decode/DocumentPages.h"
 #include "decode/ImageScaling.h"
+#include "decode/ImageSlot.h"
 #include "decode/JpegCodec.h"
-#include "decode/SPIHandler.h"
 #include "decode/ZipArchive.h"
 #include "platform/DriveType.h"
 #include "platform/Paths.h"
@@ -98,7 +98,7 @@ std::vector<FileListEntry> listContainer(const FileListEntry& container) {
 
 }  // namespace
 
-bool SPIHandler::LoadThumbnail(const FileListEntry& entry, bool checkOnly) {
+bool ImageSlot::LoadThumbnail(const FileListEntry& entry, bool checkOnly) {
     if (!checkOnly && (state_ != SlotState::Empty && state_ != SlotState::Failed)) return false;
     ThumbnailRecord record;
     if (!findCurrentRecord(entry, record, checkOnly)) return false;
@@ -136,7 +136,7 @@ bool SPIHandler::LoadThumbnail(const FileListEntry& entry, bool checkOnly) {
     return true;
 }
 
-bool SPIHandler::StoreThumbnail(const FileListEntry& entry) {
+bool ImageSlot::StoreThumbnail(const FileListEntry& entry) {
     ThumbDBManager& store = ThumbDBManager::process();
     if (store.accessMode() != ThumbDBManager::ReadWrite) return false;
     const int width = info_.width;
@@ -163,7 +163,7 @@ bool SPIHandler::StoreThumbnail(const FileListEntry& entry) {
     return true;
 }
 
-SPIHandler::ThumbnailResult SPIHandler::makeFromCandidates(
+ImageSlot::ThumbnailResult ImageSlot::makeFromCandidates(
     const std::vector<FileListEntry>& candidates, const FileListEntry& storeAs) {
     for (const FileListEntry& candidate : candidates) {
         if (candidate.name.isEmpty() || candidate.isFolder() || !IsDecodable(candidate)) continue;
@@ -180,7 +180,7 @@ SPIHandler::ThumbnailResult SPIHandler::makeFromCandidates(
     return NoThumbnail;
 }
 
-SPIHandler::ThumbnailResult SPIHandler::MakeThumbnail(const FileListEntry& entry) {
+ImageSlot::ThumbnailResult ImageSlot::MakeThumbnail(const FileListEntry& entry) {
     Reset();
     if (entry.isFolder()) {
         // A folder shows its first entry that has or can get a thumbnail.

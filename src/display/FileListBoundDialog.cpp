@@ -17,7 +17,7 @@ const QString kSearching = QStringLiteral("Searching…");
 
 }  // namespace
 
-FileListBoundDialog::FileListBoundDialog(const filelist::FileListUtil& current, bool forward,
+FileListBoundDialog::FileListBoundDialog(const filelist::FileList& current, bool forward,
                                          bool confirmAtOnce,
                                          filelist::FolderSearchServices services, QWidget* parent)
     : QDialog(parent),

@@ -26,7 +26,7 @@ class FileListBoundDialog : public QDialog {
 public:
     enum class Result { Go, Repeat, Cancel };
 
-    FileListBoundDialog(const filelist::FileListUtil& current, bool forward, bool confirmAtOnce,
+    FileListBoundDialog(const filelist::FileList& current, bool forward, bool confirmAtOnce,
                         filelist::FolderSearchServices services, QWidget* parent = nullptr);
     ~FileListBoundDialog() override;
 

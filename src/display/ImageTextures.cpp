@@ -221,7 +221,7 @@ void uploadTiles(gpu::Device& device, const SourcePixels& source, ImageTextures&
 
 }  // namespace
 
-std::shared_ptr<ImageTextures> MakeTextures(decode::SPIHandler& image, gpu::Device& device,
+std::shared_ptr<ImageTextures> MakeTextures(decode::ImageSlot& image, gpu::Device& device,
                                             const TextureOptions& options) {
     image.setTextures(nullptr);  // old textures to the pool
     auto textures = std::make_shared<ImageTextures>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "display/TileLayout.h"
 #include "display/gpu/Device.h"
 
@@ -51,7 +51,7 @@ struct TextureOptions {
 // Cuts the image into tiles, gives each a texture (pooled or new), uploads the pixels, builds the
 // mip levels, and attaches the result to the image. Any textures the image held go back to the
 // pool first. Tiles whose texture cannot be made stay empty. GUI thread, context current.
-std::shared_ptr<ImageTextures> MakeTextures(decode::SPIHandler& image, gpu::Device& device,
+std::shared_ptr<ImageTextures> MakeTextures(decode::ImageSlot& image, gpu::Device& device,
                                             const TextureOptions& options);
 
 // Uploads one tile of the pixels into its texture (level 0 and, when the texture has more levels

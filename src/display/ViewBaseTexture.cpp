@@ -1,9 +1,9 @@
 // The view's base texture: the description chosen, its picture in the view's own image slot, and
 // the picture's one power-of-two texture that the second texture stage samples.
 #include "decode/DecodeSourcePrep.h"
-#include "display/CTesuvoView.h"
 #include "display/ImageTextures.h"
-#include "filelist/FileListUtil.h"
+#include "display/ImageView.h"
+#include "filelist/FileList.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -20,11 +20,11 @@ void complain(const QString& message) {
 
 }  // namespace
 
-QString CTesuvoView::baseTextureFolder() {
+QString ImageView::baseTextureFolder() {
     return platform::Paths::process().programDir() + QStringLiteral("BaseTextures/");
 }
 
-void CTesuvoView::ChangeBaseTexture(const QString& name) {
+void ImageView::ChangeBaseTexture(const QString& name) {
     baseTexture_ = BaseTextureConfig{};
     baseReload_ = true;
     const BaseTextureDescription description = LoadBaseTextureFile(baseTextureFolder(), name);
@@ -37,13 +37,13 @@ void CTesuvoView::ChangeBaseTexture(const QString& name) {
     update();
 }
 
-void CTesuvoView::ClearBaseTexture() {
+void ImageView::ClearBaseTexture() {
     baseTexture_ = BaseTextureConfig{};
     baseReload_ = true;
     update();
 }
 
-void CTesuvoView::prepareBaseTexture() {
+void ImageView::prepareBaseTexture() {
     if (baseReload_) {
         baseReload_ = false;
         baseImage_.Reset();

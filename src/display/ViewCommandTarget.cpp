@@ -2,7 +2,7 @@
 
 #include "commands/CommandExecutor.h"
 #include "commands/MenuCommands.h"
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 #include <QCursor>
 
@@ -15,12 +15,12 @@ namespace {
 
 using commands::CommandId;
 using platform::NumberSetting;
-using Step = CTesuvoView::StepKind;
+using Step = ImageView::StepKind;
 namespace menu = commands::menu;
 
 // One command as the view runs it.
 struct Call {
-    CTesuvoView& view;
+    ImageView& view;
     const commands::Operands& operands;
     const commands::ExecutionContext& context;
 
@@ -185,14 +185,14 @@ constexpr PerformRow kPerform[] = {
 
 struct ConditionRow {
     CommandId id;
-    bool (*holds)(CTesuvoView&);
+    bool (*holds)(ImageView&);
 };
 
 // Whether the entry under the file-list cursor passes a test; false without a list or an entry.
-bool entryAtCursor(CTesuvoView& view, bool (filelist::FileListEntry::*test)() const) {
-    filelist::CTesuvoDoc& document = view.document();
+bool entryAtCursor(ImageView& view, bool (filelist::FileListEntry::*test)() const) {
+    filelist::Document& document = view.document();
     const std::lock_guard list(document.listLock());
-    const filelist::FileListUtil* current = document.list();
+    const filelist::FileList* current = document.list();
     const int cursor = view.fileListCursor();
     if (!current || cursor < 0 || cursor >= current->count()) return false;
     return (current->at(cursor).*test)();
@@ -201,26 +201,26 @@ bool entryAtCursor(CTesuvoView& view, bool (filelist::FileListEntry::*test)() co
 // Every condition the view answers; the others hold false until their feature is there.
 constexpr ConditionRow kConditions[] = {
     {CommandId::IsMarkExist,
-     [](CTesuvoView& view) {
-         filelist::CTesuvoDoc& document = view.document();
+     [](ImageView& view) {
+         filelist::Document& document = view.document();
          const std::lock_guard list(document.listLock());
          return document.list() && document.list()->anyMarked();
      }},
-    {CommandId::IsFullScreen, [](CTesuvoView& view) { return view.fullScreen(); }},
-    {CommandId::MovieLoaded, [](CTesuvoView& view) { return view.CurrentMovie() != nullptr; }},
-    {CommandId::IsFileListShown, [](CTesuvoView& view) { return view.panelsVisible(); }},
-    {CommandId::IsAutoSlideshow, [](CTesuvoView& view) { return view.autoSlideshow(); }},
-    {CommandId::IsThumbnailShown, [](CTesuvoView& view) { return view.thumbnailsVisible(); }},
-    {CommandId::MouseInFileList, [](CTesuvoView& view) { return view.pointerInFileList(); }},
-    {CommandId::MouseInThumbnails, [](CTesuvoView& view) { return view.pointerInThumbnails(); }},
+    {CommandId::IsFullScreen, [](ImageView& view) { return view.fullScreen(); }},
+    {CommandId::MovieLoaded, [](ImageView& view) { return view.CurrentMovie() != nullptr; }},
+    {CommandId::IsFileListShown, [](ImageView& view) { return view.panelsVisible(); }},
+    {CommandId::IsAutoSlideshow, [](ImageView& view) { return view.autoSlideshow(); }},
+    {CommandId::IsThumbnailShown, [](ImageView& view) { return view.thumbnailsVisible(); }},
+    {CommandId::MouseInFileList, [](ImageView& view) { return view.pointerInFileList(); }},
+    {CommandId::MouseInThumbnails, [](ImageView& view) { return view.pointerInThumbnails(); }},
     {CommandId::IsTwinImageMode,
-     [](CTesuvoView& view) { return view.document().imagesPerPage() == 2; }},
+     [](ImageView& view) { return view.document().imagesPerPage() == 2; }},
     {CommandId::IsSlideEffectEnabled,
-     [](CTesuvoView& view) { return view.settings().number(NumberSetting::EnableEffect) != 0; }},
+     [](ImageView& view) { return view.settings().number(NumberSetting::EnableEffect) != 0; }},
     {CommandId::CursorOnFolder,
-     [](CTesuvoView& view) { return entryAtCursor(view, &filelist::FileListEntry::isFolder); }},
+     [](ImageView& view) { return entryAtCursor(view, &filelist::FileListEntry::isFolder); }},
     {CommandId::ArchiveOpened,
-     [](CTesuvoView& view) {
+     [](ImageView& view) {
          return entryAtCursor(view, &filelist::FileListEntry::isArchiveMember);
      }},
 };

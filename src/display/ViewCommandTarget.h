@@ -7,14 +7,14 @@
 
 namespace tesuvo::display {
 
-class CTesuvoView;
+class ImageView;
 
 // The view's side of the command executor: the state the conditions test and the operations the
 // commands run. Commands of features that are not there yet are ignored here; the command table
 // names the feature each of them waits for. GUI thread only.
 class ViewCommandTarget : public commands::CommandTarget {
 public:
-    explicit ViewCommandTarget(CTesuvoView& view) : view_(view) {}
+    explicit ViewCommandTarget(ImageView& view) : view_(view) {}
 
     bool condition(int id, const commands::ExecutionContext& context) override;
     void perform(int id, const commands::Operands& operands,
@@ -26,7 +26,7 @@ public:
     static std::vector<commands::CommandId> answeredConditions();
 
 private:
-    CTesuvoView& view_;
+    ImageView& view_;
 };
 
 }  // namespace tesuvo::display

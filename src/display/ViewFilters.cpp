@@ -1,14 +1,14 @@
 // The view's filter effects and tone curve: which effect the pictures are drawn through, the
 // tone table the tone-curve effects read, and the tone operations of the commands.
-#include "display/CTesuvoView.h"
 #include "display/ImageTextures.h"
+#include "display/ImageView.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
 
 namespace tesuvo::display {
 
-ShaderManager& CTesuvoView::shaders() {
+ShaderManager& ImageView::shaders() {
     if (!shaders_) {
         shaders_ = std::make_unique<ShaderManager>(
             EffectCatalogue::build(platform::Paths::process().programDir()));
@@ -17,7 +17,7 @@ ShaderManager& CTesuvoView::shaders() {
     return *shaders_;
 }
 
-void CTesuvoView::useEffectsOf(const QString& programFolder) {
+void ImageView::useEffectsOf(const QString& programFolder) {
     const std::lock_guard render(renderLock_);
     if (shaders_ && device_) {
         makeCurrent();
@@ -30,12 +30,12 @@ void CTesuvoView::useEffectsOf(const QString& programFolder) {
     update();
 }
 
-void CTesuvoView::SelectEffect(int index) {
+void ImageView::SelectEffect(int index) {
     activeEffect_ = index >= 0 && index < shaders().count() ? index : -1;
     update();
 }
 
-void CTesuvoView::SetFilter(int menuCommand, int mode) {
+void ImageView::SetFilter(int menuCommand, int mode) {
     const int index = shaders().catalogue().indexOfCommand(menuCommand);
     if (index < 0) return;
     const bool active = activeEffect_ == index;
@@ -46,11 +46,11 @@ void CTesuvoView::SetFilter(int menuCommand, int mode) {
     SelectEffect(index);
 }
 
-void CTesuvoView::ChangeShader(const QString& name, int mode) {
+void ImageView::ChangeShader(const QString& name, int mode) {
     SelectEffect(effectAfterChangeShader(shaders().catalogue(), activeEffect_, name, mode));
 }
 
-bool CTesuvoView::EffectUsable(int index) {
+bool ImageView::EffectUsable(int index) {
     ShaderManager& manager = shaders();
     if (!manager.attempted(index) && device_) {
         const std::lock_guard render(renderLock_);
@@ -62,68 +62,68 @@ bool CTesuvoView::EffectUsable(int index) {
     return !manager.attempted(index) || manager.loaded(index);
 }
 
-bool CTesuvoView::toneCurveActive() {
+bool ImageView::toneCurveActive() {
     return activeEffect_ >= 0 && shaders().readsToneCurve(activeEffect_);
 }
 
-void CTesuvoView::toneTableChanged() {
+void ImageView::toneTableChanged() {
     toneTableDirty_ = true;
     update();
 }
 
-void CTesuvoView::makeToneCurveActive() {
+void ImageView::makeToneCurveActive() {
     if (!toneCurveActive()) SelectEffect(EffectCatalogue::kToneCurveRgb);
 }
 
-void CTesuvoView::ToneDefault() {
+void ImageView::ToneDefault() {
     toneTable_.Reset();
     toneTableChanged();
 }
 
-void CTesuvoView::TonePosterize(int gradations) {
+void ImageView::TonePosterize(int gradations) {
     makeToneCurveActive();
     toneTable_.Posterize(gradations);
     toneTableChanged();
 }
 
-void CTesuvoView::ToneNega() {
+void ImageView::ToneNega() {
     makeToneCurveActive();
     toneTable_.Nega();
     toneTableChanged();
 }
 
-void CTesuvoView::ToneSolarize() {
+void ImageView::ToneSolarize() {
     makeToneCurveActive();
     toneTable_.Solarize();
     toneTableChanged();
 }
 
-void CTesuvoView::ToneHighContrast(double rate) {
+void ImageView::ToneHighContrast(double rate) {
     makeToneCurveActive();
     toneTable_.HighContrast(rate);
     toneTableChanged();
 }
 
-void CTesuvoView::ToneLowContrast(double rate) {
+void ImageView::ToneLowContrast(double rate) {
     makeToneCurveActive();
     toneTable_.LowContrast(rate);
     toneTableChanged();
 }
 
-void CTesuvoView::ToneBrighten(double rate) {
+void ImageView::ToneBrighten(double rate) {
     makeToneCurveActive();
     toneTable_.Brighten(rate);
     toneTableChanged();
 }
 
-void CTesuvoView::ToneAutoLevels(double blackFraction, double whiteFraction) {
+void ImageView::ToneAutoLevels(double blackFraction, double whiteFraction) {
     makeToneCurveActive();
     if (const std::optional<ToneTable::Histogram> histogram = pictureHistogram())
         toneTable_.AutoLevels(*histogram, blackFraction, whiteFraction);
     toneTableChanged();
 }
 
-std::optional<ToneTable::Histogram> CTesuvoView::pictureHistogram() {
+std::optional<ToneTable::Histogram> ImageView::pictureHistogram() {
     if (!device_) return std::nullopt;
     for (const DisplayItem& item : items_)
         if (item.movie) return std::nullopt;  // a movie's frames change under the histogram
@@ -144,7 +144,7 @@ std::optional<ToneTable::Histogram> CTesuvoView::pictureHistogram() {
     return histogram;
 }
 
-SceneLooks CTesuvoView::prepareLooks() {
+SceneLooks ImageView::prepareLooks() {
     SceneLooks looks;
     prepareBaseTexture();
     if (auto base = std::dynamic_pointer_cast<ImageTextures>(baseImage_.textures());

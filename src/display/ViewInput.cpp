@@ -1,6 +1,6 @@
 // The view's input: keys, buttons, the wheel, chords and gestures become trigger codes whose
 // bound command lists run; the left button drags; the cursor shows the drag mode.
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "platform/Trace.h"
 
 #include "commands/CommandExecutor.h"
@@ -20,11 +20,11 @@ namespace tesuvo::display {
 using platform::NumberSetting;
 namespace DragMode = platform::choice::MouseLDragMode;
 
-void CTesuvoView::ExecuteKeyCommands(int code) {
+void ImageView::ExecuteKeyCommands(int code) {
     ExecuteKeyCommands(code, QGuiApplication::queryKeyboardModifiers());
 }
 
-void CTesuvoView::ExecuteKeyCommands(int code, Qt::KeyboardModifiers modifiers) {
+void ImageView::ExecuteKeyCommands(int code, Qt::KeyboardModifiers modifiers) {
     if (!keySettings_ || code <= 0 || code > 255) return;
     keyDown_ = true;
     commands::ExecutionContext context;
@@ -41,8 +41,8 @@ void CTesuvoView::ExecuteKeyCommands(int code, Qt::KeyboardModifiers modifiers) 
     runKeyCommands(code, modifiers, context);
 }
 
-void CTesuvoView::runKeyCommands(int code, Qt::KeyboardModifiers modifiers,
-                                 const commands::ExecutionContext& context) {
+void ImageView::runKeyCommands(int code, Qt::KeyboardModifiers modifiers,
+                               const commands::ExecutionContext& context) {
     if (!keySettings_) return;
     if (!commandTarget_) commandTarget_ = std::make_unique<ViewCommandTarget>(*this);
     // Panels a key shows stay until the pointer moves away from them.
@@ -52,7 +52,7 @@ void CTesuvoView::runKeyCommands(int code, Qt::KeyboardModifiers modifiers,
                                  context, *commandTarget_);
 }
 
-void CTesuvoView::RunCommand(commands::CommandId id, int operand, int second) {
+void ImageView::RunCommand(commands::CommandId id, int operand, int second) {
     if (!commandTarget_) commandTarget_ = std::make_unique<ViewCommandTarget>(*this);
     commands::Operands operands;
     operands.first = operand;
@@ -76,7 +76,7 @@ Qt::KeyboardModifiers modifiersAfter(const QKeyEvent& event) {
 
 }  // namespace
 
-void CTesuvoView::keyPressEvent(QKeyEvent* event) {
+void ImageView::keyPressEvent(QKeyEvent* event) {
     // The keyboard's menu key opens the file menu; it is no bindable trigger.
     if (event->key() == Qt::Key_Menu) {
         runWhenIdle([this] { ShowFileContextMenu(false); });
@@ -99,13 +99,13 @@ void CTesuvoView::keyPressEvent(QKeyEvent* event) {
     QOpenGLWidget::keyPressEvent(event);
 }
 
-void CTesuvoView::keyReleaseEvent(QKeyEvent* event) {
+void ImageView::keyReleaseEvent(QKeyEvent* event) {
     keyDown_ = false;
     updateCursorShape(modifiersAfter(*event));
     QOpenGLWidget::keyReleaseEvent(event);
 }
 
-void CTesuvoView::wheelEvent(QWheelEvent* event) {
+void ImageView::wheelEvent(QWheelEvent* event) {
     const Qt::MouseButtons held = event->buttons();
     const bool rightHeld = held & Qt::RightButton, x1Held = held & Qt::XButton1,
                x2Held = held & Qt::XButton2;
@@ -120,12 +120,12 @@ void CTesuvoView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-void CTesuvoView::HideCursorUntilMoved() {
+void ImageView::HideCursorUntilMoved() {
     cursorHidden_ = true;
     setCursor(Qt::BlankCursor);
 }
 
-int CTesuvoView::leftDragMode(Qt::KeyboardModifiers modifiers) const {
+int ImageView::leftDragMode(Qt::KeyboardModifiers modifiers) const {
     const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
     if (shift && ctrl) return DragMode::Rotate;
     if (shift) return DragMode::Pan;
@@ -134,7 +134,7 @@ int CTesuvoView::leftDragMode(Qt::KeyboardModifiers modifiers) const {
     return settings_.number(NumberSetting::MouseLDragMode);
 }
 
-void CTesuvoView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
+void ImageView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
     if (cursorHidden_) return;
     // Over a widget (no Shift or Ctrl, no loupe, no view drag) the widget chooses.
     if (overlay_ && !loupeOn_ && !dragging_ &&
@@ -166,7 +166,7 @@ void CTesuvoView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
     }
 }
 
-void CTesuvoView::mousePressEvent(QMouseEvent* event) {
+void ImageView::mousePressEvent(QMouseEvent* event) {
     switch (event->button()) {
         case Qt::LeftButton: {
             // A widget under the pointer takes the button unless the loupe shows or Shift or
@@ -196,7 +196,7 @@ void CTesuvoView::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
     if (screenSaver_) {
         const QPoint at = event->globalPosition().toPoint();
         if (!screenSaverMouse_) {
@@ -235,7 +235,7 @@ void CTesuvoView::mouseMoveEvent(QMouseEvent* event) {
     dragStep(mode, client, from, to);
 }
 
-void CTesuvoView::dragStep(int mode, ClientSize client, QPoint from, QPoint to) {
+void ImageView::dragStep(int mode, ClientSize client, QPoint from, QPoint to) {
     const int dx = to.x() - from.x(), dy = to.y() - from.y();
     {
         const std::lock_guard render(renderLock_);
@@ -258,7 +258,7 @@ void CTesuvoView::dragStep(int mode, ClientSize client, QPoint from, QPoint to) 
     update();
 }
 
-void CTesuvoView::mouseReleaseEvent(QMouseEvent* event) {
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     const Qt::MouseButtons held = event->buttons();
     const bool rightHeld = held & Qt::RightButton, x1Held = held & Qt::XButton1,
                x2Held = held & Qt::XButton2;
@@ -302,7 +302,7 @@ void CTesuvoView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void CTesuvoView::mouseDoubleClickEvent(QMouseEvent* event) {
+void ImageView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (loupeOn_ && event->button() == Qt::LeftButton) {
         loupeOn_ = false;
         updateCursorShape(event->modifiers());
@@ -316,7 +316,7 @@ void CTesuvoView::mouseDoubleClickEvent(QMouseEvent* event) {
     QOpenGLWidget::mouseDoubleClickEvent(event);
 }
 
-void CTesuvoView::pointerMovedOverPanels(QPoint at) {
+void ImageView::pointerMovedOverPanels(QPoint at) {
     const Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
     if (overlay_) overlay_->pointerMoved(at, keys);
     const bool over = (panels_.fileListShown && panels_.fileListRect.contains(at)) ||
@@ -328,18 +328,18 @@ void CTesuvoView::pointerMovedOverPanels(QPoint at) {
         RedrawNow();
 }
 
-void CTesuvoView::leaveEvent(QEvent* event) {
+void ImageView::leaveEvent(QEvent* event) {
     if (overlay_) overlay_->pointerLeft();
     QOpenGLWidget::leaveEvent(event);
 }
 
-void CTesuvoView::focusOutEvent(QFocusEvent* event) {
+void ImageView::focusOutEvent(QFocusEvent* event) {
     // A button released while another window has the focus is never seen here.
     if (overlay_) overlay_->releaseLost();
     QOpenGLWidget::focusOutEvent(event);
 }
 
-bool CTesuvoView::event(QEvent* event) {
+bool ImageView::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::WindowActivate:
             frameInactive_ = false;

@@ -1,7 +1,7 @@
 // The commands on marked files: marking the images on screen or the entry under the file-list
 // cursor, moving the marked files to the trash, and starting another program on the files. The
 // rules are the document's and filelist/MarkedFiles; this file asks and tells the user.
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "display/WaitCursor.h"
 
 #include "decode/MemberExtraction.h"
@@ -14,7 +14,7 @@
 
 namespace tesuvo::display {
 
-void CTesuvoView::marksChanged(bool haveList) {
+void ImageView::marksChanged(bool haveList) {
     if (!haveList) {
         navigatorUi_->showMessage(platform::loadStringOr(154, "Please show the file list"));
         return;
@@ -22,19 +22,19 @@ void CTesuvoView::marksChanged(bool haveList) {
     update();
 }
 
-void CTesuvoView::MarkDisplayed() {
+void ImageView::MarkDisplayed() {
     marksChanged(document_.ToggleMarks(document_.shownPositions()));
 }
 
-void CTesuvoView::MarkAtCursor() {
+void ImageView::MarkAtCursor() {
     marksChanged(document_.ToggleMarks({navigator_->cursor()}));
 }
 
-void CTesuvoView::DeleteMarked(bool confirm) {
+void ImageView::DeleteMarked(bool confirm) {
     int marked = 0;
     {
         const std::lock_guard list(document_.listLock());
-        const filelist::FileListUtil* current = document_.list();
+        const filelist::FileList* current = document_.list();
         if (!current) {
             navigatorUi_->showMessage(platform::loadStringOr(154, "Please show the file list"));
             return;
@@ -44,7 +44,7 @@ void CTesuvoView::DeleteMarked(bool confirm) {
     if (marked == 0) return;
     // The question comes before any list lock: its event loop draws, and drawing reads the list.
     if (confirm) {
-        const platform::SleepThreadUtil holdIdleWork;
+        const platform::IdleWorkSuspension holdIdleWork;
         if (QMessageBox::question(window(), QStringLiteral("Tesuvo"),
                                   tr("Move %n marked file(s) to the trash?", nullptr, marked)) !=
             QMessageBox::Yes)
@@ -56,7 +56,7 @@ void CTesuvoView::DeleteMarked(bool confirm) {
     });
 }
 
-void CTesuvoView::TrashFiles(const QStringList& paths) {
+void ImageView::TrashFiles(const QStringList& paths) {
     if (paths.isEmpty()) return;
     const int cursor = navigator_->cursor();
     trashAndShowNext([this, &paths, cursor](const filelist::TrashFunction& trash) {
@@ -64,10 +64,10 @@ void CTesuvoView::TrashFiles(const QStringList& paths) {
     });
 }
 
-void CTesuvoView::trashAndShowNext(
-    const std::function<filelist::CTesuvoDoc::TrashResult(const filelist::TrashFunction&)>& run) {
+void ImageView::trashAndShowNext(
+    const std::function<filelist::Document::TrashResult(const filelist::TrashFunction&)>& run) {
     QStringList reasons;
-    filelist::CTesuvoDoc::TrashResult result;
+    filelist::Document::TrashResult result;
     {
         const WaitCursor busy;
         result = run([&reasons](const QString& path) {
@@ -91,7 +91,7 @@ void CTesuvoView::trashAndShowNext(
     emit pageChanged();
 }
 
-void CTesuvoView::ExecApplication(bool asynchronous, const QString& parameters) {
+void ImageView::ExecApplication(bool asynchronous, const QString& parameters) {
     if (parameters.isEmpty()) return;
     const std::optional<QStringList> words = filelist::splitParameters(parameters);
     if (!words) return;  // an invalid escape: nothing runs
@@ -137,7 +137,7 @@ void CTesuvoView::ExecApplication(bool asynchronous, const QString& parameters) 
                                   u'\n' + filelist::quotedCommandLine(*arguments));
 }
 
-void CTesuvoView::ShowFileContextMenu(bool mouseTrigger) {
+void ImageView::ShowFileContextMenu(bool mouseTrigger) {
     if (panels_.fade.level() < PanelFade::kFull) {
         panels_.fade.showFully();
         update();
@@ -155,7 +155,7 @@ void CTesuvoView::ShowFileContextMenu(bool mouseTrigger) {
     };
     {
         const std::lock_guard list(document_.listLock());
-        if (const filelist::FileListUtil* current = document_.list())
+        if (const filelist::FileList* current = document_.list())
             for (const filelist::FileListEntry& entry : current->entries())
                 if (entry.mark) add(entry);
     }
@@ -166,7 +166,7 @@ void CTesuvoView::ShowFileContextMenu(bool mouseTrigger) {
         }
         RedrawNow();
         const std::lock_guard list(document_.listLock());
-        const filelist::FileListUtil* current = document_.list();
+        const filelist::FileList* current = document_.list();
         const int cursor = navigator_->cursor();
         if (current && cursor >= 0 && cursor < current->count()) add(current->at(cursor));
     }

@@ -1,6 +1,6 @@
 // The view's side of movies: which movie the commands and the controller act on, starting the
 // movies of the page shown, and the movie commands' arithmetic (volume, seeking, rate).
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,23 +13,22 @@ using decode::kMovieTimePerSecond;
 using decode::MovieTime;
 using platform::NumberSetting;
 
-void CTesuvoView::runMovie(decode::SlotMovie& movie) {
+void ImageView::runMovie(decode::SlotMovie& movie) {
     // Silent while muted; a movie playing already goes on as it is.
     movie.Run(movieMuted_ ? 0.0 : movieVolume_);
 }
 
-decode::SPIHandler* CTesuvoView::CurrentMovieSlot() {
+decode::ImageSlot* ImageView::CurrentMovieSlot() {
     for (const DisplayItem& item : items_) {
-        if (!item.visible || item.slot < 0 || item.slot >= filelist::CTesuvoDoc::kSlotCount)
-            continue;
-        decode::SPIHandler& slot = document_.slot(item.slot);
+        if (!item.visible || item.slot < 0 || item.slot >= filelist::Document::kSlotCount) continue;
+        decode::ImageSlot& slot = document_.slot(item.slot);
         if (slot.loaded() && slot.movie()) return &slot;
     }
     return nullptr;
 }
 
-decode::SlotMovie* CTesuvoView::CurrentMovie() {
-    decode::SPIHandler* slot = CurrentMovieSlot();
+decode::SlotMovie* ImageView::CurrentMovie() {
+    decode::ImageSlot* slot = CurrentMovieSlot();
     return slot ? slot->movie() : nullptr;
 }
 
@@ -44,32 +43,32 @@ std::set<int> shownSlots(const std::vector<DisplayItem>& items) {
 
 }  // namespace
 
-void CTesuvoView::RunShownMovies() {
+void ImageView::RunShownMovies() {
     PauseMoviesLeftBehind();
     if (holdMovies_) return;
     const std::set<int> shown = shownSlots(items_);
     for (int ring : shown) {
-        if (ring < 0 || ring >= filelist::CTesuvoDoc::kSlotCount) continue;
-        decode::SPIHandler& slot = document_.slot(ring);
+        if (ring < 0 || ring >= filelist::Document::kSlotCount) continue;
+        decode::ImageSlot& slot = document_.slot(ring);
         if (slot.movie() && slot.loaded()) runMovie(*slot.movie());
     }
 }
 
-void CTesuvoView::PauseMoviesLeftBehind() {
+void ImageView::PauseMoviesLeftBehind() {
     const std::set<int> shown = shownSlots(items_);
-    for (int ring = 0; ring < filelist::CTesuvoDoc::kSlotCount; ++ring)
+    for (int ring = 0; ring < filelist::Document::kSlotCount; ++ring)
         if (decode::SlotMovie* movie = document_.slot(ring).movie(); movie && !shown.count(ring))
             movie->Pause();  // a page left behind falls silent
 }
 
-bool CTesuvoView::anyMoviePlaying() {
-    for (int ring = 0; ring < filelist::CTesuvoDoc::kSlotCount; ++ring)
+bool ImageView::anyMoviePlaying() {
+    for (int ring = 0; ring < filelist::Document::kSlotCount; ++ring)
         if (decode::SlotMovie* movie = document_.slot(ring).movie(); movie && movie->playing())
             return true;
     return false;
 }
 
-void CTesuvoView::ToggleMoviePause() {
+void ImageView::ToggleMoviePause() {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     if (!movie->playing()) {
@@ -80,7 +79,7 @@ void CTesuvoView::ToggleMoviePause() {
     update();
 }
 
-void CTesuvoView::ToggleMovieMute() {
+void ImageView::ToggleMovieMute() {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     if (movieMuted_) {
@@ -93,7 +92,7 @@ void CTesuvoView::ToggleMovieMute() {
     if (!movie->playing()) update();
 }
 
-void CTesuvoView::SetMovieVolume(double fraction) {
+void ImageView::SetMovieVolume(double fraction) {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     fraction = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
@@ -104,14 +103,14 @@ void CTesuvoView::SetMovieVolume(double fraction) {
     if (!movie->playing()) update();
 }
 
-void CTesuvoView::SeekMovieTo(MovieTime position) {
+void ImageView::SeekMovieTo(MovieTime position) {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     movie->Seek(position);
     runMovie(*movie);
 }
 
-void CTesuvoView::SeekMovieSeconds(int mode, int seconds) {
+void ImageView::SeekMovieSeconds(int mode, int seconds) {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     const MovieTime offset = MovieTime(std::abs(int64_t(seconds))) * kMovieTimePerSecond;
@@ -128,7 +127,7 @@ void CTesuvoView::SeekMovieSeconds(int mode, int seconds) {
     runMovie(*movie);
 }
 
-void CTesuvoView::SeekMoviePercent(int mode, int percent) {
+void ImageView::SeekMoviePercent(int mode, int percent) {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     MovieTime earliest = 0, latest = 0;
@@ -145,7 +144,7 @@ void CTesuvoView::SeekMoviePercent(int mode, int percent) {
     runMovie(*movie);
 }
 
-void CTesuvoView::SetMovieSpeed(int mode, int value) {
+void ImageView::SetMovieSpeed(int mode, int value) {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     const int speed = mode == 1 ? value + movie->ratePercent() : value;
@@ -153,14 +152,14 @@ void CTesuvoView::SetMovieSpeed(int mode, int value) {
     runMovie(*movie);
 }
 
-void CTesuvoView::StepMovieRate(int percent) {
+void ImageView::StepMovieRate(int percent) {
     decode::SlotMovie* movie = CurrentMovie();
     if (!movie) return;
     movie->SetRate(movie->ratePercent() == percent ? 100 : percent);
     runMovie(*movie);
 }
 
-gpu::TextureRef CTesuvoView::makeMovieTexture(int width, int height) {
+gpu::TextureRef ImageView::makeMovieTexture(int width, int height) {
     if (!device_) return nullptr;
     makeCurrent();
     return device_->createTexture(width, height, gpu::TextureFormat::BGRA8, 1);

@@ -1,14 +1,14 @@
 // The view's list operations that stay with the display: twin pages, ordering and reloading the
 // list, with the page shown again. The moves themselves are the navigator's
 // (filelist/Navigator.h); ViewNavigatorUi answers its questions.
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 namespace tesuvo::display {
 
 using platform::NumberSetting;
 namespace ImageCount = platform::choice::DisplayImageCount;
 
-void CTesuvoView::SetTwinMode(bool on) {
+void ImageView::SetTwinMode(bool on) {
     const int count = on ? ImageCount::Twin : ImageCount::Single;
     settings_.setNumber(NumberSetting::DisplayImageCount, count);
     document_.setImagesPerPage(count);
@@ -18,7 +18,7 @@ void CTesuvoView::SetTwinMode(bool on) {
     update();
 }
 
-void CTesuvoView::SortFileList(int ordering, bool makeDefault) {
+void ImageView::SortFileList(int ordering, bool makeDefault) {
     int cursor = navigator_->cursor();
     document_.SortList(ordering, makeDefault, cursor);
     navigator_->setCursor(cursor);
@@ -26,24 +26,24 @@ void CTesuvoView::SortFileList(int ordering, bool makeDefault) {
     update();
 }
 
-void CTesuvoView::CurrentImageListed() {
+void ImageView::CurrentImageListed() {
     if (navigator_->placeCursorOnShownPage()) update();
 }
 
-void CTesuvoView::ReloadFileList() {
+void ImageView::ReloadFileList() {
     int cursor = navigator_->cursor();
     document_.ReloadList(cursor);
     navigator_->setCursor(cursor);
     update();
 }
 
-void CTesuvoView::SetOneImageWhenWide(bool on) {
+void ImageView::SetOneImageWhenWide(bool on) {
     store_.write(NumberSetting::ShowOneImageWhenWgtH, on);
     document_.setOneImageWhenWide(on);
     if (document_.imagesPerPage() == ImageCount::Twin) showPageAgain();
 }
 
-void CTesuvoView::showPageAgain() {
+void ImageView::showPageAgain() {
     const int first = document_.firstShownPosition();
     if (first < 0) return;
     try {

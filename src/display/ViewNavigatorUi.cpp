@@ -1,7 +1,7 @@
 #include "display/ViewNavigatorUi.h"
 
-#include "display/CTesuvoView.h"
 #include "display/FileListBoundDialog.h"
+#include "display/ImageView.h"
 #include "platform/IdleSuspension.h"
 
 #include <QApplication>
@@ -13,14 +13,14 @@ namespace {
 
 class ViewNavigatorUi : public filelist::NavigatorUi {
 public:
-    explicit ViewNavigatorUi(CTesuvoView& view) : view_(view) {}
+    explicit ViewNavigatorUi(ImageView& view) : view_(view) {}
 
-    filelist::FolderAnswer askNextFolder(const filelist::FileListUtil& current, bool forward,
+    filelist::FolderAnswer askNextFolder(const filelist::FileList& current, bool forward,
                                          bool confirmAtOnce) override {
         filelist::FolderSearchServices services;
         decode::CollectArchiveExtensions(services.archives);
         services.readLibrary = view_.document().readLibrary;
-        const platform::SleepThreadUtil holdIdleWork;
+        const platform::IdleWorkSuspension holdIdleWork;
         FileListBoundDialog dialog(current, forward, confirmAtOnce, std::move(services),
                                    view_.window());
         filelist::FolderAnswer answer;
@@ -40,7 +40,7 @@ public:
     }
 
     void showMessage(const QString& text) override {
-        const platform::SleepThreadUtil holdIdleWork;
+        const platform::IdleWorkSuspension holdIdleWork;
         QMessageBox::warning(view_.window(), QStringLiteral("Tesuvo"), text);
     }
 
@@ -81,12 +81,12 @@ public:
     void restorePanels(int level) override { view_.panels().fade.restoreLevel(level); }
 
 private:
-    CTesuvoView& view_;
+    ImageView& view_;
 };
 
 }  // namespace
 
-std::unique_ptr<filelist::NavigatorUi> makeNavigatorUi(CTesuvoView& view) {
+std::unique_ptr<filelist::NavigatorUi> makeNavigatorUi(ImageView& view) {
     return std::make_unique<ViewNavigatorUi>(view);
 }
 

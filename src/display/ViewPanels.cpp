@@ -1,6 +1,6 @@
 // The view's side of the file-list panels: the cursor and paging commands, switching the panels
 // on and off, the text size, and the pointer tests. What the panels draw is the overlay's.
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 #include "commands/CommandExecutor.h"
 
@@ -12,37 +12,37 @@ namespace tesuvo::display {
 
 using platform::NumberSetting;
 
-void CTesuvoView::raisePanels() {
+void ImageView::raisePanels() {
     panels_.fade.showFully();
 }
 
-void CTesuvoView::SetFileListCursor(int position, bool keepRow) {
+void ImageView::SetFileListCursor(int position, bool keepRow) {
     navigator_->setCursor(position, keepRow);
     update();
 }
 
-void CTesuvoView::MoveFileListCursor(int delta) {
+void ImageView::MoveFileListCursor(int delta) {
     raisePanels();
     navigator_->MoveCursor(delta);
     RedrawNow();
 }
 
-void CTesuvoView::PageUpFileList() {
+void ImageView::PageUpFileList() {
     pageFileList(-1);
 }
 
-void CTesuvoView::PageDownFileList() {
+void ImageView::PageDownFileList() {
     pageFileList(1);
 }
 
-void CTesuvoView::pageFileList(int direction) {
+void ImageView::pageFileList(int direction) {
     // Panels not fully shown: the first press only shows them.
     if (panels_.fade.fullyShown()) navigator_->MoveCursor(direction * navigator_->rowsPerPage());
     raisePanels();
     RedrawNow();
 }
 
-bool CTesuvoView::PrepareIncrementalSearch() {
+bool ImageView::PrepareIncrementalSearch() {
     {
         const std::lock_guard load(document_.loadLock());
         const std::lock_guard list(document_.listLock());
@@ -59,7 +59,7 @@ bool CTesuvoView::PrepareIncrementalSearch() {
     return document_.list() != nullptr;
 }
 
-void CTesuvoView::ShowFileList(int mode) {
+void ImageView::ShowFileList(int mode) {
     bool show = mode == 1;
     if (mode == 2) show = !panels_.fileListShown || panels_.fade.level() == 0;
     panels_.fileListShown = show;
@@ -69,7 +69,7 @@ void CTesuvoView::ShowFileList(int mode) {
     update();
 }
 
-bool CTesuvoView::toggleShown(bool& shown, NumberSetting key, int mode) {
+bool ImageView::toggleShown(bool& shown, NumberSetting key, int mode) {
     if (!commands::modeToggles(mode, shown)) return false;
     shown = !shown;
     settings_.setFlag(key, shown);
@@ -78,17 +78,17 @@ bool CTesuvoView::toggleShown(bool& shown, NumberSetting key, int mode) {
     return true;
 }
 
-void CTesuvoView::ShowThumbnails(int mode) {
+void ImageView::ShowThumbnails(int mode) {
     if (!toggleShown(panels_.thumbnailsShown, NumberSetting::ShowThumb, mode)) return;
     document_.thumbnailPanel().setWanted(panels_.thumbnailsShown);
     if (panels_.thumbnailsShown) raisePanels();
 }
 
-void CTesuvoView::ShowImageInfo(int mode) {
+void ImageView::ShowImageInfo(int mode) {
     toggleShown(panels_.imageInfoShown, NumberSetting::ShowImageInfo, mode);
 }
 
-void CTesuvoView::ChangeTextSize(int delta) {
+void ImageView::ChangeTextSize(int delta) {
     if (!panels_.fade.fullyShown()) {
         raisePanels();
         update();
@@ -100,32 +100,32 @@ void CTesuvoView::ChangeTextSize(int delta) {
     update();
 }
 
-bool CTesuvoView::panelsVisible() const {
+bool ImageView::panelsVisible() const {
     return panels_.fade.level() != 0 && (panels_.fileListShown || panels_.thumbnailsShown) &&
            !loupeOn_;
 }
 
-bool CTesuvoView::thumbnailsVisible() const {
+bool ImageView::thumbnailsVisible() const {
     return panels_.thumbnailsShown && panels_.fade.level() != 0 && !loupeOn_;
 }
 
-bool CTesuvoView::pointerInFileList() const {
+bool ImageView::pointerInFileList() const {
     return panels_.fileListShown && panels_.fileListRect.contains(clientPointer());
 }
 
-bool CTesuvoView::pointerInThumbnails() const {
+bool ImageView::pointerInThumbnails() const {
     return panels_.thumbnailsShown && panels_.thumbnailRect.contains(clientPointer());
 }
 
-bool CTesuvoView::overlaysShown() const {
+bool ImageView::overlaysShown() const {
     return !settings_.flag(NumberSetting::NoShowControllersOnInactive) || !frameInactive_;
 }
 
-QPoint CTesuvoView::clientPointer() const {
+QPoint ImageView::clientPointer() const {
     return toClient(QPointF(mapFromGlobal(QCursor::pos())));
 }
 
-QPoint CTesuvoView::toClient(QPointF position) const {
+QPoint ImageView::toClient(QPointF position) const {
     const qreal ratio = devicePixelRatioF();
     return {int(position.x() * ratio), int(position.y() * ratio)};
 }

@@ -1,7 +1,7 @@
 // The slide transition between two pages: the pictures shown before a move stay as the previous
 // display items while the effect animates them into the new ones on the view's 16 ms tick. Never a
 // blocking loop: input that arrives meanwhile waits in the view's input queue (busy()).
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "display/PanelFade.h"
 #include "platform/Random.h"
 
@@ -25,7 +25,7 @@ double transitionDraw(double low, double high) {
 
 }  // namespace
 
-void CTesuvoView::ShowPageWithTransition(const filelist::PageChange& change) {
+void ImageView::ShowPageWithTransition(const filelist::PageChange& change) {
     finishTransition();
     // What is on screen now goes on being drawn; a picture not yet drawn has nothing to show.
     const bool mayAnimate = change.transition && effectsEnabled();
@@ -56,12 +56,12 @@ void CTesuvoView::ShowPageWithTransition(const filelist::PageChange& change) {
     update();
 }
 
-void CTesuvoView::SetEffectsEnabled(bool on) {
+void ImageView::SetEffectsEnabled(bool on) {
     settings_.setFlag(NumberSetting::EnableEffect, on);
     store_.write(NumberSetting::EnableEffect, on);
 }
 
-void CTesuvoView::startTransitionWhenReady() {
+void ImageView::startTransitionWhenReady() {
     if (!transitionActive_ || transition_) return;
     const bool ready = !items_.empty() && std::all_of(items_.begin(), items_.end(),
                                                       [](const DisplayItem& i) { return i.ready; });
@@ -101,7 +101,7 @@ void CTesuvoView::startTransitionWhenReady() {
     transitionClock_.start();
 }
 
-void CTesuvoView::stepTransition() {
+void ImageView::stepTransition() {
     if (!transition_) return;
     const int duration = settings_.number(NumberSetting::EffectTime);
     const double t =
@@ -118,14 +118,14 @@ void CTesuvoView::stepTransition() {
     update();
 }
 
-void CTesuvoView::finishTransition() {
+void ImageView::finishTransition() {
     if (!transitionActive_) return;
     const std::lock_guard render(renderLock_);
     endTransition();
     update();
 }
 
-void CTesuvoView::endTransition() {
+void ImageView::endTransition() {
     if (!transitionActive_) return;
     if (transitionFits_) transitionView_.stepFraction(1, geometry_, items_);
     transition_.reset();

@@ -1,18 +1,18 @@
 // The document's side of the marks: toggling them, and moving the marked files to the trash.
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 
 #include <mutex>
 
 namespace tesuvo::filelist {
 
-bool CTesuvoDoc::ToggleMarks(const std::vector<int>& positions) {
+bool Document::ToggleMarks(const std::vector<int>& positions) {
     const std::lock_guard listGuard(listLock_);
     if (!list_) return false;
     toggleMarks(*list_, positions);
     return true;
 }
 
-std::vector<int> CTesuvoDoc::shownPositions() {
+std::vector<int> Document::shownPositions() {
     const std::lock_guard load(loadLock_);
     std::vector<int> positions;
     for (int ring : displayedSlots())
@@ -20,23 +20,22 @@ std::vector<int> CTesuvoDoc::shownPositions() {
     return positions;
 }
 
-CTesuvoDoc::TrashResult CTesuvoDoc::TrashMarked(int cursor, const TrashFunction& trash) {
+Document::TrashResult Document::TrashMarked(int cursor, const TrashFunction& trash) {
     const std::lock_guard load(loadLock_);
     const std::lock_guard listGuard(listLock_);
     if (!list_) return {};
     return carryOutTrash(planTrash(*list_, cursor), trash);
 }
 
-CTesuvoDoc::TrashResult CTesuvoDoc::TrashFiles(const QStringList& paths, int cursor,
-                                               const TrashFunction& trash) {
+Document::TrashResult Document::TrashFiles(const QStringList& paths, int cursor,
+                                           const TrashFunction& trash) {
     const std::lock_guard load(loadLock_);
     const std::lock_guard listGuard(listLock_);
     if (!list_) return {};
     return carryOutTrash(planTrashOf(*list_, paths, cursor), trash);
 }
 
-CTesuvoDoc::TrashResult CTesuvoDoc::carryOutTrash(const TrashPlan& plan,
-                                                  const TrashFunction& trash) {
+Document::TrashResult Document::carryOutTrash(const TrashPlan& plan, const TrashFunction& trash) {
     TrashResult result;
     result.haveList = true;
     result.refusedInArchive = plan.refused;

@@ -1,6 +1,6 @@
 // The document's ring of image slots as pages move: showing a page from a list position,
 // switching to a list the folder search found, pre-loading the next page, and the caption.
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 
 #include "decode/DocumentPages.h"
 #include "platform/Trace.h"
@@ -14,19 +14,19 @@ namespace tesuvo::filelist {
 
 namespace {
 
-bool isWide(const decode::SPIHandler& slot) {
+bool isWide(const decode::ImageSlot& slot) {
     return slot.info().shownWidth() > slot.info().shownHeight();
 }
 
-bool holdsMovie(const decode::SPIHandler& slot) {
+bool holdsMovie(const decode::ImageSlot& slot) {
     return slot.state() == decode::SlotState::Movie ||
            slot.state() == decode::SlotState::MovieAhead;
 }
 
 }  // namespace
 
-bool CTesuvoDoc::fillSlot(int ring, int& position, bool forward) {
-    decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+bool Document::fillSlot(int ring, int& position, bool forward) {
+    decode::ImageSlot& slot = *slots_[static_cast<size_t>(ring)];
     const int start = position;
     int documentFailures = 0;
     do {
@@ -44,7 +44,7 @@ bool CTesuvoDoc::fillSlot(int ring, int& position, bool forward) {
     return false;
 }
 
-bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
+bool Document::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
     preloadDone_ = false;
     // A page asked for earlier is no longer wanted.
     prefetch_.drop();
@@ -83,7 +83,7 @@ bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
             if (forward ? at <= first : at >= first) break;  // the list ends after one image
         }
         if (!fillSlot(ring, at, forward)) break;
-        decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+        decode::ImageSlot& slot = *slots_[static_cast<size_t>(ring)];
         if (k > 0) {
             const bool wrapped = forward ? at <= first : at >= first;
             if (wrapped || holdsMovie(slot) || (oneImageWhenWide_ && isWide(slot))) {
@@ -124,14 +124,14 @@ bool CTesuvoDoc::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
     return true;
 }
 
-void CTesuvoDoc::recordShownInHistory() {
+void Document::recordShownInHistory() {
     for (int offset = 0; offset < pageSize_; ++offset) {
-        const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringAt(current_ + offset))];
+        const decode::ImageSlot& slot = *slots_[static_cast<size_t>(ringAt(current_ + offset))];
         if (slot.loaded()) history_.Record(slot.entry(), historyImages_, historyFolders_);
     }
 }
 
-bool CTesuvoDoc::OpenHistoryEntry(History::Which which, int position) {
+bool Document::OpenHistoryEntry(History::Which which, int position) {
     if (!displayReady_) return false;
     std::optional<FileListEntry> entry;
     {
@@ -155,7 +155,7 @@ bool CTesuvoDoc::OpenHistoryEntry(History::Which which, int position) {
         forget();
         if (onError)
             onError(entry->displayPath() +
-                    QCoreApplication::translate("CTesuvoDoc", " does not exist."));
+                    QCoreApplication::translate("Document", " does not exist."));
         return false;
     }
     // A document is listed, and the page rendered, on the prefetch thread first; this runs again
@@ -180,7 +180,7 @@ bool CTesuvoDoc::OpenHistoryEntry(History::Which which, int position) {
             // first picture rather than an empty window, with the reason.
             if (!shown && !ShowFrom(true, 0, false)) showEmptyContainer();
             if (!shown && which == History::Images)
-                notice_ = QCoreApplication::translate("CTesuvoDoc", "%1 cannot be shown any more.")
+                notice_ = QCoreApplication::translate("Document", "%1 cannot be shown any more.")
                               .arg(entry->displayPath());
         } catch (const std::exception&) {
             shown = false;
@@ -191,16 +191,16 @@ bool CTesuvoDoc::OpenHistoryEntry(History::Which which, int position) {
     return shown;
 }
 
-bool CTesuvoDoc::SwitchToList(bool forward, std::unique_ptr<FileListUtil> list, int position) {
+bool Document::SwitchToList(bool forward, std::unique_ptr<FileList> list, int position) {
     const std::lock_guard load(loadLock_);
     const std::lock_guard listGuard(listLock_);
     if (!list) return false;
     // The old page stays when nothing of the new list can be shown: keep it aside until then.
-    std::unique_ptr<FileListUtil> oldList = std::move(list_);
+    std::unique_ptr<FileList> oldList = std::move(list_);
     const FileListEntry oldContainer = container_;
-    std::array<std::unique_ptr<decode::SPIHandler>, kSlotCount> oldSlots;
+    std::array<std::unique_ptr<decode::ImageSlot>, kSlotCount> oldSlots;
     slots_.swap(oldSlots);
-    for (auto& slot : slots_) slot = std::make_unique<decode::SPIHandler>();
+    for (auto& slot : slots_) slot = std::make_unique<decode::ImageSlot>();
     const auto oldPositions = slotPositions_;
     const int oldCurrent = current_, oldNext = next_, oldPageSize = pageSize_;
     slotPositions_.fill(-1);
@@ -233,19 +233,19 @@ bool CTesuvoDoc::SwitchToList(bool forward, std::unique_ptr<FileListUtil> list, 
     return false;
 }
 
-std::vector<int> CTesuvoDoc::slotsAhead() {
+std::vector<int> Document::slotsAhead() {
     const std::lock_guard load(loadLock_);
     std::vector<int> ahead;
     for (int k = 0; k < pageSize_; ++k) {
         const int ring = ringAt(next_ + k);
-        const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+        const decode::ImageSlot& slot = *slots_[static_cast<size_t>(ring)];
         if (slotPositions_[static_cast<size_t>(ring)] >= 0 && decode::awaitsTextures(slot.state()))
             ahead.push_back(ring);
     }
     return ahead;
 }
 
-void CTesuvoDoc::PreloadAhead() {
+void Document::PreloadAhead() {
     bool decoded = false;
     const auto finish = [this, &decoded] {
         preloadDone_ = true;
@@ -263,7 +263,7 @@ void CTesuvoDoc::PreloadAhead() {
         } while (at < list_->count() && !FileListSettings::process().decodable(list_->at(at)));
         if (at >= list_->count()) break;
         position = at;
-        decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+        decode::ImageSlot& slot = *slots_[static_cast<size_t>(ring)];
         const FileListEntry& entry = list_->at(at);
         if (slotPositions_[static_cast<size_t>(ring)] == at && slot.loaded() &&
             slot.entry().sameEntry(entry))
@@ -283,27 +283,27 @@ void CTesuvoDoc::PreloadAhead() {
     finish();
 }
 
-int CTesuvoDoc::firstShownPosition() const {
+int Document::firstShownPosition() const {
     return pageSize_ > 0 ? slotPositions_[static_cast<size_t>(current_)] : unshownPosition();
 }
 
-int CTesuvoDoc::lastShownPosition() const {
+int Document::lastShownPosition() const {
     return pageSize_ > 0 ? slotPositions_[static_cast<size_t>(ringAt(next_ - 1))]
                          : unshownPosition();
 }
 
-int CTesuvoDoc::unshownPosition() const {
+int Document::unshownPosition() const {
     if (!list_ || unshownEntry_.name.isEmpty()) return -1;
     return list_->IndexOf(unshownEntry_);
 }
 
-QString CTesuvoDoc::DocumentTitle(bool fullPath) {
+QString Document::DocumentTitle(bool fullPath) {
     const std::lock_guard load(loadLock_);
     const std::lock_guard listGuard(listLock_);
     QStringList parts;
     for (int k = 0; k < pageSize_; ++k) {
         const int ring = ringAt(current_ + k);
-        const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+        const decode::ImageSlot& slot = *slots_[static_cast<size_t>(ring)];
         if (!slot.loaded()) continue;
         const FileListEntry& entry = slot.entry();
         // A page of a document counts among the pages of its own list.

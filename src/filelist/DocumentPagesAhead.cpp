@@ -2,7 +2,7 @@
 // first page on the prefetch thread, and a page of a document that no slot holds is rendered
 // there before it is shown. The GUI thread then installs what the thread made, taking the
 // rendered pages from the document cache.
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 
 #include "decode/DecodeSourcePrep.h"
 #include "decode/DocumentPages.h"
@@ -20,8 +20,8 @@ std::optional<bool> renderForView(const FileListEntry& page) {
 
 }  // namespace
 
-CTesuvoDoc::PageWindow CTesuvoDoc::pageWindow(const FileListUtil& list, bool forward, int position,
-                                              int needed, const std::function<bool(int)>& held) {
+Document::PageWindow Document::pageWindow(const FileList& list, bool forward, int position,
+                                          int needed, const std::function<bool(int)>& held) {
     PageWindow window;
     window.needed = needed;
     const int count = list.count();
@@ -36,8 +36,8 @@ CTesuvoDoc::PageWindow CTesuvoDoc::pageWindow(const FileListUtil& list, bool for
     return window;
 }
 
-bool CTesuvoDoc::settlePage(const PageWindow& window,
-                            const std::function<std::optional<bool>(const FileListEntry&)>& probe) {
+bool Document::settlePage(const PageWindow& window,
+                          const std::function<std::optional<bool>(const FileListEntry&)>& probe) {
     // The walk fillSlot makes: pages that do not decode are passed over, and after a few in a
     // row that fail the page gives up.
     int ready = 0, failed = 0;
@@ -55,13 +55,13 @@ bool CTesuvoDoc::settlePage(const PageWindow& window,
     return true;
 }
 
-bool CTesuvoDoc::listsFile(const QString& path) {
+bool Document::listsFile(const QString& path) {
     const std::lock_guard listGuard(listLock_);
     return list_ && !list_->container().isFolder() &&
            list_->container().folder + list_->container().name == path;
 }
 
-bool CTesuvoDoc::openDocumentLater(const QString& path, bool show, std::function<void()> then) {
+bool Document::openDocumentLater(const QString& path, bool show, std::function<void()> then) {
     if (!rendersAhead_ || !displayReady_) return false;
     const QFileInfo info(path);
     if (!info.isFile()) return false;
@@ -79,7 +79,7 @@ bool CTesuvoDoc::openDocumentLater(const QString& path, bool show, std::function
     prefetch_.request(
         [listing, archives, needed] {
             try {
-                auto list = std::make_unique<FileListUtil>();
+                auto list = std::make_unique<FileList>();
                 list->CreateFromArchive(listing->path, {}, archives);
                 listing->list = std::move(list);
             } catch (const std::exception& error) {
@@ -97,8 +97,8 @@ bool CTesuvoDoc::openDocumentLater(const QString& path, bool show, std::function
     return true;
 }
 
-bool CTesuvoDoc::renderPagesFirst(const FileListUtil& list, bool forward, int position,
-                                  std::function<void()> then) {
+bool Document::renderPagesFirst(const FileList& list, bool forward, int position,
+                                std::function<void()> then) {
     if (!rendersAhead_) return false;
     const std::lock_guard load(loadLock_);
     const std::lock_guard listGuard(listLock_);
@@ -108,7 +108,7 @@ bool CTesuvoDoc::renderPagesFirst(const FileListUtil& list, bool forward, int po
     const auto held = [this, current, &list](int at) {
         if (!current) return false;
         for (int ring = 0; ring < kSlotCount; ++ring) {
-            const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ring)];
+            const decode::ImageSlot& slot = *slots_[static_cast<size_t>(ring)];
             if (slotPositions_[static_cast<size_t>(ring)] == at && slot.loaded() &&
                 slot.entry().sameEntry(list.at(at)))
                 return true;

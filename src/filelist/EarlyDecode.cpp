@@ -22,7 +22,7 @@ void EarlyDecode::join() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool EarlyDecode::handOver(const FileListEntry& entry, decode::SPIHandler& slot) {
+bool EarlyDecode::handOver(const FileListEntry& entry, decode::ImageSlot& slot) {
     join();
     // The same file, unchanged since the decode began.
     if (!entry.sameEntry(entry_) || entry.size != entry_.size || entry.time != entry_.time)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "filelist/FileListEntry.h"
 
 #include <memory>
@@ -22,13 +22,13 @@ public:
 
     // Waits for the decode; true when it was made for this entry and decoded a picture, which
     // `slot` then holds as if it had loaded it. Once only: afterwards it answers false.
-    bool handOver(const FileListEntry& entry, decode::SPIHandler& slot);
+    bool handOver(const FileListEntry& entry, decode::ImageSlot& slot);
 
 private:
     void join();
 
     FileListEntry entry_;
-    decode::SPIHandler decoded_;  // written by the thread until it is joined
+    decode::ImageSlot decoded_;  // written by the thread until it is joined
     std::thread thread_;
 };
 

@@ -41,7 +41,7 @@ void FolderSearch::setStatusText(const QString& text) {
     status_ = text;
 }
 
-std::vector<int> FolderSearch::rankOrder(const FileListUtil& list,
+std::vector<int> FolderSearch::rankOrder(const FileList& list,
                                          const decode::ExtensionSet& archives) {
     std::vector<int> order(size_t(list.count()));
     for (int i = 0; i < list.count(); ++i) order[size_t(i)] = i;
@@ -69,7 +69,7 @@ bool FolderSearch::mayEnter(const QString& real) const {
     return !startDevice_ || deviceOf(real) == startDevice_;
 }
 
-FolderSearchResult FolderSearch::FindNextFolder(const FileListUtil& current, bool forward,
+FolderSearchResult FolderSearch::FindNextFolder(const FileList& current, bool forward,
                                                 bool ascend) {
     visited_.clear();
     const FileListEntry& container = current.container();
@@ -98,8 +98,8 @@ bool FolderSearch::firstVisit(const QString& real) {
     return true;
 }
 
-std::unique_ptr<FileListUtil> FolderSearch::listOf(const FileListEntry& entry) {
-    auto list = std::make_unique<FileListUtil>();
+std::unique_ptr<FileList> FolderSearch::listOf(const FileListEntry& entry) {
+    auto list = std::make_unique<FileList>();
     try {
         if (entry.isFolder()) {
             const QString real = QFileInfo(entry.fullPath()).canonicalFilePath();
@@ -124,7 +124,7 @@ std::unique_ptr<FileListUtil> FolderSearch::listOf(const FileListEntry& entry) {
 
 bool FolderSearch::searchEntry(const FileListEntry& entry, bool forward,
                                FolderSearchResult& result) {
-    std::unique_ptr<FileListUtil> inner = listOf(entry);
+    std::unique_ptr<FileList> inner = listOf(entry);
     if (!inner) return false;
     const int start = forward ? 0 : inner->count() - 1;
     if (!searchList(*inner, forward, start, false, false, result)) return false;
@@ -132,7 +132,7 @@ bool FolderSearch::searchEntry(const FileListEntry& entry, bool forward,
     return true;
 }
 
-bool FolderSearch::searchList(const FileListUtil& list, bool forward, int start, bool topLevel,
+bool FolderSearch::searchList(const FileList& list, bool forward, int start, bool topLevel,
                               bool ascend, FolderSearchResult& result) {
     const FileListEntry& container = list.container();
     setStatusText(kSearching + container.displayPath());
@@ -154,7 +154,7 @@ bool FolderSearch::searchList(const FileListUtil& list, bool forward, int start,
     return ascend && !cancel_ && ascendFrom(list, forward, result);
 }
 
-bool FolderSearch::ascendFrom(const FileListUtil& list, bool forward, FolderSearchResult& result) {
+bool FolderSearch::ascendFrom(const FileList& list, bool forward, FolderSearchResult& result) {
     const FileListEntry& container = list.container();
     QString path = container.link.isEmpty() ? container.fullPath() : container.link;
     while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
@@ -165,7 +165,7 @@ bool FolderSearch::ascendFrom(const FileListUtil& list, bool forward, FolderSear
     // Climbing stops at the top of the file system the search started on.
     if (!mayEnter(QFileInfo(parentFolder).canonicalFilePath())) return false;
 
-    auto parent = std::make_unique<FileListUtil>();
+    auto parent = std::make_unique<FileList>();
     try {
         parent->CreateFromFolder(parentFolder, {}, services_.archives);
     } catch (const std::exception&) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/DecoderTables.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 
 #include <QSet>
 #include <QString>
@@ -19,13 +19,13 @@ namespace tesuvo::filelist {
 struct FolderSearchServices {
     decode::ExtensionSet archives;  // extensions listed as archives
     // Reads a library file into a list; the search skips libraries when not set.
-    std::function<bool(const QString& path, FileListUtil& list)> readLibrary;
+    std::function<bool(const QString& path, FileList& list)> readLibrary;
 };
 
 struct FolderSearchResult {
     bool found = false;
-    std::unique_ptr<FileListUtil> list;  // the list holding the image found
-    int position = -1;                   // its position there
+    std::unique_ptr<FileList> list;  // the list holding the image found
+    int position = -1;               // its position there
 };
 
 // The search for the next (or previous) folder with images, run by a worker thread while the
@@ -46,7 +46,7 @@ public:
     FolderSearch(const FolderSearch&) = delete;
     FolderSearch& operator=(const FolderSearch&) = delete;
 
-    FolderSearchResult FindNextFolder(const FileListUtil& current, bool forward, bool ascend);
+    FolderSearchResult FindNextFolder(const FileList& current, bool forward, bool ascend);
 
     void requestCancel() { cancel_ = true; }
     bool cancelRequested() const { return cancel_; }
@@ -55,18 +55,17 @@ public:
 
     // The search order of a list: positions of libraries and files, then folders, then archives,
     // each group in list order.
-    static std::vector<int> rankOrder(const FileListUtil& list,
-                                      const decode::ExtensionSet& archives);
+    static std::vector<int> rankOrder(const FileList& list, const decode::ExtensionSet& archives);
     // "/proc", "/sys", "/dev", "/run" and what lies below them: never searched unless the search
     // started there (removable media are mounted below /run/media).
     static bool isSystemFolder(const QString& canonicalPath);
 
 private:
-    bool searchList(const FileListUtil& list, bool forward, int start, bool topLevel, bool ascend,
+    bool searchList(const FileList& list, bool forward, int start, bool topLevel, bool ascend,
                     FolderSearchResult& result);
     bool searchEntry(const FileListEntry& entry, bool forward, FolderSearchResult& result);
-    bool ascendFrom(const FileListUtil& list, bool forward, FolderSearchResult& result);
-    std::unique_ptr<FileListUtil> listOf(const FileListEntry& entry);
+    bool ascendFrom(const FileList& list, bool forward, FolderSearchResult& result);
+    std::unique_ptr<FileList> listOf(const FileListEntry& entry);
     // False for a folder (by its canonical path) listed before in this search.
     bool firstVisit(const QString& real);
     // A folder, by its canonical path, that is not a system folder and lies on the file system

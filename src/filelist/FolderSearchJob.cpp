@@ -17,7 +17,7 @@ void lowerThisThreadsPriority() {
 
 }  // namespace
 
-FolderSearchJob::FolderSearchJob(const FileListUtil& current, bool forward,
+FolderSearchJob::FolderSearchJob(const FileList& current, bool forward,
                                  FolderSearchServices services)
     : current_(current), forward_(forward), search_(std::move(services)) {}
 

@@ -19,7 +19,7 @@ namespace tesuvo::filelist {
 // its list, made under its locks).
 class FolderSearchJob {
 public:
-    FolderSearchJob(const FileListUtil& current, bool forward, FolderSearchServices services);
+    FolderSearchJob(const FileList& current, bool forward, FolderSearchServices services);
     // Cancels a job that still runs and waits for its worker.
     ~FolderSearchJob();
     FolderSearchJob(const FolderSearchJob&) = delete;
@@ -42,7 +42,7 @@ private:
     void run();
     void join();
 
-    const FileListUtil& current_;
+    const FileList& current_;
     const bool forward_;
     FolderSearch search_;
     std::function<void()> onFinished_;

@@ -1,6 +1,6 @@
 #include "filelist/IncrementalSearch.h"
 
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "platform/MigemoLibrary.h"
 
 #include <boost/regex.hpp>
@@ -97,7 +97,7 @@ std::optional<int> searchNames(const std::function<QString(int)>& nameAt, int co
     return std::nullopt;
 }
 
-std::optional<int> SearchList(const FileListUtil& list, const QString& pattern,
+std::optional<int> SearchList(const FileList& list, const QString& pattern,
                               const SearchOptions& options, int start, bool forward) {
     return searchNames([&list](int i) { return list.at(i).name; }, list.count(), pattern, options,
                        start, forward);

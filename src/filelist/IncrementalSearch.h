@@ -7,7 +7,7 @@
 
 namespace tesuvo::filelist {
 
-class FileListUtil;
+class FileList;
 
 // The file list's incremental search: the first entry, from a start position in one direction,
 // whose whole name matches a pattern from its first character on.
@@ -35,7 +35,7 @@ std::optional<int> searchNames(const std::function<QString(int)>& nameAt, int co
                                bool forward);
 
 // The same over a file list's entries; Migemo is used when asked for and available.
-std::optional<int> SearchList(const FileListUtil& list, const QString& pattern,
+std::optional<int> SearchList(const FileList& list, const QString& pattern,
                               const SearchOptions& options, int start, bool forward);
 
 }  // namespace tesuvo::filelist

@@ -8,7 +8,7 @@
 namespace tesuvo::filelist {
 
 bool LibraryToEdit::adopt(const QString& path) {
-    auto list = std::make_unique<FileListUtil>();
+    auto list = std::make_unique<FileList>();
     if (QFileInfo::exists(path)) {
         if (!list->Load(path, false)) return false;
     } else {
@@ -95,7 +95,7 @@ int LibraryToEdit::Remove(const std::vector<FileListEntry>& entries, LibraryUi& 
     return removed;
 }
 
-int LibraryToEdit::AddAll(const FileListUtil* list, LibraryUi& ui, const QString& defaultPath) {
+int LibraryToEdit::AddAll(const FileList* list, LibraryUi& ui, const QString& defaultPath) {
     if (!list) {
         ui.showMessage(platform::loadStringOr(154, "Please show the file list"));
         return -1;
@@ -117,7 +117,7 @@ bool LibraryToEdit::EditLibrary(LibraryUi& ui, const QString& defaultPath) {
     if (!isNamed() && !OpenLibraryToEdit(ui, defaultPath)) return false;
     std::optional<std::vector<FileListEntry>> edited = ui.editEntries(list_->entries());
     if (!edited) return false;
-    auto list = std::make_unique<FileListUtil>();
+    auto list = std::make_unique<FileList>();
     list->setContainer(list_->container());
     for (const FileListEntry& entry : *edited) list->Add(entry);
     list->FinishChanges();

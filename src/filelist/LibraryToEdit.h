@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 
 #include <QString>
 
@@ -36,7 +36,7 @@ public:
     bool isNamed() const { return !path_.isEmpty(); }
     const QString& path() const { return path_; }
     bool modified() const { return modified_; }
-    FileListUtil* list() { return list_.get(); }
+    FileList* list() { return list_.get(); }
 
     // Names `path` as the library to edit and reads it: a missing file starts an empty library;
     // a file that exists but cannot be read is refused (false, nothing named), so a later save
@@ -58,7 +58,7 @@ public:
                const QString& perusalPath);
     // Every decodable entry of `list` after one question ("N files are registered. OK?"); -1
     // when cancelled or nothing could be added.
-    int AddAll(const FileListUtil* list, LibraryUi& ui, const QString& defaultPath);
+    int AddAll(const FileList* list, LibraryUi& ui, const QString& defaultPath);
 
     // "Edit detail": names a library first when none is, lets the user edit a copy of its
     // entries, and on OK takes them and saves at once. False when cancelled or not saved (the
@@ -72,7 +72,7 @@ private:
     bool saveFirstIfModified(LibraryUi& ui);
 
     QString path_;
-    std::unique_ptr<FileListUtil> list_;
+    std::unique_ptr<FileList> list_;
     bool modified_ = false;
 };
 

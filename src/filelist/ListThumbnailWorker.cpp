@@ -1,6 +1,6 @@
 #include "filelist/ListThumbnailWorker.h"
 
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 
 #include <algorithm>
 #include <mutex>
@@ -10,21 +10,21 @@ namespace tesuvo::filelist {
 namespace {
 
 // One entry's thumbnail into its slot (from the store, or made and stored), then off the queue.
-void makeThumbnailOf(FileListUtil& list, int position) {
-    decode::SPIHandler& slot = list.slot(position);
+void makeThumbnailOf(FileList& list, int position) {
+    decode::ImageSlot& slot = list.slot(position);
     if (!slot.loaded()) slot.MakeThumbnail(list.at(position));
     list.DequeueThumbnail(position);
 }
 
 }  // namespace
 
-void MakeVisibleThumbnails(FileListUtil& list, const ThumbnailPanelState& panel) {
+void MakeVisibleThumbnails(FileList& list, const ThumbnailPanelState& panel) {
     const std::lock_guard hold(GlobalListLock());
     for (int p = panel.firstVisible(); p < list.count() && panel.isVisible(p); ++p)
         if (list.IsThumbnailQueued(p)) makeThumbnailOf(list, p);
 }
 
-void MakeListThumbnails(FileListUtil& list, const ThumbnailWorkView& view,
+void MakeListThumbnails(FileList& list, const ThumbnailWorkView& view,
                         const std::atomic<bool>& stop) {
     const std::lock_guard hold(GlobalListLock());
     int made = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "filelist/ThumbnailPanelState.h"
 
 #include <atomic>
@@ -27,12 +27,12 @@ struct ThumbnailWorkView {
 // thumbnail, every 50th entry otherwise, and when the queue has run empty (the list is then
 // marked complete). Holds the global list lock while it runs; stops between two entries when the
 // list is being rebuilt (the rebuild marks it first, then waits for that lock) or `stop` is set.
-void MakeListThumbnails(FileListUtil& list, const ThumbnailWorkView& view,
+void MakeListThumbnails(FileList& list, const ThumbnailWorkView& view,
                         const std::atomic<bool>& stop);
 
 // The thumbnails of the cells the panel shows now, read from the store or made, at once (a frame
 // drawn for a script, a benchmark): what the worker would do for them first. Holds the global
 // list lock.
-void MakeVisibleThumbnails(FileListUtil& list, const ThumbnailPanelState& panel);
+void MakeVisibleThumbnails(FileList& list, const ThumbnailPanelState& panel);
 
 }  // namespace tesuvo::filelist

@@ -23,20 +23,20 @@ QString pathOf(const FileListEntry& entry) {
 
 }  // namespace
 
-void toggleMarks(FileListUtil& list, const std::vector<int>& positions) {
+void toggleMarks(FileList& list, const std::vector<int>& positions) {
     for (int position : positions)
         if (position >= 0 && position < list.count()) list.ToggleMark(position);
 }
 
 // From the cursor on, the first position whose entry stays in the list; -1 when none.
 template <typename Stays>
-int firstStaying(const FileListUtil& list, int cursor, Stays stays) {
+int firstStaying(const FileList& list, int cursor, Stays stays) {
     for (int p = std::max(0, cursor); p < list.count(); ++p)
         if (stays(list.at(p))) return p;
     return -1;
 }
 
-TrashPlan planTrash(const FileListUtil& list, int cursor) {
+TrashPlan planTrash(const FileList& list, int cursor) {
     TrashPlan plan;
     plan.stayPosition = firstStaying(list, cursor, staysAfterTrash);
     for (const FileListEntry& entry : list.entries()) {
@@ -50,7 +50,7 @@ TrashPlan planTrash(const FileListUtil& list, int cursor) {
     return plan;
 }
 
-TrashPlan planTrashOf(const FileListUtil& list, const QStringList& paths, int cursor) {
+TrashPlan planTrashOf(const FileList& list, const QStringList& paths, int cursor) {
     TrashPlan plan;
     plan.paths = paths;
     plan.stayPosition = firstStaying(list, cursor, [&paths](const FileListEntry& entry) {
@@ -66,7 +66,7 @@ QStringList moveToTrash(const QStringList& paths, const TrashFunction& trash) {
     return refused;
 }
 
-int removeTrashed(FileListUtil& list, const QStringList& trashed,
+int removeTrashed(FileList& list, const QStringList& trashed,
                   const std::optional<FileListEntry>& stayEntry) {
     std::vector<FileListEntry> gone;
     for (const FileListEntry& entry : list.entries())

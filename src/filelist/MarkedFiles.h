@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,7 @@ namespace tesuvo::filelist {
 // document's list lock.
 
 // Toggles the mark of the entries at these positions (positions outside the list are skipped).
-void toggleMarks(FileListUtil& list, const std::vector<int>& positions);
+void toggleMarks(FileList& list, const std::vector<int>& positions);
 
 // ---- moving marked files to the trash ----
 struct TrashPlan {
@@ -24,10 +24,10 @@ struct TrashPlan {
     int refused = 0;        // marked folders and archive members (never trashed)
     int stayPosition = -1;  // from the cursor on, the first entry that stays in the list
 };
-TrashPlan planTrash(const FileListUtil& list, int cursor);
+TrashPlan planTrash(const FileList& list, int cursor);
 // The same for files chosen otherwise (the file menu's entry under the cursor): every path is
 // trashed, and the entry that stays is the first from the cursor on that is not among them.
-TrashPlan planTrashOf(const FileListUtil& list, const QStringList& paths, int cursor);
+TrashPlan planTrashOf(const FileList& list, const QStringList& paths, int cursor);
 
 // Moves each path to the freedesktop trash (a symbolic link itself, never its target); the paths
 // that could not be moved. Nothing is ever deleted for good.
@@ -36,7 +36,7 @@ QStringList moveToTrash(const QStringList& paths, const TrashFunction& trash);
 
 // The list without the files that went to the trash (every entry of a trashed path); files the
 // trash refused stay, marked as they were. Returns the new position of `stayEntry` (-1 when none).
-int removeTrashed(FileListUtil& list, const QStringList& trashed,
+int removeTrashed(FileList& list, const QStringList& trashed,
                   const std::optional<FileListEntry>& stayEntry);
 
 // ---- starting a program on the files ----
@@ -46,7 +46,7 @@ int removeTrashed(FileListUtil& list, const QStringList& trashed,
 std::optional<QStringList> splitParameters(const QString& text);
 
 struct PlaceholderSource {
-    const FileListUtil* list = nullptr;  // none: a placeholder ends the command
+    const FileList* list = nullptr;  // none: a placeholder ends the command
     int cursor = -1;
     std::vector<FileListEntry> displayed;  // the entries on screen, in display order
     // The path of an archive member's copy in the temporary folder, or nothing.

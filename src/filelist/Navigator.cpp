@@ -23,7 +23,7 @@ namespace {
 // alone. Made and destroyed with the load lock held.
 class BuildingMark {
 public:
-    explicit BuildingMark(CTesuvoDoc& document)
+    explicit BuildingMark(Document& document)
         : document_(document),
           list_(document.list()),
           generation_(document.listGeneration()),
@@ -38,8 +38,8 @@ public:
     BuildingMark& operator=(const BuildingMark&) = delete;
 
 private:
-    CTesuvoDoc& document_;
-    FileListUtil* list_;
+    Document& document_;
+    FileList* list_;
     uint64_t generation_;
     bool was_;
 };
@@ -76,7 +76,7 @@ struct PageStamp {
     bool operator==(const PageStamp&) const = default;
 };
 
-PageStamp stampOf(const CTesuvoDoc& document) {
+PageStamp stampOf(const Document& document) {
     return {document.listGeneration(), document.firstShownPosition(), document.lastShownPosition()};
 }
 
@@ -98,7 +98,7 @@ struct Navigator::Outcome {
     PageChange change;
 };
 
-Navigator::Navigator(CTesuvoDoc& document, const platform::SettingsSnapshot& settings,
+Navigator::Navigator(Document& document, const platform::SettingsSnapshot& settings,
                      NavigatorUi& ui)
     : document_(document), settings_(settings), ui_(ui) {}
 
@@ -118,7 +118,7 @@ bool Navigator::MovePage(bool forward, StepKind kind, bool mouseTrigger) {
             if (!document_.list() && document_.currentSlotHasImage())
                 document_.BuildListOfCurrentImage();
         }
-        const FileListUtil* list = document_.list();
+        const FileList* list = document_.list();
         if (!list) return false;
         const int first = document_.firstShownPosition(), last = document_.lastShownPosition();
         if (first >= 0 && last >= 0 && list->count() > 0)
@@ -136,7 +136,7 @@ bool Navigator::MovePage(bool forward, StepKind kind, bool mouseTrigger) {
 bool Navigator::MoveOneImage(bool forward) {
     {
         const std::lock_guard load(document_.loadLock());
-        const FileListUtil* list = document_.list();
+        const FileList* list = document_.list();
         const int first = document_.firstShownPosition(), last = document_.lastShownPosition();
         if (!list || first < 0 || last < 0) return false;
         const bool single = document_.pageSize() == 1;
@@ -150,7 +150,7 @@ bool Navigator::SlideshowStep() {
     int next = -1;
     {
         const std::lock_guard load(document_.loadLock());
-        const FileListUtil* list = document_.list();
+        const FileList* list = document_.list();
         const int last = document_.lastShownPosition();
         if (!list || list->count() == 0 || last < 0 || last >= list->count()) return true;
         next = list->Step(1, last);
@@ -164,7 +164,7 @@ bool Navigator::SlideshowStep() {
     return true;
 }
 
-Navigator::EndRule Navigator::endRule(const FileListUtil& list, bool forward, int reference,
+Navigator::EndRule Navigator::endRule(const FileList& list, bool forward, int reference,
                                       StepKind kind) const {
     if (kind == StepKind::Folder) return EndRule::ConfirmFolder;
     int policy = settings_.number(NumberSetting::DefaultReachListEndPolicy);
@@ -203,7 +203,7 @@ bool Navigator::MoveImage(bool forward, int cursor, bool ignoreEnd, StepKind kin
 
 Navigator::Outcome Navigator::moveLocked(bool forward, int cursor, bool ignoreEnd, StepKind kind) {
     std::unique_lock load(document_.loadLock());
-    const FileListUtil* list = document_.list();
+    const FileList* list = document_.list();
     if (!list) return {};
     const BuildingMark building(document_);
     const int reference = forward ? document_.firstShownPosition() : document_.lastShownPosition();
@@ -223,7 +223,7 @@ Navigator::Outcome Navigator::moveLocked(bool forward, int cursor, bool ignoreEn
             // No dialog runs with a document lock held: its event loop draws, and a frame takes
             // the render lock before the load lock. The search reads a copy of the list.
             const PageStamp asked = stampOf(document_);
-            const std::unique_ptr<FileListUtil> copy = list->CopyEntries();
+            const std::unique_ptr<FileList> copy = list->CopyEntries();
             FolderAnswer answer;
             {
                 const Unlocked unlocked(load);
@@ -267,7 +267,7 @@ Navigator::Outcome Navigator::switchToFound(bool forward, bool folderCommand,
         forward = true;
     }
     // A document's pages are rendered on the prefetch thread first; the switch follows then.
-    auto list = std::make_shared<std::unique_ptr<FileListUtil>>(std::move(found.list));
+    auto list = std::make_shared<std::unique_ptr<FileList>>(std::move(found.list));
     const auto later = [this, forward, list, position] {
         Outcome outcome;
         {
@@ -280,7 +280,7 @@ Navigator::Outcome Navigator::switchToFound(bool forward, bool folderCommand,
     return switchNow(forward, std::move(*list), position);
 }
 
-Navigator::Outcome Navigator::switchNow(bool forward, std::unique_ptr<FileListUtil> list,
+Navigator::Outcome Navigator::switchNow(bool forward, std::unique_ptr<FileList> list,
                                         int position) {
     if (!list) return {};
     const QString path = list->at(position).displayPath();
@@ -304,7 +304,7 @@ Navigator::Outcome Navigator::showFrom(bool forward, int cursor, bool ignoreEnd,
         }
         finish(outcome);
     };
-    if (const FileListUtil* list = document_.list();
+    if (const FileList* list = document_.list();
         list && document_.renderPagesFirst(*list, forward, cursor, later))
         return {true, false, {}, change};
     bool shown = false;
@@ -324,7 +324,7 @@ void Navigator::GotoParent() {
     FileListEntry left;
     {
         const std::lock_guard load(document_.loadLock());
-        const FileListUtil* list = document_.list();
+        const FileList* list = document_.list();
         left = list ? list->container() : document_.container();
     }
     QString path = left.fullPath();
@@ -338,7 +338,7 @@ void Navigator::GotoParent() {
     }
     {
         const std::lock_guard load(document_.loadLock());
-        if (const FileListUtil* opened = document_.list()) cursor_ = opened->IndexOf(left);
+        if (const FileList* opened = document_.list()) cursor_ = opened->IndexOf(left);
     }
     ui_.redraw();
 }
@@ -348,7 +348,7 @@ void Navigator::OpenAtCursor(bool mouseTrigger, bool filesOnly) {
     FileListEntry entry;
     {
         const std::lock_guard load(document_.loadLock());
-        const FileListUtil* list = document_.list();
+        const FileList* list = document_.list();
         if (!list || cursor_ < 0 || cursor_ >= list->count()) return;
         entry = list->at(cursor_);
     }
@@ -373,7 +373,7 @@ void Navigator::OpenAtCursor(bool mouseTrigger, bool filesOnly) {
 void Navigator::MoveCursor(int delta) {
     {
         const std::lock_guard list(document_.listLock());
-        const FileListUtil* current = document_.list();
+        const FileList* current = document_.list();
         if (!current || current->count() == 0) return;
         setCursor(cursorTarget(cursor_, delta, current->count()), true);
     }

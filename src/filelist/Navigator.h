@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "filelist/FolderSearch.h"
 #include "platform/SettingsStore.h"
 
@@ -40,7 +40,7 @@ public:
     // `current` (a copy of the document's list, alive for the call). With confirmAtOnce the
     // answer is Go as soon as the search has found a folder; when it finds none the user is told
     // and the answer is Cancel.
-    virtual FolderAnswer askNextFolder(const FileListUtil& current, bool forward,
+    virtual FolderAnswer askNextFolder(const FileList& current, bool forward,
                                        bool confirmAtOnce) = 0;
     // A message for the user (a path that could not be shown).
     virtual void showMessage(const QString& text) = 0;
@@ -74,7 +74,7 @@ public:
 // it asked about.
 class Navigator {
 public:
-    Navigator(CTesuvoDoc& document, const platform::SettingsSnapshot& settings, NavigatorUi& ui);
+    Navigator(Document& document, const platform::SettingsSnapshot& settings, NavigatorUi& ui);
     // A move whose pages are still being rendered ends here: its continuation would reach a
     // navigator that is gone.
     ~Navigator() { document_.dropDeferredWork(); }
@@ -117,11 +117,11 @@ private:
     enum class EndRule { GoOn, Stop, AskFolder, ConfirmFolder };
     struct Outcome;
 
-    EndRule endRule(const FileListUtil& list, bool forward, int reference, StepKind kind) const;
+    EndRule endRule(const FileList& list, bool forward, int reference, StepKind kind) const;
     // The part of a move that runs under the load lock (and lets go of it while asking).
     Outcome moveLocked(bool forward, int cursor, bool ignoreEnd, StepKind kind);
     Outcome switchToFound(bool forward, bool folderCommand, FolderSearchResult found);
-    Outcome switchNow(bool forward, std::unique_ptr<FileListUtil> list, int position);
+    Outcome switchNow(bool forward, std::unique_ptr<FileList> list, int position);
     Outcome showFrom(bool forward, int cursor, bool ignoreEnd, const PageChange& change);
     // The sound of a move that leaves the page: the reference entry's own, else
     // SlideSEWaveFilePath.
@@ -129,7 +129,7 @@ private:
     // Tells the user and the view what the locked part did; its answer is the move's result.
     bool finish(const Outcome& outcome);
 
-    CTesuvoDoc& document_;
+    Document& document_;
     const platform::SettingsSnapshot& settings_;
     NavigatorUi& ui_;
     int cursor_ = -1;

@@ -1,8 +1,8 @@
 #include "filelist/ThumbnailBatch.h"
 
 #include "decode/DecoderTables.h"
-#include "decode/SPIHandler.h"
-#include "filelist/FileListUtil.h"
+#include "decode/ImageSlot.h"
+#include "filelist/FileList.h"
 #include "filelist/ThumbnailListing.h"
 #include "platform/ThreadPriority.h"
 
@@ -130,16 +130,16 @@ BatchCounts ThumbnailBatch::run(const QString& rootPath) {
     for (int i = 0; i < workers_; ++i) {
         threads.emplace_back([&] {
             platform::lowerCurrentThreadPriority();
-            decode::SPIHandler slot;
+            decode::ImageSlot slot;
             FileListEntry entry;
             while (queue.pop(entry)) {
                 if (stop_) continue;  // drain without working
                 const auto result = slot.MakeThumbnail(entry);
                 slot.Reset();
                 const std::lock_guard lock(countsMutex);
-                if (result == decode::SPIHandler::ThumbnailMade)
+                if (result == decode::ImageSlot::ThumbnailMade)
                     ++counts.made;
-                else if (result == decode::SPIHandler::ThumbnailFromDatabase)
+                else if (result == decode::ImageSlot::ThumbnailFromDatabase)
                     ++counts.fromDatabase;
                 else
                     ++counts.none;

@@ -1,7 +1,7 @@
 #include "filelist/ThumbnailListing.h"
 
 #include "decode/DecoderTables.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 
 namespace tesuvo::filelist {
 
@@ -9,7 +9,7 @@ std::vector<FileListEntry> ListForThumbnail(const FileListEntry& container) {
     decode::ExtensionSet archives;
     decode::CollectArchiveExtensions(archives);
     const decode::ExtensionSet noFilter;
-    FileListUtil list;
+    FileList list;
     try {
         const bool listed =
             container.isFolder()

@@ -1,6 +1,6 @@
 #include "filelist/ThumbnailOptimiser.h"
 
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "filelist/ThumbnailListing.h"
 #include "platform/DriveType.h"
 #include "platform/StringTable.h"

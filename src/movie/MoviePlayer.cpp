@@ -78,7 +78,7 @@ QByteArray secondsText(MovieTime position) {
 
 }  // namespace
 
-int OpenMovie(decode::SPIHandler& slot, const decode::DecodeSource& source) {
+int OpenMovie(decode::ImageSlot& slot, const decode::DecodeSource& source) {
     if (!onGuiThread()) {
         slot.reportFailure(DecodeAttempt::Outcome::NotMine,
                            QStringLiteral("movies open on the window's thread only"));
@@ -90,7 +90,7 @@ int OpenMovie(decode::SPIHandler& slot, const decode::DecodeSource& source) {
     return 0;
 }
 
-std::unique_ptr<MoviePlayer> MoviePlayer::Open(decode::SPIHandler& slot,
+std::unique_ptr<MoviePlayer> MoviePlayer::Open(decode::ImageSlot& slot,
                                                const decode::DecodeSource& source) {
     const auto fail = [&slot](const QString& reason) {
         slot.reportFailure(DecodeAttempt::Outcome::Unreadable, reason);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "display/gpu/Texture.h"
 #include "platform/MpvLibrary.h"
 
@@ -25,7 +25,7 @@ public:
     // Opens the source's file in the slot: waits (bounded) until mpv knows the video's size,
     // then gives the slot its size and texture. Null, with the slot's failure reported, when
     // libmpv or the GL context is missing, the file cannot be played or has no video stream.
-    static std::unique_ptr<MoviePlayer> Open(decode::SPIHandler& slot,
+    static std::unique_ptr<MoviePlayer> Open(decode::ImageSlot& slot,
                                              const decode::DecodeSource& source);
     ~MoviePlayer() override;
 
@@ -77,7 +77,7 @@ private:
     mpv_handle* handle_ = nullptr;
     mpv_render_context* render_ = nullptr;
     uint64_t number_ = 0;  // in the engine's table
-    decode::SPIHandler* slot_ = nullptr;
+    decode::ImageSlot* slot_ = nullptr;
     QString path_;
     int width_ = 0, height_ = 0;            // the video
     int frameWidth_ = 0, frameHeight_ = 0;  // its frames as drawn into the texture
@@ -96,6 +96,6 @@ private:
 
 // The hook the decoder dispatch calls for a movie: 0 when it opened, below 0 when not. Movies
 // open on the GUI thread only.
-int OpenMovie(decode::SPIHandler& slot, const decode::DecodeSource& source);
+int OpenMovie(decode::ImageSlot& slot, const decode::DecodeSource& source);
 
 }  // namespace tesuvo::movie

@@ -1,7 +1,7 @@
 #include "movie/MovieSupport.h"
 
 #include "decode/DecodeSettings.h"
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "movie/MovieEngine.h"
 #include "movie/MoviePlayer.h"
 #include "movie/MovieThumbnail.h"
@@ -11,8 +11,8 @@
 
 namespace tesuvo::movie {
 
-void InstallMovies(display::CTesuvoView& view) {
-    QPointer<display::CTesuvoView> guarded(&view);
+void InstallMovies(display::ImageView& view) {
+    QPointer<display::ImageView> guarded(&view);
     MovieEnvironment environment;
     environment.viewContext = [guarded]() -> QOpenGLContext* {
         return guarded ? guarded->context() : nullptr;
@@ -31,7 +31,7 @@ void InstallMovies(display::CTesuvoView& view) {
         QMetaObject::invokeMethod(
             guarded,
             [guarded] {
-                if (guarded) guarded->MovePage(true, display::CTesuvoView::StepKind::Image, false);
+                if (guarded) guarded->MovePage(true, display::ImageView::StepKind::Image, false);
             },
             Qt::QueuedConnection);
     };
@@ -44,17 +44,17 @@ void InstallMovies(display::CTesuvoView& view) {
     MovieEngine& engine = MovieEngine::process();
     engine.setEnvironment(std::move(environment));
     QObject::connect(
-        &view, &display::CTesuvoView::deviceReleasing, &engine, [&engine] { engine.releaseGl(); },
+        &view, &display::ImageView::deviceReleasing, &engine, [&engine] { engine.releaseGl(); },
         Qt::DirectConnection);
     QObject::connect(
-        &view, &display::CTesuvoView::deviceCreated, &engine, [&engine] { engine.restoreGl(); },
+        &view, &display::ImageView::deviceCreated, &engine, [&engine] { engine.restoreGl(); },
         Qt::QueuedConnection);
     decode::DecoderHooks::process().openMovie = OpenMovie;
 }
 
 void InstallMovieThumbnails(bool divided) {
     decode::DecoderHooks::process().makeMovieThumbnail =
-        [divided](decode::SPIHandler& slot, const decode::DecodeSource& source) {
+        [divided](decode::ImageSlot& slot, const decode::DecodeSource& source) {
             return MakeMovieThumbnail(slot, source, decode::DecodeSettings::process().thumbnailEdge,
                                       divided);
         };

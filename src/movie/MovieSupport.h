@@ -1,7 +1,7 @@
 #pragma once
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 
 namespace tesuvo::movie {
@@ -11,7 +11,7 @@ namespace tesuvo::movie {
 // policy and "next file" act on the view, and a lost GL context takes their render contexts
 // with it and brings them back with the new one. Call once, on the GUI thread, before the first
 // decode.
-void InstallMovies(display::CTesuvoView& view);
+void InstallMovies(display::ImageView& view);
 
 // Movie thumbnails through FFmpeg for the decoder dispatch: four frames in one picture when
 // `divided`, else the first frame. Safe from any thread afterwards.

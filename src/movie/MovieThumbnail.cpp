@@ -28,7 +28,7 @@ ThumbnailSize movieThumbnailSize(int videoWidth, int videoHeight, int edge, bool
     return size;
 }
 
-bool MakeMovieThumbnail(decode::SPIHandler& slot, const decode::DecodeSource& source, int edge,
+bool MakeMovieThumbnail(decode::ImageSlot& slot, const decode::DecodeSource& source, int edge,
                         bool divided) {
     if (source.inMemory) {
         slot.reportFailure(DecodeAttempt::Outcome::NotMine, QStringLiteral("a movie in memory"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 
 namespace tesuvo::movie {
 
@@ -15,7 +15,7 @@ ThumbnailSize movieThumbnailSize(int videoWidth, int videoHeight, int edge, bool
 // 3/4 of its length (top left, top right, bottom left, bottom right); else the first frame.
 // 24-bit rows, bottom row first. False, with the slot's failure reported, when the source is in
 // memory, has no video stream, or no frame could be decoded; nothing is stored then.
-bool MakeMovieThumbnail(decode::SPIHandler& slot, const decode::DecodeSource& source, int edge,
+bool MakeMovieThumbnail(decode::ImageSlot& slot, const decode::DecodeSource& source, int edge,
                         bool divided);
 
 }  // namespace tesuvo::movie

@@ -25,7 +25,7 @@ public:
 };
 
 // Holds idle work off for its lifetime (a modal dialog runs).
-using SleepThreadUtil = SuspensionScope<&IdleSuspension::idleWork>;
+using IdleWorkSuspension = SuspensionScope<&IdleSuspension::idleWork>;
 
 // Holds pre-loading off for its lifetime (the pointer over the image seek bar).
 using PrefetchSuspension = SuspensionScope<&IdleSuspension::prefetch>;

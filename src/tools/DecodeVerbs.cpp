@@ -13,7 +13,7 @@
 #include "decode/DecoderTables.h"
 #include "decode/GifReader.h"
 #include "decode/ImageScaling.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "filelist/ListConfiguration.h"
 #include "movie/MovieFrameReader.h"
 #include "platform/SettingsStore.h"
@@ -82,7 +82,7 @@ bool openMovie(const DecodeOptions& options, const filelist::FileListEntry& entr
 
 // Decodes the file into the slot; prints why not and returns false when no decoder takes it.
 bool decodeInto(const DecodeOptions& options, const filelist::FileListEntry& entry,
-                decode::SPIHandler& slot) {
+                decode::ImageSlot& slot) {
     decode::DecodeSource source;
     if (!decode::PrepareDecodeSource(entry, source)) {
         std::fprintf(stderr, "tesuvoctl: %s: cannot be read\n", qPrintable(options.file));
@@ -175,7 +175,7 @@ int runInfo(const QStringList& arguments) {
         std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
         return 0;
     }
-    decode::SPIHandler slot;
+    decode::ImageSlot slot;
     if (!decodeInto(options, *entry, slot)) return 1;
 
     const decode::ImageInfo& info = slot.info();
@@ -224,7 +224,7 @@ int runDecode(const QStringList& arguments) {
                     .copy()
                     .mirrored(false, true);
     } else {
-        decode::SPIHandler slot;
+        decode::ImageSlot slot;
         if (!decodeInto(options, *entry, slot)) return 1;
         image = slotImage(slot);
     }

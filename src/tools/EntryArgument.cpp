@@ -1,7 +1,7 @@
 #include "EntryArgument.h"
 
 #include "decode/DecoderTables.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
@@ -19,7 +19,7 @@ std::optional<filelist::FileListEntry> listedMember(const QFileInfo& archive, co
                                                     QString& problem) {
     decode::ExtensionSet archives;
     decode::CollectArchiveExtensions(archives);
-    filelist::FileListUtil list;
+    filelist::FileList list;
     try {
         list.CreateFromArchive(archive.absoluteFilePath(), {}, archives);
     } catch (const std::exception& error) {

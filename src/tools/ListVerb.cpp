@@ -5,8 +5,8 @@
 // A single file lists its folder, as the viewer does once the file is shown.
 #include "Verbs.h"
 #include "decode/DecoderTables.h"
+#include "filelist/FileList.h"
 #include "filelist/FileListSettings.h"
-#include "filelist/FileListUtil.h"
 #include "filelist/ListConfiguration.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -73,7 +73,7 @@ int runList(const QStringList& arguments) {
     decode::CollectArchiveExtensions(archives);
     const QString ext = filelist::FileListEntry::extensionOf(info.fileName());
 
-    filelist::FileListUtil list;
+    filelist::FileList list;
     try {
         if (info.isDir()) {
             list.CreateFromFolder(platform::Paths::withTrailingSlash(info.absoluteFilePath()), {},

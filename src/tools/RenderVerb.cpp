@@ -12,8 +12,8 @@
 // or a user's from TesuvoShader/); --base-texture combines them with the base texture the
 // description FILE (in BaseTextures/) names. Either fails when it cannot be used.
 #include "Verbs.h"
-#include "display/CTesuvoView.h"
-#include "filelist/CTesuvoDoc.h"
+#include "display/ImageView.h"
+#include "filelist/Document.h"
 #include "filelist/ListConfiguration.h"
 #include "filelist/ListThumbnailWorker.h"
 #include "movie/MovieSupport.h"
@@ -40,7 +40,7 @@ struct RenderOptions {
     bool twin = false;
     bool fileList = false, thumbnails = false, seekBar = false, info = false;
     QString filter, baseTexture;
-    std::vector<std::function<void(display::CTesuvoView&)>> steps;  // after the fit
+    std::vector<std::function<void(display::ImageView&)>> steps;  // after the fit
 
     bool anyPanel() const { return fileList || thumbnails || seekBar || info; }
 };
@@ -69,7 +69,7 @@ int parseRenderOptions(const QStringList& arguments, RenderOptions& options) {
             options.texSize = value(i).toInt(&ok);
         } else if (argument == u"--zoom") {
             const double factor = value(i).toDouble(&ok);
-            options.steps.push_back([factor](display::CTesuvoView& v) { v.Zoom(factor); });
+            options.steps.push_back([factor](display::ImageView& v) { v.Zoom(factor); });
         } else if (argument == u"--rotate") {
             const QStringList parts = value(i).split(u':');
             ok = parts.size() == 2 && (parts[0] == u"x" || parts[0] == u"y" || parts[0] == u"z");
@@ -78,13 +78,13 @@ int parseRenderOptions(const QStringList& arguments, RenderOptions& options) {
                                        : parts.value(0) == u"y" ? display::Axis::Y
                                                                 : display::Axis::Z;
             options.steps.push_back(
-                [axis, degrees](display::CTesuvoView& v) { v.Rotate(axis, degrees); });
+                [axis, degrees](display::ImageView& v) { v.Rotate(axis, degrees); });
         } else if (argument == u"--loupe") {
             const QStringList parts = value(i).split(u',');
             bool okX = false, okY = false;
             const int x = parts.value(0).toInt(&okX), y = parts.value(1).toInt(&okY);
             ok = parts.size() == 2 && okX && okY;
-            options.steps.push_back([x, y](display::CTesuvoView& v) { v.ShowLoupeAt(x, y); });
+            options.steps.push_back([x, y](display::ImageView& v) { v.ShowLoupeAt(x, y); });
         } else if (argument == u"--twin") {
             options.twin = true;
         } else if (argument == u"--file-list") {
@@ -114,17 +114,17 @@ int parseRenderOptions(const QStringList& arguments, RenderOptions& options) {
 }
 
 // Runs the event loop until the view has presented a frame, or gives up after a while.
-bool waitForFirstFrame(display::CTesuvoView& view) {
+bool waitForFirstFrame(display::ImageView& view) {
     if (view.frameCounter() > 0) return true;
     QEventLoop loop;
-    QObject::connect(&view, &display::CTesuvoView::firstFramePresented, &loop, &QEventLoop::quit);
+    QObject::connect(&view, &display::ImageView::firstFramePresented, &loop, &QEventLoop::quit);
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
     return view.frameCounter() > 0;
 }
 
 // Waits until a movie's first frame is in its texture (the view holds movies on it).
-bool holdMovieOnFirstFrame(display::CTesuvoView& view) {
+bool holdMovieOnFirstFrame(display::ImageView& view) {
     decode::SlotMovie* movie = view.CurrentMovie();
     if (!movie) return true;
     QEventLoop loop;
@@ -141,14 +141,14 @@ bool holdMovieOnFirstFrame(display::CTesuvoView& view) {
 }
 
 // The list of a single image opened, made now (the viewer makes it in idle time).
-void makeListNow(filelist::CTesuvoDoc& document) {
+void makeListNow(filelist::Document& document) {
     const std::lock_guard load(document.loadLock());
     const std::lock_guard list(document.listLock());
     if (!document.list() && document.currentSlotHasImage()) document.BuildListOfCurrentImage();
 }
 
 // The filter and the base texture asked for; 1 with a message when one cannot be used.
-int applyLooks(display::CTesuvoView& view, const RenderOptions& options) {
+int applyLooks(display::ImageView& view, const RenderOptions& options) {
     if (!options.filter.isEmpty()) {
         const int index = view.shaders().catalogue().indexOfName(options.filter);
         if (index < 0) {
@@ -179,8 +179,8 @@ int runRender(const QStringList& arguments) {
 
     platform::SettingsStore store(platform::Paths::process().settingsFile());
     filelist::ConfigureListsFromSettings(store);
-    filelist::CTesuvoDoc document;
-    display::CTesuvoView view(document, store);
+    filelist::Document document;
+    display::ImageView view(document, store);
     view.OnInitialUpdate();
     movie::InstallMovies(view);
     view.holdMoviesOnFirstFrame(true);

@@ -5,7 +5,7 @@
 namespace tesuvo::tools {
 
 // The slot's pixels as a top-down picture.
-QImage slotImage(const decode::SPIHandler& slot) {
+QImage slotImage(const decode::ImageSlot& slot) {
     const decode::ImageInfo& info = slot.info();
     const decode::PixelStore& store = slot.pixels();
     const bool alpha = store.bitsPerPixel == 32;

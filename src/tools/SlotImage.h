@@ -1,12 +1,12 @@
 #pragma once
 
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 
 #include <QImage>
 
 namespace tesuvo::tools {
 
 // The slot's pixels as a top-down picture.
-QImage slotImage(const decode::SPIHandler& slot);
+QImage slotImage(const decode::ImageSlot& slot);
 
 }  // namespace tesuvo::tools

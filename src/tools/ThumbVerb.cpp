@@ -10,9 +10,9 @@
 #include "EntryArgument.h"
 #include "SlotImage.h"
 #include "Verbs.h"
+#include "decode/ImageSlot.h"
 #include "decode/JpegCodec.h"
-#include "decode/SPIHandler.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "filelist/ListConfiguration.h"
 #include "filelist/ThumbnailBatch.h"
 #include "filelist/ThumbnailOptimiser.h"
@@ -73,7 +73,7 @@ int runGet(const QStringList& arguments) {
         return usageError("thumb get PATH --out OUT.png [--no-make]");
     const auto entry = thumbnailEntry(path);
     if (!entry) return 1;
-    decode::SPIHandler slot;
+    decode::ImageSlot slot;
     const bool stored = slot.LoadThumbnail(*entry, false);
     if (!stored && make) slot.MakeThumbnail(*entry);
     if (!slot.loaded() || slot.pixels().empty()) {

@@ -1,7 +1,7 @@
 #include "widgets/FileListPanel.h"
 
 #include "decode/DocumentPages.h"
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "widgets/FileWidget.h"
 #include "widgets/PanelColours.h"
 
@@ -39,7 +39,7 @@ QString cellLabel(PanelEntryKind kind, bool queued) {
 
 }  // namespace
 
-FileListPanel::FileListPanel(display::CTesuvoView& view, WidgetRegistry& registry)
+FileListPanel::FileListPanel(display::ImageView& view, WidgetRegistry& registry)
     : view_(view), registry_(registry) {}
 
 bool FileListPanel::Frame::isDisplayed(int position) const {
@@ -47,7 +47,7 @@ bool FileListPanel::Frame::isDisplayed(int position) const {
            std::find(displayed->begin(), displayed->end(), position) != displayed->end();
 }
 
-FileListPanel::Frame FileListPanel::frameOf(filelist::FileListUtil* list,
+FileListPanel::Frame FileListPanel::frameOf(filelist::FileList* list,
                                             const std::vector<int>& displayedPositions) const {
     Frame frame;
     frame.list = list;
@@ -68,7 +68,7 @@ PanelEntryKind FileListPanel::kindOf(const filelist::FileListEntry& entry) {
     return filelist::panelEntryKind(entry, archives_);
 }
 
-void FileListPanel::drawThumbnails(display::SceneRenderer& scene, filelist::FileListUtil* list,
+void FileListPanel::drawThumbnails(display::SceneRenderer& scene, filelist::FileList* list,
                                    const std::vector<int>& displayedPositions) {
     display::PanelState& panels = view_.panels();
     cursorCellVisible_ = false;
@@ -144,7 +144,7 @@ void FileListPanel::drawThumbnails(display::SceneRenderer& scene, filelist::File
 
 void FileListPanel::drawCell(display::SceneRenderer& scene, const Frame& frame, int position,
                              const PixelRect& cell) {
-    filelist::FileListUtil& list = *frame.list;
+    filelist::FileList& list = *frame.list;
     const filelist::FileListEntry& entry = list.at(position);
     const int edge = frame.metrics.edge;
     auto widget =
@@ -179,7 +179,7 @@ void FileListPanel::drawCell(display::SceneRenderer& scene, const Frame& frame, 
         faded(kindColour(kind), frame.level), 1);
 }
 
-void FileListPanel::drawFileList(display::SceneRenderer& scene, filelist::FileListUtil* list,
+void FileListPanel::drawFileList(display::SceneRenderer& scene, filelist::FileList* list,
                                  const std::vector<int>& displayedPositions) {
     display::PanelState& panels = view_.panels();
     // Kept while the panels are only faded out, as the thumbnail rectangle is.

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 
 namespace tesuvo::widgets {
@@ -21,21 +21,21 @@ namespace tesuvo::widgets {
 // Drawn by the overlay pass on the GUI thread with the document's list lock held.
 class FileListPanel {
 public:
-    FileListPanel(display::CTesuvoView& view, WidgetRegistry& registry);
+    FileListPanel(display::ImageView& view, WidgetRegistry& registry);
 
     // The overlay pass draws the thumbnail panel first and the file list later (the information
     // window goes between them). Both need the list of this frame (none: nothing is drawn) and
     // the list positions shown in the view.
-    void drawThumbnails(display::SceneRenderer& scene, filelist::FileListUtil* list,
+    void drawThumbnails(display::SceneRenderer& scene, filelist::FileList* list,
                         const std::vector<int>& displayedPositions);
-    void drawFileList(display::SceneRenderer& scene, filelist::FileListUtil* list,
+    void drawFileList(display::SceneRenderer& scene, filelist::FileList* list,
                       const std::vector<int>& displayedPositions);
     void releaseTextures() { thumbnails_.clear(); }
     std::size_t textureCount() const { return thumbnails_.size(); }
 
 private:
     struct Frame {
-        filelist::FileListUtil* list = nullptr;
+        filelist::FileList* list = nullptr;
         filelist::PanelMetrics metrics;
         int level = 0;
         int clientWidth = 0, clientHeight = 0;
@@ -44,7 +44,7 @@ private:
         const std::vector<int>* displayed = nullptr;
         bool isDisplayed(int position) const;
     };
-    Frame frameOf(filelist::FileListUtil* list, const std::vector<int>& displayedPositions) const;
+    Frame frameOf(filelist::FileList* list, const std::vector<int>& displayedPositions) const;
     filelist::PanelEntryKind kindOf(const filelist::FileListEntry& entry);
     void drawScrollBar(display::SceneRenderer& scene, const Frame& frame,
                        const display::PixelRect& box, const filelist::PositionRange& range);
@@ -55,7 +55,7 @@ private:
     display::PixelRect cursorCell_;  // the cursor's thumbnail cell of this frame, if visible
     bool cursorCellVisible_ = false;
 
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
     WidgetRegistry& registry_;
     ThumbnailTextures thumbnails_;
 };

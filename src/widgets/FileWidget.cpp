@@ -1,6 +1,6 @@
 #include "widgets/FileWidget.h"
 
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 namespace tesuvo::widgets {
 

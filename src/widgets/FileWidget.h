@@ -4,7 +4,7 @@
 #include "widgets/TesuvoWidget.h"
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 
 namespace tesuvo::widgets {
@@ -14,7 +14,7 @@ namespace tesuvo::widgets {
 // the context menu is for its entry.
 class FileWidget : public TesuvoWidget {
 public:
-    FileWidget(display::CTesuvoView& view, ListEntryRef entry, bool singleClick)
+    FileWidget(display::ImageView& view, ListEntryRef entry, bool singleClick)
         : view_(view), entry_(std::move(entry)), singleClick_(singleClick) {}
 
     void OnLButtonDown(Qt::KeyboardModifiers modifiers, int x, int y) override;
@@ -27,7 +27,7 @@ private:
     // Puts the cursor on the entry (keeping its row); false when the entry is gone.
     bool selectEntry();
 
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
     ListEntryRef entry_;
     bool singleClick_;
 };

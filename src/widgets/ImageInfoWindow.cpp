@@ -1,7 +1,7 @@
 #include "widgets/ImageInfoWindow.h"
 
 #include "decode/DocumentPages.h"
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "display/OpenWithDesktop.h"
 #include "widgets/PanelColours.h"
 
@@ -64,7 +64,7 @@ void ImageInfoWindow::draw(display::SceneRenderer& scene) {
     device.setDepthTest(false);
 
     for (size_t i = 0; i < shown.size(); ++i) {
-        decode::SPIHandler& slot = view_.document().slot(shown[i]->slot);
+        decode::ImageSlot& slot = view_.document().slot(shown[i]->slot);
         if (!slot.loaded()) continue;
         const filelist::FileListEntry& entry = slot.entry();
         // Screen pixels per picture pixel, as the last frame measured it.

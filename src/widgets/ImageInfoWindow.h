@@ -5,7 +5,7 @@
 #include "widgets/WidgetRegistry.h"
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 
 namespace tesuvo::widgets {
@@ -35,7 +35,7 @@ private:
 // the overlay pass with the document's load lock held.
 class ImageInfoWindow {
 public:
-    ImageInfoWindow(display::CTesuvoView& view, WidgetRegistry& registry)
+    ImageInfoWindow(display::ImageView& view, WidgetRegistry& registry)
         : view_(view), registry_(registry) {}
 
     void draw(display::SceneRenderer& scene);
@@ -43,7 +43,7 @@ public:
 private:
     InfoWindowOptions options() const;
 
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
     WidgetRegistry& registry_;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "filelist/FileListEntry.h"
 
 #include <cstdint>
@@ -18,16 +18,16 @@ struct ListEntryRef {
     int position = -1;
     filelist::EntryIdentity identity{filelist::FileListEntry{}};
 
-    static ListEntryRef of(filelist::CTesuvoDoc& document, const filelist::FileListUtil& list,
+    static ListEntryRef of(filelist::Document& document, const filelist::FileList& list,
                            int position) {
         return {document.listGeneration(), position, filelist::EntryIdentity(list.at(position))};
     }
 
     // The entry's position in the current list, under the document's list lock; none when the
     // list is gone or no longer holds the entry.
-    std::optional<int> resolve(filelist::CTesuvoDoc& document) const {
+    std::optional<int> resolve(filelist::Document& document) const {
         const std::lock_guard lock(document.listLock());
-        const filelist::FileListUtil* list = document.list();
+        const filelist::FileList* list = document.list();
         if (!list || position < 0) return std::nullopt;
         const auto same = [this](const filelist::FileListEntry& e) {
             return filelist::EntryIdentity(e) == identity;

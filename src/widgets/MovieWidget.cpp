@@ -1,6 +1,6 @@
 #include "widgets/MovieWidget.h"
 
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "widgets/PanelColours.h"
 
 #include <QRect>
@@ -108,7 +108,7 @@ void MovieRateWidget::OnLButtonDown(Qt::KeyboardModifiers, int, int) {
 
 // ---- the controller ----
 
-MovieWidget::MovieWidget(display::CTesuvoView& view, WidgetRegistry& registry)
+MovieWidget::MovieWidget(display::ImageView& view, WidgetRegistry& registry)
     : view_(view),
       registry_(registry),
       scroll_(view),

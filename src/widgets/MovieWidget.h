@@ -8,7 +8,7 @@
 #include <cstdint>
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 
 namespace tesuvo::widgets {
@@ -18,7 +18,7 @@ namespace tesuvo::widgets {
 // nothing without one.
 class MovieScrollWidget : public TesuvoWidget {
 public:
-    explicit MovieScrollWidget(display::CTesuvoView& view) : view_(view) {}
+    explicit MovieScrollWidget(display::ImageView& view) : view_(view) {}
     void OnLButtonDown(Qt::KeyboardModifiers, int x, int y) override;
     void OnLButtonUp(Qt::KeyboardModifiers, int, int) override { dragging = false; }
     void OnMouseMove(Qt::KeyboardModifiers, int x, int y) override;
@@ -30,22 +30,22 @@ public:
 
 private:
     void seekTo(int x);
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
 };
 
 class MoviePlayPauseWidget : public TesuvoWidget {
 public:
-    explicit MoviePlayPauseWidget(display::CTesuvoView& view) : view_(view) {}
+    explicit MoviePlayPauseWidget(display::ImageView& view) : view_(view) {}
     void OnLButtonDown(Qt::KeyboardModifiers, int, int) override;
     void OnLButtonDblClk(Qt::KeyboardModifiers m, int x, int y) override { OnLButtonDown(m, x, y); }
 
 private:
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
 };
 
 class VolumeBarWidget : public TesuvoWidget {
 public:
-    explicit VolumeBarWidget(display::CTesuvoView& view) : view_(view) {}
+    explicit VolumeBarWidget(display::ImageView& view) : view_(view) {}
     void OnLButtonDown(Qt::KeyboardModifiers, int x, int y) override;
     void OnLButtonUp(Qt::KeyboardModifiers, int, int) override { dragging = false; }
     void OnMouseMove(Qt::KeyboardModifiers, int x, int y) override;
@@ -53,27 +53,27 @@ public:
     bool dragging = false;
 
 private:
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
 };
 
 class MovieMuteWidget : public TesuvoWidget {
 public:
-    explicit MovieMuteWidget(display::CTesuvoView& view) : view_(view) {}
+    explicit MovieMuteWidget(display::ImageView& view) : view_(view) {}
     void OnLButtonDown(Qt::KeyboardModifiers, int, int) override;
 
 private:
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
 };
 
 class MovieRateWidget : public TesuvoWidget {
 public:
-    MovieRateWidget(display::CTesuvoView& view, int rate) : rate(rate), view_(view) {}
+    MovieRateWidget(display::ImageView& view, int rate) : rate(rate), view_(view) {}
     void OnLButtonDown(Qt::KeyboardModifiers, int, int) override;
 
     const int rate;  // -200 rewind, 200 fast forward
 
 private:
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
 };
 
 // The movie controller over the bottom-left half of the view: the movie's path and time, the
@@ -82,7 +82,7 @@ private:
 // stays open. A long-lived widget, registered at its first drawing; GUI thread only.
 class MovieWidget : public TesuvoWidget {
 public:
-    MovieWidget(display::CTesuvoView& view, WidgetRegistry& registry);
+    MovieWidget(display::ImageView& view, WidgetRegistry& registry);
     ~MovieWidget() override;
 
     // The overlay pass, last: drawn while the view has a current movie and no loupe.
@@ -110,7 +110,7 @@ private:
     // The time under x on the position bar (the range of the moment, else the one kept).
     decode::MovieTime scrollTimeAt(int x);
 
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
     WidgetRegistry& registry_;
     MovieScrollWidget scroll_;
     MoviePlayPauseWidget playPause_;

@@ -1,6 +1,6 @@
 #include "widgets/OverlayLayer.h"
 
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 #include <QTimer>
 
@@ -8,7 +8,7 @@
 
 namespace tesuvo::widgets {
 
-OverlayLayer::OverlayLayer(display::CTesuvoView& view)
+OverlayLayer::OverlayLayer(display::ImageView& view)
     : view_(view),
       fileList_(std::make_unique<FileListPanel>(view, registry_)),
       infoWindow_(std::make_unique<ImageInfoWindow>(view, registry_)),
@@ -32,7 +32,7 @@ void OverlayLayer::beginFrame() {
 }
 
 const std::vector<int>& OverlayLayer::displayedPositions() {
-    filelist::CTesuvoDoc& document = view_.document();
+    filelist::Document& document = view_.document();
     std::unique_lock load(document.loadLock(), std::try_to_lock);
     if (!load.owns_lock()) return displayed_;
     displayed_.clear();
@@ -46,12 +46,12 @@ const std::vector<int>& OverlayLayer::displayedPositions() {
 void OverlayLayer::draw() {
     display::gpu::Device* device = view_.device();
     if (!device) return;
-    filelist::CTesuvoDoc& document = view_.document();
+    filelist::Document& document = view_.document();
     const std::vector<int>& displayed = displayedPositions();
     // A worker rebuilding the list holds its lock: this frame goes without the list panels and
     // another follows shortly.
     std::unique_lock listLock(document.listLock(), std::try_to_lock);
-    filelist::FileListUtil* list = nullptr;
+    filelist::FileList* list = nullptr;
     if (listLock.owns_lock() && document.list() && !document.list()->isBuilding())
         list = document.list();
     else if (document.list())

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 
 namespace tesuvo::widgets {
@@ -23,7 +23,7 @@ namespace tesuvo::widgets {
 // (setOverlay) by whoever owns the view and removed before the view goes. GUI thread only.
 class OverlayLayer : public display::ViewOverlay {
 public:
-    explicit OverlayLayer(display::CTesuvoView& view);
+    explicit OverlayLayer(display::ImageView& view);
     ~OverlayLayer() override;
 
     void beginFrame() override;
@@ -50,7 +50,7 @@ private:
     // The list positions shown in the view (the load lock is tried; the last ones otherwise).
     const std::vector<int>& displayedPositions();
 
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
     WidgetRegistry registry_;
     std::unique_ptr<FileListPanel> fileList_;
     std::unique_ptr<ImageInfoWindow> infoWindow_;

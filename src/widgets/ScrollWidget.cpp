@@ -1,12 +1,12 @@
 #include "widgets/ScrollWidget.h"
 
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 #include <algorithm>
 
 namespace tesuvo::widgets {
 
-ScrollWidget::ScrollWidget(display::CTesuvoView& view, WidgetRegistry& registry)
+ScrollWidget::ScrollWidget(display::ImageView& view, WidgetRegistry& registry)
     : view_(view), registry_(registry) {
     repeat_.setSingleShot(true);
     QObject::connect(&repeat_, &QTimer::timeout, [this] { pageStep(); });

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 
 namespace tesuvo::widgets {
@@ -18,7 +18,7 @@ namespace tesuvo::widgets {
 // timer, so input and frames go on meanwhile.
 class ScrollWidget : public TesuvoWidget {
 public:
-    ScrollWidget(display::CTesuvoView& view, WidgetRegistry& registry);
+    ScrollWidget(display::ImageView& view, WidgetRegistry& registry);
 
     // The panel's layout of this frame: the track is the hit rectangle; the thumb spans
     // thumbTop..thumbBottom; `count` entries in all.
@@ -40,7 +40,7 @@ private:
     void startDrag(int y);
     void pageStep();
 
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
     WidgetRegistry& registry_;
     int thumbTop_ = 0, thumbBottom_ = 0, count_ = 0;
     bool dragging_ = false;

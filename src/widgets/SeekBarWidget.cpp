@@ -1,6 +1,6 @@
 #include "widgets/SeekBarWidget.h"
 
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "filelist/FileListPaging.h"
 #include "widgets/PanelColours.h"
 #include "widgets/ThumbnailTextures.h"
@@ -22,7 +22,7 @@ PixelRect pixelRect(const WidgetRect& r) {
 
 }  // namespace
 
-SeekBarWidget::SeekBarWidget(display::CTesuvoView& view, WidgetRegistry& registry)
+SeekBarWidget::SeekBarWidget(display::ImageView& view, WidgetRegistry& registry)
     : view_(view), registry_(registry) {}
 
 SeekBarWidget::~SeekBarWidget() {
@@ -91,7 +91,7 @@ void SeekBarWidget::jumpTo(int x) {
     view_.OpenAtCursor(true, true);
 }
 
-void SeekBarWidget::draw(display::SceneRenderer& scene, filelist::FileListUtil* list,
+void SeekBarWidget::draw(display::SceneRenderer& scene, filelist::FileList* list,
                          const std::vector<int>& displayedPositions) {
     display::gpu::Device* device = view_.device();
     if (!device) return;
@@ -153,7 +153,7 @@ void SeekBarWidget::draw(display::SceneRenderer& scene, filelist::FileListUtil* 
         drawPreview(scene, *list, *position, level, pointer);
 }
 
-void SeekBarWidget::drawPreview(display::SceneRenderer& scene, filelist::FileListUtil& list,
+void SeekBarWidget::drawPreview(display::SceneRenderer& scene, filelist::FileList& list,
                                 int position, int level, QPoint pointer) {
     const filelist::PanelMetrics m = view_.panelMetrics();
     const int clientRight = view_.device()->viewport().width;
@@ -168,7 +168,7 @@ void SeekBarWidget::drawPreview(display::SceneRenderer& scene, filelist::FileLis
     display::TextObject& info = view_.infoText();
     std::shared_ptr<display::ImageTextures> picture;
     if (!list.IsThumbnailQueued(position)) {
-        decode::SPIHandler& slot = list.slot(position);
+        decode::ImageSlot& slot = list.slot(position);
         if (slot.loaded() && !slot.pixels().empty())
             picture = makeThumbnailTextures(slot, *view_.device());
     }

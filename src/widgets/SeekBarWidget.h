@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/SceneRenderer.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "platform/IdleSuspension.h"
 #include "widgets/ControllerHover.h"
 #include "widgets/SeekBarGeometry.h"
@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 
 namespace tesuvo::widgets {
@@ -25,11 +25,11 @@ namespace tesuvo::widgets {
 // A long-lived widget; GUI thread only.
 class SeekBarWidget : public TesuvoWidget {
 public:
-    SeekBarWidget(display::CTesuvoView& view, WidgetRegistry& registry);
+    SeekBarWidget(display::ImageView& view, WidgetRegistry& registry);
     ~SeekBarWidget() override;
 
     // The overlay pass; `list` is the list of this frame, under the list lock (none: no list).
-    void draw(display::SceneRenderer& scene, filelist::FileListUtil* list,
+    void draw(display::SceneRenderer& scene, filelist::FileList* list,
               const std::vector<int>& displayedPositions);
 
     void OnLButtonDown(Qt::KeyboardModifiers modifiers, int x, int y) override;
@@ -54,10 +54,10 @@ private:
     // Jumps to the image under x: the cursor goes there and the image opens (files only), unless
     // it is the first one shown already.
     void jumpTo(int x);
-    void drawPreview(display::SceneRenderer& scene, filelist::FileListUtil& list, int position,
+    void drawPreview(display::SceneRenderer& scene, filelist::FileList& list, int position,
                      int level, QPoint pointer);
 
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
     WidgetRegistry& registry_;
     SeekBarLayout layout_;
     bool registered_ = false;

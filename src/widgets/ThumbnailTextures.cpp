@@ -14,7 +14,7 @@ void drawThumbnailInSquare(display::SceneRenderer& scene, const display::ImageTe
     scene.drawPicture(picture, x, y, x + w, y + h, argb);
 }
 
-std::shared_ptr<display::ImageTextures> makeThumbnailTextures(decode::SPIHandler& slot,
+std::shared_ptr<display::ImageTextures> makeThumbnailTextures(decode::ImageSlot& slot,
                                                               display::gpu::Device& device) {
     display::TextureOptions options;
     options.tileWidth = options.tileHeight = 64;
@@ -36,13 +36,12 @@ void ThumbnailTextures::keepOnly(uint64_t generation, int first, int last) {
     });
 }
 
-const display::ImageTextures* ThumbnailTextures::texturesFor(filelist::FileListUtil& list,
-                                                             int position,
+const display::ImageTextures* ThumbnailTextures::texturesFor(filelist::FileList& list, int position,
                                                              display::gpu::Device& device) {
     if (const auto it = textures_.find(position); it != textures_.end()) return it->second.get();
     if (position < 0 || position >= list.count() || list.IsThumbnailQueued(position))
         return nullptr;
-    decode::SPIHandler& slot = list.slot(position);
+    decode::ImageSlot& slot = list.slot(position);
     if (!slot.loaded() || slot.pixels().empty()) return nullptr;
     std::shared_ptr<display::ImageTextures> textures = makeThumbnailTextures(slot, device);
     if (!textures || textures->tiles.empty()) return nullptr;

@@ -2,7 +2,7 @@
 
 #include "display/ImageTextures.h"
 #include "display/SceneRenderer.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 
 #include <cstdint>
 #include <map>
@@ -20,7 +20,7 @@ public:
     void keepOnly(uint64_t generation, int first, int last);
     // The textures of a position whose thumbnail is ready (made by the worker and no longer
     // queued), made on first use; null when there is none yet.
-    const display::ImageTextures* texturesFor(filelist::FileListUtil& list, int position,
+    const display::ImageTextures* texturesFor(filelist::FileList& list, int position,
                                               display::gpu::Device& device);
     // Drops every texture (the device goes away).
     void clear() { textures_.clear(); }
@@ -37,7 +37,7 @@ void drawThumbnailInSquare(display::SceneRenderer& scene, const display::ImageTe
 
 // Makes 64-texel textures of a ready thumbnail picture outside any slot bookkeeping: the slot's
 // pixels stay (they are drawn again after scrolling back).
-std::shared_ptr<display::ImageTextures> makeThumbnailTextures(decode::SPIHandler& slot,
+std::shared_ptr<display::ImageTextures> makeThumbnailTextures(decode::ImageSlot& slot,
                                                               display::gpu::Device& device);
 
 }  // namespace tesuvo::widgets

@@ -1,6 +1,6 @@
 #include "widgets/ToneCurveWidget.h"
 
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "display/PanelFade.h"
 #include "widgets/PanelColours.h"
 

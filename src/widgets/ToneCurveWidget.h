@@ -8,7 +8,7 @@
 #include <cstdint>
 
 namespace tesuvo::display {
-class CTesuvoView;
+class ImageView;
 }
 
 namespace tesuvo::widgets {
@@ -20,7 +20,7 @@ namespace tesuvo::widgets {
 // GUI thread only.
 class ToneCurveWidget : public TesuvoWidget {
 public:
-    ToneCurveWidget(display::CTesuvoView& view, WidgetRegistry& registry)
+    ToneCurveWidget(display::ImageView& view, WidgetRegistry& registry)
         : view_(view), registry_(registry) {}
     ~ToneCurveWidget() override;
 
@@ -45,7 +45,7 @@ private:
     void setHover(bool hovered);
     void stroke(int x, int y);
 
-    display::CTesuvoView& view_;
+    display::ImageView& view_;
     WidgetRegistry& registry_;
     WidgetRect plot_;
     bool registered_ = false;

@@ -2,10 +2,10 @@
 #include "app/DocumentIdleWork.h"
 #include "app/IdleHandler.h"
 #include "app/IdleScheduler.h"
-#include "app/SleepThreadUtil.h"
+#include "app/IdleWorkSuspension.h"
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "filelist/FileListSettings.h"
 #include "thumbdb/ThumbDBManager.h"
 
@@ -138,7 +138,7 @@ protected:
 
 TEST_F(IdleHandlerTest, SuspendedIdleWorkDoesNothing) {
     source.imageShown = true;
-    SleepThreadUtil modalDialog;
+    IdleWorkSuspension modalDialog;
     EXPECT_FALSE(handler.onIdle(0, false));
     EXPECT_TRUE(handler.onIdle(0, true));
     EXPECT_EQ(source.listRuns, 0);
@@ -230,7 +230,7 @@ TEST(DocumentIdleWork, SingleImageIsListedByTheListWorker) {
         return decode::IsDecodable(e);
     };
 
-    filelist::CTesuvoDoc document;
+    filelist::Document document;
     document.SetDisplayReady();
     ASSERT_TRUE(document.OpenPath(dir.filePath("b.jpg")));
     ASSERT_TRUE(document.currentSlotHasImage());  // shown before any list exists
@@ -255,7 +255,7 @@ TEST(DocumentIdleWork, SingleImageIsListedByTheListWorker) {
 }
 
 TEST(DocumentIdleWork, TheNextPageWaitsUntilThePageShownIsOnScreen) {
-    filelist::CTesuvoDoc document;
+    filelist::Document document;
     document.SetDisplayReady();
     QTemporaryDir dir;
     QFile::copy(TESUVO_SOURCE_DIR "/samples/01-landscape-with-exif.jpg", dir.filePath("a.jpg"));
@@ -281,7 +281,7 @@ TEST(DocumentIdleWork, IdleTimeFillsTheStoreWithTheListsThumbnails) {
     store.Configure("Thumb", database.path(), 1, 96);
     store.setAccessMode(thumbdb::ThumbDBManager::ReadWrite);
 
-    filelist::CTesuvoDoc document;
+    filelist::Document document;
     document.SetDisplayReady();
     ASSERT_TRUE(document.OpenPath(dir.filePath("pictures")));
     int redraws = 0;
@@ -298,7 +298,7 @@ TEST(DocumentIdleWork, IdleTimeFillsTheStoreWithTheListsThumbnails) {
     EXPECT_TRUE(document.list()->thumbnailsComplete());
     EXPECT_EQ(redraws, 1);
     for (int i = 0; i < document.list()->count(); ++i) {
-        decode::SPIHandler probe;
+        decode::ImageSlot probe;
         EXPECT_TRUE(probe.LoadThumbnail(document.list()->at(i), true)) << i;
     }
     store.CloseDatabase();

@@ -1,7 +1,7 @@
 // The main window's menu bar: built from the same tree `tesuvoctl menus` prints, with the same
 // check marks and enabled states, and its items doing what they say.
 #include "../support/TimeScale.h"
-#include "app/CMainFrame.h"
+#include "app/MainWindow.h"
 
 #include "../support/GuiApplication.h"
 #include "commands/MainMenu.h"
@@ -62,7 +62,7 @@ protected:
         guiApplication();
         store_ = std::make_unique<platform::SettingsStore>(home_.filePath("Tesuvo.ini"));
         document_.setSettingsStore(store_.get());
-        frame_ = std::make_unique<CMainFrame>(document_, *store_);
+        frame_ = std::make_unique<MainWindow>(document_, *store_);
         frame_->view().OnInitialUpdate();
     }
     QStringList widgetMenu() {
@@ -85,8 +85,8 @@ protected:
 
     QTemporaryDir home_;
     std::unique_ptr<platform::SettingsStore> store_;
-    filelist::CTesuvoDoc document_;
-    std::unique_ptr<CMainFrame> frame_;
+    filelist::Document document_;
+    std::unique_ptr<MainWindow> frame_;
 };
 
 TEST_F(MainMenuWindow, TheMenuBarIsTheListedTree) {

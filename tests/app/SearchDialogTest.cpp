@@ -29,7 +29,7 @@ protected:
         viewer_.open(folder + "/" + names.front());
         ASSERT_TRUE(view().PrepareIncrementalSearch());
     }
-    display::CTesuvoView& view() { return viewer_.view(); }
+    display::ImageView& view() { return viewer_.view(); }
     QString cursorName() {
         const std::lock_guard list(viewer_.document().listLock());
         return viewer_.document().list()->at(view().fileListCursor()).name;

@@ -6,10 +6,10 @@
 #include "../support/GuiApplication.h"
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
-#include "decode/SPIHandler.h"
-#include "filelist/CTesuvoDoc.h"
+#include "decode/ImageSlot.h"
+#include "filelist/Document.h"
+#include "filelist/FileList.h"
 #include "filelist/FileListSettings.h"
-#include "filelist/FileListUtil.h"
 #include "filelist/ThumbnailListing.h"
 #include "thumbdb/ThumbDBManager.h"
 
@@ -35,7 +35,7 @@ bool waitFor(const std::function<bool()>& done) {
 }
 
 bool hasThumbnail(const QString& path) {
-    decode::SPIHandler probe;
+    decode::ImageSlot probe;
     return probe.LoadThumbnail(filelist::fileEntryOf(QFileInfo(path)), true);
 }
 
@@ -66,7 +66,7 @@ protected:
     }
 
     QTemporaryDir pictures, database;
-    filelist::CTesuvoDoc document;
+    filelist::Document document;
 };
 
 TEST_F(ThumbnailDialogs, BatchCreationRunsToFinishedAndFreesThePanelAgain) {

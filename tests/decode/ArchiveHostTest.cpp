@@ -340,7 +340,7 @@ TEST(ShippedPlugins, DispatchReachesEachDecoder) {
         DecodeSource source;
         source.entry.folder = dir.path() + "/";
         source.entry.setName(c.file);
-        SPIHandler slot;
+        ImageSlot slot;
         ASSERT_TRUE(slot.Load(source)) << c.file;
         EXPECT_TRUE(slot.decoderName().startsWith(c.decoderStart)) << c.file;
         EXPECT_EQ(slot.info().width, 20) << c.file;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 
 #include <QByteArray>
 #include <QString>

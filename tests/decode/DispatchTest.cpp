@@ -5,8 +5,8 @@
 #include "decode/DecodeSettings.h"
 #include "decode/DecodeSourcePrep.h"
 #include "decode/DecoderTables.h"
+#include "decode/ImageSlot.h"
 #include "decode/MemberExtraction.h"
-#include "decode/SPIHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +44,7 @@ protected:
         settings.thumbnailEdge = 128;
         settings.setTemporaryFolder(dir_.filePath("TesuvoTemp"));
 
-        DecoderHooks::process().loadWithPlugin = [this](SPIHandler& slot, const DecodeSource&,
+        DecoderHooks::process().loadWithPlugin = [this](ImageSlot& slot, const DecodeSource&,
                                                         const DecoderRecord& plugin, bool) {
             tried_ << QString::fromLatin1(plugin.description);
             if (!succeeding_.contains(QString::fromLatin1(plugin.description))) return false;
@@ -117,7 +117,7 @@ TEST_F(DispatchTest, OrderUnderTheRespectFlags) {
         settings.respectGdiplus = c.gdiplus;
         succeeding_ = c.succeeding;
         tried_.clear();
-        SPIHandler slot;
+        ImageSlot slot;
         const bool loaded = slot.Load(fileSource(c.file));
         const QString label = QStringLiteral("%1 libjpeg=%2 png=%3 gdiplus=%4 ok=%5")
                                   .arg(c.file)
@@ -188,7 +188,7 @@ TEST_F(DispatchTest, EveryDecoderTriedLeavesItsAttempt) {
     writeFile(dir_.filePath("words.jpg"), "just words");
     for (const char* name : {"pic.png", "pic.xyz", "clip.asf"}) writeFile(dir_.filePath(name), "x");
     // "other" says the file is not its kind; "vexlor" fails without a word.
-    DecoderHooks::process().loadWithPlugin = [](SPIHandler& slot, const DecodeSource&,
+    DecoderHooks::process().loadWithPlugin = [](ImageSlot& slot, const DecodeSource&,
                                                 const DecoderRecord& plugin, bool) {
         if (plugin.description == "other")
             slot.reportFailure(DecodeAttempt::Outcome::NotMine, "IsSupported refused it");
@@ -220,7 +220,7 @@ TEST_F(DispatchTest, EveryDecoderTriedLeavesItsAttempt) {
           "other: not mine: IsSupported refused it"}},
     };
     for (const Case& c : cases) {
-        SPIHandler slot;
+        ImageSlot slot;
         slot.Load(fileSource(c.file), c.thumbnail);
         QStringList attempts;
         for (const DecodeAttempt& attempt : slot.attempts()) attempts << describeAttempt(attempt);
@@ -234,7 +234,7 @@ TEST_F(DispatchTest, JpegDecodedByAPluginStillHasItsExif) {
         "exiftool", {"-overwrite_original", "-Model=Plugin Camera", dir_.filePath("tagged.jpg")}));
     DecodeSettings::process().respectLibjpeg = false;
     succeeding_ = {"other"};
-    SPIHandler slot;
+    ImageSlot slot;
     ASSERT_TRUE(slot.Load(fileSource("tagged.jpg")));
     EXPECT_EQ(slot.decoderName(), "other");
     EXPECT_EQ(slot.info().exif.model, "Plugin Camera");
@@ -257,7 +257,7 @@ TEST_F(DispatchTest, JpegDecodedByAPluginStillHasItsExif) {
 TEST_F(DispatchTest, ThumbnailsSkipIgnoredExtensionsAndGifMovies) {
     writeFile(dir_.filePath("clip.asf"), "x");
     succeeding_ = {"other", "vexlor"};
-    SPIHandler slot;
+    ImageSlot slot;
     EXPECT_FALSE(slot.Load(fileSource("clip.asf"), true));
     EXPECT_TRUE(tried_.isEmpty());
 
@@ -265,7 +265,7 @@ TEST_F(DispatchTest, ThumbnailsSkipIgnoredExtensionsAndGifMovies) {
     ASSERT_TRUE(runTool(
         "convert", {"-size", "4x4", "xc:red", "xc:blue", "-loop", "0", dir_.filePath("anim.gif")}));
     int opened = 0;
-    DecoderHooks::process().openMovie = [&](SPIHandler&, const DecodeSource&) { return ++opened; };
+    DecoderHooks::process().openMovie = [&](ImageSlot&, const DecodeSource&) { return ++opened; };
     EXPECT_TRUE(slot.Load(fileSource("anim.gif")));
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(tried_.isEmpty());
@@ -300,7 +300,7 @@ TEST_F(DispatchTest, ReductionToTheThreshold) {
         DecodeSettings::process().imageSizeThreshold = c.threshold;
         succeeding_ = {"other"};
         writeFile(dir_.filePath("big.tif"), "x");
-        SPIHandler slot;
+        ImageSlot slot;
         ASSERT_TRUE(slot.Load(fileSource("big.tif")));
         EXPECT_EQ(slot.info().width, c.expectedWidth) << c.width << "x" << c.height;
         EXPECT_EQ(slot.info().height, c.expectedHeight) << c.width << "x" << c.height;
@@ -327,7 +327,7 @@ TEST_F(DispatchTest, ThumbnailsFitTheStoredEdgeWithoutEnlarging) {
         pluginPixels_ = solidPixels(c.width, c.height, 32);
         succeeding_ = {"other"};
         writeFile(dir_.filePath("pic.tif"), "x");
-        SPIHandler slot;
+        ImageSlot slot;
         ASSERT_TRUE(slot.Load(fileSource("pic.tif"), true));
         EXPECT_EQ(slot.info().width, c.expectedWidth);
         EXPECT_EQ(slot.info().height, c.expectedHeight);
@@ -335,7 +335,7 @@ TEST_F(DispatchTest, ThumbnailsFitTheStoredEdgeWithoutEnlarging) {
     }
     // The built-in JPEG decoder scales to the thumbnail size too.
     writePatternJpeg(dir_.filePath("photo.jpg"), 1000, 600);
-    SPIHandler slot;
+    ImageSlot slot;
     ASSERT_TRUE(slot.Load(fileSource("photo.jpg"), true));
     EXPECT_EQ(slot.info().width, 128);
     EXPECT_EQ(slot.info().height, 76);
@@ -403,16 +403,16 @@ TEST_F(DispatchTest, DocumentPagesGoToGhostscriptOnlyWhenRespected) {
 }
 
 TEST_F(DispatchTest, SlotsRegisterThemselvesForTheirLifetime) {
-    const size_t before = SPIHandler::liveSlotCount();
-    const SPIHandler* gone = nullptr;
+    const size_t before = ImageSlot::liveSlotCount();
+    const ImageSlot* gone = nullptr;
     {
-        SPIHandler slot;
+        ImageSlot slot;
         gone = &slot;
-        EXPECT_EQ(SPIHandler::liveSlotCount(), before + 1);
-        EXPECT_TRUE(SPIHandler::isLiveSlot(&slot));
+        EXPECT_EQ(ImageSlot::liveSlotCount(), before + 1);
+        EXPECT_TRUE(ImageSlot::isLiveSlot(&slot));
     }
-    EXPECT_EQ(SPIHandler::liveSlotCount(), before);
-    EXPECT_FALSE(SPIHandler::isLiveSlot(gone));
+    EXPECT_EQ(ImageSlot::liveSlotCount(), before);
+    EXPECT_FALSE(ImageSlot::isLiveSlot(gone));
 }
 
 }  // namespace

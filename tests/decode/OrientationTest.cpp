@@ -3,9 +3,9 @@
 #include "DecodeFixtures.h"
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
+#include "decode/ImageSlot.h"
 #include "decode/JpegCodec.h"
 #include "decode/Orientation.h"
-#include "decode/SPIHandler.h"
 
 #include <QTemporaryDir>
 
@@ -138,7 +138,7 @@ QByteArray quartersJpeg(int orientation) {
 
 enum Colour { Red, Green, Blue, White, Other };
 
-Colour colourAt(const SPIHandler& slot, int x, int y) {
+Colour colourAt(const ImageSlot& slot, int x, int y) {
     const PixelStore& store = slot.pixels();
     const int height = slot.info().height;
     const int64_t stride = bitmapStride(slot.info().width, 24);
@@ -182,7 +182,7 @@ TEST_F(UprightJpegTest, EveryOrientationComesOutUprightUnlessAutoRotateIsOff) {
                 DecodeSource source;
                 source.entry.folder = dir_.path() + "/";
                 source.entry.setName(name);
-                SPIHandler slot;
+                ImageSlot slot;
                 const std::string label = name.toStdString() + (autoRotate ? " on" : " off") +
                                           (thumbnail ? " thumbnail" : "");
                 ASSERT_TRUE(slot.Load(source, thumbnail)) << label;
@@ -213,7 +213,7 @@ TEST_F(UprightJpegTest, OrientationWrittenByExiftoolIsRead) {
     DecodeSource source;
     source.entry.folder = dir_.path() + "/";
     source.entry.setName("tool.jpg");
-    SPIHandler slot;
+    ImageSlot slot;
     ASSERT_TRUE(slot.Load(source));
     EXPECT_EQ(slot.info().exif.orientation, 6);
     EXPECT_EQ(slot.info().width, 32);
@@ -226,7 +226,7 @@ TEST_F(UprightJpegTest, APictureDecodedForTheViewTurnsItsFullSizeToo) {
     source.entry.folder = dir_.path() + "/";
     source.entry.setName("turned.jpg");
     source.view = {16, 8, ViewBound::Fit::Whole};
-    SPIHandler slot;
+    ImageSlot slot;
     ASSERT_TRUE(slot.Load(source));
     EXPECT_EQ(slot.info().width, 8);
     EXPECT_EQ(slot.info().height, 16);

@@ -3,7 +3,7 @@
 #include "DecodeFixtures.h"
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 
 #include <QTemporaryDir>
 
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(SlotStateTest, FollowsTheImageThroughItsLife) {
-    SPIHandler slot;
+    ImageSlot slot;
     EXPECT_EQ(slot.state(), SlotState::Empty);
     EXPECT_FALSE(slot.loaded());
 
@@ -62,7 +62,7 @@ TEST_F(SlotStateTest, FollowsTheImageThroughItsLife) {
 }
 
 TEST_F(SlotStateTest, FailuresMoviesAndMarks) {
-    SPIHandler slot;
+    ImageSlot slot;
     EXPECT_FALSE(slot.Load(source("broken.jpg")));
     EXPECT_EQ(slot.state(), SlotState::Failed);
     EXPECT_FALSE(slot.loaded());
@@ -70,11 +70,11 @@ TEST_F(SlotStateTest, FailuresMoviesAndMarks) {
     EXPECT_EQ(slot.state(), SlotState::Failed);
 
     // A movie that the player opens; one it cannot open fails.
-    DecoderHooks::process().openMovie = [](SPIHandler&, const DecodeSource&) { return 0; };
+    DecoderHooks::process().openMovie = [](ImageSlot&, const DecodeSource&) { return 0; };
     ASSERT_TRUE(slot.Load(source("clip.avi")));
     EXPECT_EQ(slot.state(), SlotState::Movie);
     EXPECT_TRUE(slot.loaded());
-    DecoderHooks::process().openMovie = [](SPIHandler&, const DecodeSource&) { return -1; };
+    DecoderHooks::process().openMovie = [](ImageSlot&, const DecodeSource&) { return -1; };
     EXPECT_FALSE(slot.Load(source("clip.avi")));
     EXPECT_EQ(slot.state(), SlotState::Failed);
 

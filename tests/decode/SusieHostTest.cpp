@@ -100,7 +100,7 @@ TEST_F(SusieHostTest, EveryDepthWithPaletteAndNibbleTable) {
         reload();
         onlyPlugin(plugin);
         for (const Case& c : cases) {
-            SPIHandler slot;
+            ImageSlot slot;
             ASSERT_TRUE(slot.Load(
                 picture("p.tst", QStringLiteral("TESTIMG %1 5 3").arg(c.bits).toLatin1())))
                 << plugin << " " << c.bits;
@@ -124,14 +124,14 @@ TEST_F(SusieHostTest, EveryDepthWithPaletteAndNibbleTable) {
 }
 
 TEST_F(SusieHostTest, CommentTextBecomesLines) {
-    SPIHandler slot;
+    ImageSlot slot;
     ASSERT_TRUE(slot.Load(picture("c.tst", "TESTIMG 24 2 2 comment")));
     EXPECT_EQ(slot.info().commentLines, (QStringList{"first line", "second line", "third"}));
 }
 
 TEST_F(SusieHostTest, PreviewOnlyForThumbnailsReversedRowsOnlyForVexlorDisplay) {
     onlyPlugin("test_image.spi");
-    SPIHandler slot;
+    ImageSlot slot;
     ASSERT_TRUE(slot.Load(picture("v.tst", "TESTIMG 24 40 30 preview"), true));
     EXPECT_EQ(slot.info().width, 1);  // the preview
     ASSERT_TRUE(slot.Load(picture("v.tst", "TESTIMG 24 40 30 preview")));
@@ -156,14 +156,14 @@ TEST_F(SusieHostTest, LyingPluginsAreRefused) {
     for (const char* request :
          {"TESTIMG 24 0 3", "TESTIMG 24 4 3 short", "TESTIMG 24 4 3 huge",
           "TESTIMG 24 4 3 nullinfo", "TESTIMG 24 4 3 garbage", "NOT A TEST PICTURE"}) {
-        SPIHandler slot;
+        ImageSlot slot;
         EXPECT_FALSE(slot.Load(picture("lie.tst", request))) << request;
         EXPECT_FALSE(slot.loaded()) << request;
     }
 }
 
 TEST_F(SusieHostTest, NonAsciiPathsAndMembersInMemory) {
-    SPIHandler slot;
+    ImageSlot slot;
     ASSERT_TRUE(slot.Load(picture(QString::fromUtf8("画像.tst"), "TESTIMG 8 3 3")));
     ASSERT_TRUE(writeZip(dir_.filePath("book.zip"), {{"in/zip.tst", "TESTIMG 24 6 2"}}));
     filelist::FileListEntry member;

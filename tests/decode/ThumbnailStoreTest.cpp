@@ -3,8 +3,8 @@
 #include "../support/ZipWriter.h"
 #include "DecodeFixtures.h"
 #include "decode/DecodeSourcePrep.h"
+#include "decode/ImageSlot.h"
 #include "decode/JpegCodec.h"
-#include "decode/SPIHandler.h"
 #include "thumbdb/ThumbDBManager.h"
 #include "thumbdb/ThumbnailKey.h"
 
@@ -19,7 +19,7 @@
 namespace {
 
 using namespace decode_fixtures;
-using tesuvo::decode::SPIHandler;
+using tesuvo::decode::ImageSlot;
 using tesuvo::filelist::FileListEntry;
 using tesuvo::thumbdb::ThumbDBManager;
 
@@ -52,7 +52,7 @@ protected:
         return path;
     }
     // Decodes a file in thumbnail mode into a slot.
-    static bool decodeThumbnail(const FileListEntry& entry, SPIHandler& slot) {
+    static bool decodeThumbnail(const FileListEntry& entry, ImageSlot& slot) {
         tesuvo::decode::DecodeSource source;
         return tesuvo::decode::PrepareDecodeSource(entry, source) && slot.Load(source, true);
     }
@@ -68,16 +68,16 @@ TEST_F(ThumbnailStoreTest, StoredThumbnailsFitTheEdgeWithoutEnlargement) {
     for (const Case& c : cases) {
         const FileListEntry entry =
             entryOf(image(QString("p%1x%2.jpg").arg(c.width).arg(c.height), c.width, c.height));
-        SPIHandler made;
-        EXPECT_EQ(made.MakeThumbnail(entry), SPIHandler::ThumbnailMade);
-        SPIHandler read;
+        ImageSlot made;
+        EXPECT_EQ(made.MakeThumbnail(entry), ImageSlot::ThumbnailMade);
+        ImageSlot read;
         ASSERT_TRUE(read.LoadThumbnail(entry, false)) << c.width << "x" << c.height;
         EXPECT_TRUE(read.thumbnailFromDatabase());
         EXPECT_EQ(read.info().width, c.storedWidth);
         EXPECT_EQ(read.info().height, c.storedHeight);
         EXPECT_EQ(read.pixels().bitsPerPixel, 24u);
-        SPIHandler again;
-        EXPECT_EQ(again.MakeThumbnail(entry), SPIHandler::ThumbnailFromDatabase);
+        ImageSlot again;
+        EXPECT_EQ(again.MakeThumbnail(entry), ImageSlot::ThumbnailFromDatabase);
     }
     EXPECT_TRUE(QFile::exists(database.filePath("ThumbQ50X128.kcf")));
 }
@@ -85,8 +85,8 @@ TEST_F(ThumbnailStoreTest, StoredThumbnailsFitTheEdgeWithoutEnlargement) {
 TEST_F(ThumbnailStoreTest, ACopyElsewhereFindsItAndATouchedFileDoesNot) {
     const QString path = image("same.jpg", 300, 200);
     const FileListEntry entry = entryOf(path);
-    SPIHandler made;
-    ASSERT_EQ(made.MakeThumbnail(entry), SPIHandler::ThumbnailMade);
+    ImageSlot made;
+    ASSERT_EQ(made.MakeThumbnail(entry), ImageSlot::ThumbnailMade);
 
     // Same name, size and time in another folder: the same key.
     ASSERT_TRUE(QDir(images.path()).mkdir("copy"));
@@ -97,7 +97,7 @@ TEST_F(ThumbnailStoreTest, ACopyElsewhereFindsItAndATouchedFileDoesNot) {
     ASSERT_TRUE(
         copied.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime));
     copied.close();
-    SPIHandler probe;
+    ImageSlot probe;
     EXPECT_TRUE(probe.LoadThumbnail(entryOf(copy), true));
 
     // A new time is a new key: absent until made again.
@@ -116,9 +116,9 @@ TEST_F(ThumbnailStoreTest, AZipGetsItsFirstImageAndAMemberGivesItsArchiveOne) {
     ASSERT_TRUE(writeZip(zipPath, {{"notes.txt", "text"}, {"a.jpg", first}, {"b.jpg", second}}));
     const FileListEntry zip = entryOf(zipPath);
 
-    SPIHandler slot;
-    ASSERT_EQ(slot.MakeThumbnail(zip), SPIHandler::ThumbnailMade);
-    SPIHandler read;
+    ImageSlot slot;
+    ASSERT_EQ(slot.MakeThumbnail(zip), ImageSlot::ThumbnailMade);
+    ImageSlot read;
     ASSERT_TRUE(read.LoadThumbnail(zip, false));
     EXPECT_EQ(read.info().width, 128);  // the first decodable member: 640 x 480
     EXPECT_EQ(read.info().height, 96);
@@ -131,9 +131,9 @@ TEST_F(ThumbnailStoreTest, AZipGetsItsFirstImageAndAMemberGivesItsArchiveOne) {
     member.setName("b.jpg");
     member.size = second.size();
     member.time = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10)).toSecsSinceEpoch();
-    SPIHandler memberSlot;
-    ASSERT_EQ(memberSlot.MakeThumbnail(member), SPIHandler::ThumbnailMade);
-    SPIHandler archiveThumbnail;
+    ImageSlot memberSlot;
+    ASSERT_EQ(memberSlot.MakeThumbnail(member), ImageSlot::ThumbnailMade);
+    ImageSlot archiveThumbnail;
     ASSERT_TRUE(archiveThumbnail.LoadThumbnail(entryOf(otherPath), false));
     EXPECT_EQ(archiveThumbnail.info().width, 64);
     EXPECT_EQ(archiveThumbnail.info().height, 128);
@@ -143,13 +143,13 @@ TEST_F(ThumbnailStoreTest, AccessModesAndViewDecodesNeverStore) {
     const FileListEntry entry = entryOf(image("mode.jpg", 400, 300));
 
     store().setAccessMode(ThumbDBManager::ReadOnly);
-    SPIHandler slot;
+    ImageSlot slot;
     ASSERT_TRUE(decodeThumbnail(entry, slot));
     EXPECT_FALSE(slot.StoreThumbnail(entry));
     EXPECT_FALSE(QFile::exists(store().DatabasePath()));
 
     store().setAccessMode(ThumbDBManager::NotUsed);
-    EXPECT_EQ(slot.MakeThumbnail(entry), SPIHandler::ThumbnailMade);  // decoded, not stored
+    EXPECT_EQ(slot.MakeThumbnail(entry), ImageSlot::ThumbnailMade);  // decoded, not stored
     EXPECT_FALSE(QFile::exists(store().DatabasePath()));
 
     // A picture decoded smaller for the view is not a thumbnail.
@@ -158,18 +158,18 @@ TEST_F(ThumbnailStoreTest, AccessModesAndViewDecodesNeverStore) {
     source.view.clientWidth = 50;
     source.view.clientHeight = 40;
     source.view.fit = tesuvo::decode::ViewBound::Fit::Whole;
-    SPIHandler shown;
+    ImageSlot shown;
     ASSERT_TRUE(shown.Load(source));
     ASSERT_TRUE(shown.info().decodedForView());
     EXPECT_FALSE(shown.StoreThumbnail(entry));
-    SPIHandler probe;
+    ImageSlot probe;
     EXPECT_FALSE(probe.LoadThumbnail(entry, true));
 }
 
 TEST_F(ThumbnailStoreTest, ARecordWhoseHeaderDisagreesIsAbsent) {
     const FileListEntry entry = entryOf(image("liar.jpg", 64, 64));
-    SPIHandler made;
-    ASSERT_EQ(made.MakeThumbnail(entry), SPIHandler::ThumbnailMade);
+    ImageSlot made;
+    ASSERT_EQ(made.MakeThumbnail(entry), ImageSlot::ThumbnailMade);
     const QString key = tesuvo::thumbdb::thumbnailKey(entry);
     tesuvo::thumbdb::ThumbnailRecord record;
     ASSERT_TRUE(store().LoadRecord(key, record));
@@ -188,14 +188,14 @@ TEST_F(ThumbnailStoreTest, ARecordWhoseHeaderDisagreesIsAbsent) {
         tesuvo::thumbdb::ThumbnailRecord spoiled = record;
         c.spoil(spoiled);
         ASSERT_TRUE(store().StoreRecord(key, spoiled)) << c.what;
-        SPIHandler read;
+        ImageSlot read;
         EXPECT_FALSE(read.LoadThumbnail(entry, false)) << c.what;
         EXPECT_FALSE(read.loaded()) << c.what;
     }
     // Made again, the record replaces the spoiled one.
-    SPIHandler again;
-    EXPECT_EQ(again.MakeThumbnail(entry), SPIHandler::ThumbnailMade);
-    SPIHandler read;
+    ImageSlot again;
+    EXPECT_EQ(again.MakeThumbnail(entry), ImageSlot::ThumbnailMade);
+    ImageSlot read;
     EXPECT_TRUE(read.LoadThumbnail(entry, false));
 }
 

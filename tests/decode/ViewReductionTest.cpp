@@ -1,8 +1,8 @@
 // Decoding a JPEG no larger than the view will show it: the scale chosen for a view, the sizes
 // reported, the pixels (against djpeg), and the loads that must always be in full.
 #include "DecodeFixtures.h"
+#include "decode/ImageSlot.h"
 #include "decode/JpegCodec.h"
-#include "decode/SPIHandler.h"
 #include "decode/ViewBound.h"
 
 #include <QTemporaryDir>
@@ -120,13 +120,13 @@ TEST_F(ViewReductionTest, ThumbnailsAndSourcesWithoutAViewDecodeInFull) {
     writePatternJpeg(path("photo.jpg"), 1600, 1200);
     DecodeSource source = fileSourceIn(dir_.path(), "photo.jpg");
 
-    SPIHandler plain;
+    ImageSlot plain;
     ASSERT_TRUE(plain.Load(source));
     EXPECT_FALSE(plain.info().decodedForView());
     EXPECT_EQ(plain.info().width, 1600);
 
     source.view = {200, 150, Fit::Whole};
-    SPIHandler shown;
+    ImageSlot shown;
     ASSERT_TRUE(shown.Load(source));
     EXPECT_TRUE(shown.info().decodedForView());
     EXPECT_EQ(shown.info().width, 200);
@@ -134,7 +134,7 @@ TEST_F(ViewReductionTest, ThumbnailsAndSourcesWithoutAViewDecodeInFull) {
     EXPECT_EQ(shown.info().shownHeight(), 1200);
 
     // A thumbnail is scaled from the full decode's eighth as always, whatever the view.
-    SPIHandler thumbnail;
+    ImageSlot thumbnail;
     ASSERT_TRUE(thumbnail.Load(source, true));
     EXPECT_FALSE(thumbnail.info().decodedForView());
     EXPECT_EQ(thumbnail.info().width, 128);
@@ -142,9 +142,9 @@ TEST_F(ViewReductionTest, ThumbnailsAndSourcesWithoutAViewDecodeInFull) {
 
 TEST_F(ViewReductionTest, TakingADecodedImageMovesItAndOnlyThat) {
     writePatternJpeg(path("photo.jpg"), 64, 48);
-    SPIHandler decoded;
+    ImageSlot decoded;
     ASSERT_TRUE(decoded.Load(fileSourceIn(dir_.path(), "photo.jpg")));
-    SPIHandler slot;
+    ImageSlot slot;
     ASSERT_TRUE(slot.TakeDecodedImage(decoded));
     EXPECT_EQ(slot.state(), SlotState::Decoded);
     EXPECT_EQ(slot.entry().name, "photo.jpg");
@@ -155,7 +155,7 @@ TEST_F(ViewReductionTest, TakingADecodedImageMovesItAndOnlyThat) {
     EXPECT_TRUE(decoded.pixels().empty());
 
     // Nothing to take from an empty or failed slot; the taker keeps what it has.
-    SPIHandler failed;
+    ImageSlot failed;
     EXPECT_FALSE(failed.Load(fileSourceIn(dir_.path(), "missing.jpg")));
     EXPECT_FALSE(slot.TakeDecodedImage(failed));
     EXPECT_FALSE(slot.TakeDecodedImage(decoded));

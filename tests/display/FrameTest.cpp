@@ -1,7 +1,7 @@
 // Frames of the real view under Xvfb: the pictures the fit modes, twin pages, rotation, the
 // loupe and the tile sizes put on the screen, measured on grabbed frames.
 #include "../support/TimeScale.h"
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 #include "ViewerHarness.h"
 #include "decode/DecodeSourcePrep.h"
@@ -42,7 +42,7 @@ bool near(const QRect& a, const QRect& b) {
 
 // The pixels the program's own decoders make of a file, top row first.
 QImage decodedPixels(const QString& path) {
-    decode::SPIHandler slot;
+    decode::ImageSlot slot;
     decode::DecodeSource source;
     if (!decode::PrepareDecodeSource(filelist::fileEntryOf(QFileInfo(path)), source) ||
         !slot.Load(source))
@@ -424,8 +424,8 @@ TEST(DecodedForTheView, FitsLikeTheFullPictureAndIsDecodedInFullWhenZoomedIn) {
     ASSERT_EQ(source.size(), QSize(kWidth, kHeight));
 
     QImage frame = viewer.open(path);
-    filelist::CTesuvoDoc& document = viewer.document();
-    const auto current = [&]() -> decode::SPIHandler& {
+    filelist::Document& document = viewer.document();
+    const auto current = [&]() -> decode::ImageSlot& {
         return document.slot(document.currentSlot());
     };
     ASSERT_TRUE(current().info().decodedForView());

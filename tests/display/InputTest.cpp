@@ -62,7 +62,7 @@ protected:
     MouseTriggers() : viewer_("", QSize(160, 120)), keys_(observableBindings()) {
         viewer_.view().setKeySettings(&keys_);
     }
-    CTesuvoView& view() { return viewer_.view(); }
+    ImageView& view() { return viewer_.view(); }
     int dragMode() { return view().settings().number(platform::NumberSetting::MouseLDragMode); }
 
     Viewer viewer_;
@@ -199,7 +199,7 @@ protected:
         viewer_.view().setKeySettings(&keys_);
         viewer_.open(writeQuarters("quarters.png", 160, 100));
     }
-    CTesuvoView& view() { return viewer_.view(); }
+    ImageView& view() { return viewer_.view(); }
     bool settles() {
         return QTest::qWaitFor([this] { return !view().busy() && view().pendingInput() == 0; },
                                tesuvo::test::scaledMs(5000));

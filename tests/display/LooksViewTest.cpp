@@ -27,7 +27,7 @@ protected:
     LooksView() : viewer_("FitAlways=2\n", QSize(200, 150)) {
         view().useEffectsOf(TESUVO_PROGRAM_DIR);
     }
-    CTesuvoView& view() { return viewer_.view(); }
+    ImageView& view() { return viewer_.view(); }
     int effectNamed(const char* name) { return view().shaders().catalogue().indexOfName(name); }
     QRgb centre() { return rgb(viewer_.frame().pixel(100, 75)); }
 
@@ -94,7 +94,7 @@ TEST_F(LooksView, EffectsAndTheToneCurveComeBackAfterTheContextIsLost) {
     viewer_.open(writeGrey("grey.png", 100));
     view().RunCommand(CommandId::NegativeTone, 0);
     ASSERT_EQ(centre(), 0x9B9B9Bu);
-    QSignalSpy created(&view(), &CTesuvoView::deviceCreated);
+    QSignalSpy created(&view(), &ImageView::deviceCreated);
     // A widget moved into another window gets a new context: the old one is lost.
     QWidget host;
     host.resize(200, 150);

@@ -44,8 +44,8 @@ TEST(MarkedFilesView, AProgramStartsOnTheMarkedFilesAsAnArgumentVector) {
     Viewer viewer("DefaultReachListEndPolicy=2\n", QSize(160, 120));
     viewer.open(folder);
     viewer.view().RunCommand(CommandId::MarkDisplayed, 0);  // a.png
-    viewer.view().MovePage(true, CTesuvoView::StepKind::Image);
-    viewer.view().MovePage(true, CTesuvoView::StepKind::Image);
+    viewer.view().MovePage(true, ImageView::StepKind::Image);
+    viewer.view().MovePage(true, ImageView::StepKind::Image);
     viewer.view().RunCommand(CommandId::MarkDisplayed, 0);  // c.png
     const QString target = home() + "/copies";
     QDir().mkpath(target);
@@ -82,7 +82,7 @@ TEST(MarkedFilesView, TheFileMenusTrashShowsThePictureThatFollowed) {
     const QString folder = writeFolder("menu-trash");
     Viewer viewer("DefaultReachListEndPolicy=2\n", QSize(160, 120));
     viewer.open(folder);
-    viewer.view().MovePage(true, CTesuvoView::StepKind::Image);
+    viewer.view().MovePage(true, ImageView::StepKind::Image);
     ASSERT_EQ(viewer.shownNames(), QStringList{"b.png"});
     viewer.view().TrashFiles({folder + "/b.png"});
     EXPECT_FALSE(QFile::exists(folder + "/b.png"));
@@ -95,15 +95,15 @@ TEST(MarkedFilesView, TheFileMenuIsForTheMarkedFilesElseTheEntryUnderTheCursor) 
     const QString folder = writeFolder("menu");
     Viewer viewer("DefaultReachListEndPolicy=2\n", QSize(160, 120));
     viewer.open(folder);
-    QSignalSpy asked(&viewer.view(), &CTesuvoView::fileMenuRequested);
+    QSignalSpy asked(&viewer.view(), &ImageView::fileMenuRequested);
     viewer.view().RunCommand(CommandId::ContextMenu, 0);
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked.at(0).at(0).toStringList(), QStringList{folder + "/a.png"});
     EXPECT_TRUE(asked.at(0).at(1).toStringList().isEmpty());
 
     viewer.view().RunCommand(CommandId::MarkDisplayed, 0);
-    viewer.view().MovePage(true, CTesuvoView::StepKind::Image);
-    viewer.view().MovePage(true, CTesuvoView::StepKind::Image);
+    viewer.view().MovePage(true, ImageView::StepKind::Image);
+    viewer.view().MovePage(true, ImageView::StepKind::Image);
     viewer.view().RunCommand(CommandId::MarkDisplayed, 0);
     // The keyboard's menu key asks too.
     QTest::keyClick(&viewer.view(), Qt::Key_Menu);

@@ -4,7 +4,7 @@
 // of moving themselves are tested without a display (tests/filelist/NavigatorTest.cpp).
 #include "../support/TimeScale.h"
 #include "ViewerHarness.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "display/FileListBoundDialog.h"
 #include "display/ImageTextures.h"
 
@@ -21,7 +21,7 @@ namespace tesuvo::display {
 namespace {
 
 using namespace harness;
-using Step = CTesuvoView::StepKind;
+using Step = ImageView::StepKind;
 
 // One plain picture per name, in a folder under the test's home.
 QString writePictures(const QString& folder, const QStringList& names, QSize size = {64, 48}) {
@@ -81,7 +81,7 @@ TEST(Navigation, TheSlideshowStepsToTheEndAndStopsOrGoesRound) {
                           QByteArray::number(policy) + "\n",
                       QSize(160, 120));
         viewer.open(folder);
-        QSignalSpy changed(&viewer.view(), &CTesuvoView::autoSlideshowChanged);
+        QSignalSpy changed(&viewer.view(), &ImageView::autoSlideshowChanged);
         viewer.view().RunCommand(commands::CommandId::AutoSlideshow, 1);
         ASSERT_TRUE(viewer.view().autoSlideshow());
         if (policy == 1) {
@@ -184,11 +184,11 @@ TEST(Navigation, APreloadedPageIsShownWithoutDecodingAgain) {
     EXPECT_EQ(viewer.document().slot(ahead.front()).state(), decode::SlotState::Textured);
     EXPECT_TRUE(viewer.document().slotsAhead().empty());
 
-    const uint64_t loads = decode::SPIHandler::loadCount();
+    const uint64_t loads = decode::ImageSlot::loadCount();
     EXPECT_TRUE(viewer.view().MovePage(true, Step::Image));
     EXPECT_EQ(viewer.shownNames(), QStringList{"b.png"});
     EXPECT_EQ(rgb(viewer.frame().pixel(80, 60)), kRed);
-    EXPECT_EQ(decode::SPIHandler::loadCount(), loads);
+    EXPECT_EQ(decode::ImageSlot::loadCount(), loads);
     EXPECT_EQ(static_cast<decode::SlotTextures*>(viewer.view().items().front().textures.get()),
               premade.get());
 }

@@ -10,7 +10,7 @@ namespace tesuvo::display {
 namespace {
 
 using namespace harness;
-using Step = CTesuvoView::StepKind;
+using Step = ImageView::StepKind;
 using commands::CommandId;
 
 // One plain picture per name and colour, in a folder under the test's home.
@@ -89,7 +89,7 @@ TEST(Transition, AMovieOnTheNewPageComesInWithoutATransition) {
     ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
     movie.write("a movie the test's hook opens");
     movie.close();
-    decode::DecoderHooks::process().openMovie = [](decode::SPIHandler&,
+    decode::DecoderHooks::process().openMovie = [](decode::ImageSlot&,
                                                    const decode::DecodeSource&) { return 0; };
     Viewer viewer(
         "DefaultReachListEndPolicy=2\n[Effect]\nEnableEffect=1\nEffectMode=1\nEffectTime=5000\n",

@@ -1,4 +1,4 @@
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 #include "../support/GuiApplication.h"
 
@@ -12,7 +12,7 @@
 namespace tesuvo::display {
 namespace {
 
-TEST(CTesuvoView, ClearsToTheBackgroundColourOfTheSettings) {
+TEST(ImageView, ClearsToTheBackgroundColourOfTheSettings) {
     guiApplication();
     QTemporaryDir home;
     {
@@ -21,10 +21,10 @@ TEST(CTesuvoView, ClearsToTheBackgroundColourOfTheSettings) {
         ini.write("[Settings]\nBGColorA=10\nBGColorR=12\nBGColorG=200\nBGColorB=99\n");
     }
     platform::SettingsStore store(home.filePath("Tesuvo.ini"));
-    filelist::CTesuvoDoc document;
-    CTesuvoView view(document, store);
+    filelist::Document document;
+    ImageView view(document, store);
     view.OnInitialUpdate();
-    QSignalSpy presented(&view, &CTesuvoView::firstFramePresented);
+    QSignalSpy presented(&view, &ImageView::firstFramePresented);
     view.resize(160, 120);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "../support/GuiApplication.h"
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 #include "filelist/ListConfiguration.h"
 
 #include <QDir>
@@ -97,12 +97,12 @@ public:
         file.close();
         store_ = std::make_unique<platform::SettingsStore>(home() + "/Tesuvo.ini");
         filelist::ConfigureListsFromSettings(*store_);
-        view_ = std::make_unique<CTesuvoView>(document_, *store_);
+        view_ = std::make_unique<ImageView>(document_, *store_);
         view_->OnInitialUpdate();
         document_.setImagesPerPage(imagesPerPage);
         document_.onShown = [this] { view_->ShowDocumentImages(true); };
         document_.onFullDecoded = view_->fullDecodedNotice();
-        QSignalSpy presented(view_.get(), &CTesuvoView::firstFramePresented);
+        QSignalSpy presented(view_.get(), &ImageView::firstFramePresented);
         view_->resize(size);
         view_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
@@ -116,8 +116,8 @@ public:
         return frame();
     }
     QImage frame() { return view_->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
-    CTesuvoView& view() { return *view_; }
-    filelist::CTesuvoDoc& document() { return document_; }
+    ImageView& view() { return *view_; }
+    filelist::Document& document() { return document_; }
     platform::SettingsStore& store() { return *store_; }
     // The names of the entries on screen, in page order.
     QStringList shownNames() {
@@ -128,8 +128,8 @@ public:
 
 private:
     std::unique_ptr<platform::SettingsStore> store_;
-    filelist::CTesuvoDoc document_;
-    std::unique_ptr<CTesuvoView> view_;
+    filelist::Document document_;
+    std::unique_ptr<ImageView> view_;
 };
 
 }  // namespace tesuvo::display::harness

@@ -1,7 +1,7 @@
 #include "../support/ZipWriter.h"
 #include "decode/DecoderTables.h"
 #include "decode/JpegCodec.h"
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,19 +43,19 @@ protected:
     }
     QStringList names() {
         QStringList result;
-        if (FileListUtil* list = document_.list())
+        if (FileList* list = document_.list())
             for (const FileListEntry& entry : list->entries()) result << entry.name;
         return result;
     }
 
     QTemporaryDir dir_;
-    CTesuvoDoc document_;
+    Document document_;
     QStringList errors_;
 };
 
 TEST_F(DocumentTest, FolderIsListedAnewEveryTime) {
     ASSERT_TRUE(document_.OpenPath(dir_.path()));
-    const FileListUtil* first = document_.list();
+    const FileList* first = document_.list();
     EXPECT_EQ(names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     EXPECT_EQ(document_.containerPath(), folder());
 
@@ -68,7 +68,7 @@ TEST_F(DocumentTest, FolderIsListedAnewEveryTime) {
 TEST_F(DocumentTest, ALibraryOpensAsAListInItsOwnOrder) {
     picture("a.jpg", 8, 8);
     picture("c.jpg", 8, 8);
-    FileListUtil library;
+    FileList library;
     for (const char* name : {"c.jpg", "a.jpg"})
         library.Add(fileEntryOf(QFileInfo(dir_.filePath(name))));
     ASSERT_TRUE(library.Save(dir_.filePath("set.tfl")));
@@ -83,7 +83,7 @@ TEST_F(DocumentTest, CurrentArchiveListIsKeptUntilAnotherPathIsOpened) {
     const QString zip = dir_.filePath("pages.cbz");
     ASSERT_TRUE(writeZip(zip, {{"p1.png", "1"}}));
     ASSERT_TRUE(document_.OpenPath(zip));
-    const FileListUtil* first = document_.list();
+    const FileList* first = document_.list();
     ASSERT_TRUE(writeZip(zip, {{"p1.png", "1"}, {"p2.png", "2"}}));
 
     int cursor = 0;
@@ -112,7 +112,7 @@ TEST_F(DocumentTest, ReloadKeepsTheCursorOnItsEntry) {
 }
 
 TEST_F(DocumentTest, PathsOpenedBeforeTheDisplayIsReadyWait) {
-    CTesuvoDoc early;
+    Document early;
     QStringList opened;
     early.onOpened = [&](const QString& path) { opened << path; };
     ASSERT_TRUE(early.OpenPath(folder()));
@@ -126,22 +126,22 @@ TEST_F(DocumentTest, PathsOpenedBeforeTheDisplayIsReadyWait) {
 
 TEST_F(DocumentTest, AnImageGivenBeforeTheDisplayIsDecodedOnceMeanwhile) {
     picture("big.jpg", 1600, 1200);
-    CTesuvoDoc early;
+    Document early;
     early.setViewBound({200, 150, decode::ViewBound::Fit::Whole});
-    const uint64_t loadsBefore = decode::SPIHandler::loadCount();
+    const uint64_t loadsBefore = decode::ImageSlot::loadCount();
     ASSERT_TRUE(early.OpenPath(dir_.filePath("big.jpg")));
     EXPECT_FALSE(early.currentSlotHasImage());  // nothing is shown before the display
     early.SetDisplayReady();
     ASSERT_TRUE(early.currentSlotHasImage());
-    EXPECT_EQ(decode::SPIHandler::loadCount() - loadsBefore, 1u);  // the early decode, taken over
-    const decode::SPIHandler& slot = early.slot(early.currentSlot());
+    EXPECT_EQ(decode::ImageSlot::loadCount() - loadsBefore, 1u);  // the early decode, taken over
+    const decode::ImageSlot& slot = early.slot(early.currentSlot());
     EXPECT_EQ(slot.state(), decode::SlotState::Decoded);
     EXPECT_EQ(slot.info().width, 200);
     EXPECT_TRUE(early.DocumentTitle(false).contains("[1600x1200x24]"))
         << early.DocumentTitle(false).toStdString();
 
     // A file that changed after the early decode began is decoded again when opened.
-    CTesuvoDoc changed;
+    Document changed;
     ASSERT_TRUE(changed.OpenPath(dir_.filePath("big.jpg")));
     picture("big.jpg", 320, 240);
     changed.SetDisplayReady();
@@ -171,7 +171,7 @@ TEST_F(DocumentTest, AFullDecodeReplacesThePictureDecodedForTheView) {
     }
     EXPECT_EQ(told, ring);
     const std::lock_guard load(document_.loadLock());
-    const decode::SPIHandler& slot = document_.slot(ring);
+    const decode::ImageSlot& slot = document_.slot(ring);
     EXPECT_EQ(slot.state(), decode::SlotState::Decoded);
     EXPECT_FALSE(slot.info().decodedForView());
     EXPECT_EQ(slot.info().width, 1600);

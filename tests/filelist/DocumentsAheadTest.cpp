@@ -37,7 +37,7 @@ protected:
         tables.gdiPlugin = bitmaps;
         decode::DecodeSettings::process().respectGhostscript = true;
         decode::DecoderHooks& hooks = decode::DecoderHooks::process();
-        hooks.loadWithPlugin = [](decode::SPIHandler& slot, const decode::DecodeSource&,
+        hooks.loadWithPlugin = [](decode::ImageSlot& slot, const decode::DecodeSource&,
                                   const decode::DecoderRecord& plugin, bool) {
             decode::ImageInfo info;
             info.width = info.height = 2;
@@ -109,7 +109,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    CTesuvoDoc document_;
+    Document document_;
     std::set<int> failing_;
     int shown_ = 0;
     std::mutex lock_;
@@ -139,7 +139,7 @@ TEST_F(DocumentsAhead, AnOpenedDocumentIsListedAndRenderedElsewhereAndShownOnceR
 TEST_F(DocumentsAhead, AMoveWaitsForItsPagesAndFailingPagesArePassedOverAsThePageFills) {
     class Ui : public NavigatorUi {
     public:
-        FolderAnswer askNextFolder(const FileListUtil&, bool, bool) override { return {}; }
+        FolderAnswer askNextFolder(const FileList&, bool, bool) override { return {}; }
         void showMessage(const QString&) override {}
         void pageChanged(const PageChange&) override { ++pages; }
         void playSound(const QString&) override {}
@@ -184,7 +184,7 @@ TEST_F(DocumentsAhead, ARecentPageOfADocumentOpensOnceItsDocumentIsListedAgain) 
 
 TEST_F(DocumentsAhead, OnlyTheLatestRequestIsCarriedOut) {
     openAndWait();
-    FileListUtil* list = document_.list();
+    FileList* list = document_.list();
     ASSERT_NE(list, nullptr);
     QStringList ran;
     EXPECT_TRUE(document_.renderPagesFirst(*list, true, 2, [&] { ran << "third"; }));

@@ -1,5 +1,5 @@
 #include "decode/DecoderTables.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "thumbdb/ThumbnailKey.h"
 
 #include <QDir>
@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    static QStringList names(const FileListUtil& list) {
+    static QStringList names(const FileList& list) {
         QStringList result;
         for (const FileListEntry& entry : list.entries()) result << entry.name;
         return result;
@@ -64,7 +64,7 @@ TEST_F(ListTest, FolderGroupsWithAndWithoutUnknownFiles) {
     };
     for (const Case& c : cases) {
         FileListSettings::process().showUnknownFile = c.showUnknown;
-        FileListUtil list;
+        FileList list;
         ASSERT_TRUE(list.CreateFromFolder(folder(), {}, archives_));
         EXPECT_EQ(names(list), c.expected) << c.showUnknown;
         QStringList hidden;
@@ -84,7 +84,7 @@ TEST_F(ListTest, FolderGroupsWithAndWithoutUnknownFiles) {
 
 TEST_F(ListTest, ContainerAndEntryFieldsOfAFolderList) {
     touch("Photo.JPG", "12345");
-    FileListUtil list;
+    FileList list;
     list.CreateFromFolder(folder(), {}, archives_);
     ASSERT_EQ(list.count(), 1);
     const FileListEntry& entry = list.at(0);
@@ -144,7 +144,7 @@ TEST_F(ListTest, ArchivesOfTwoPartExtensionsAreArchives) {
 }
 
 TEST_F(ListTest, MissingFolderGivesAnEmptyList) {
-    FileListUtil list;
+    FileList list;
     EXPECT_TRUE(list.CreateFromFolder(folder() + "no-such-folder/", {}, archives_));
     EXPECT_EQ(list.count(), 0);
 }
@@ -156,7 +156,7 @@ TEST_F(ListTest, LargeFolderListsInLinearTime) {
         QFile file(path(QStringLiteral("img%1.jpg").arg(i)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    FileListUtil list;
+    FileList list;
     list.CreateFromFolder(folder(), {}, archives_);
     ASSERT_EQ(list.count(), kCount);
     EXPECT_EQ(list.at(0).name, "img0.jpg");

@@ -43,7 +43,7 @@ protected:
     FolderSearchServices services() const {
         FolderSearchServices s;
         decode::CollectArchiveExtensions(s.archives);
-        s.readLibrary = [](const QString& file, FileListUtil& list) {
+        s.readLibrary = [](const QString& file, FileList& list) {
             QFile text(file);
             if (!text.open(QIODevice::ReadOnly)) return false;
             for (const QByteArray& line : text.readAll().split('\n'))
@@ -52,8 +52,8 @@ protected:
         };
         return s;
     }
-    std::unique_ptr<FileListUtil> listOf(const QString& folder) const {
-        auto list = std::make_unique<FileListUtil>();
+    std::unique_ptr<FileList> listOf(const QString& folder) const {
+        auto list = std::make_unique<FileList>();
         decode::ExtensionSet archives;
         decode::CollectArchiveExtensions(archives);
         list->CreateFromFolder(path(folder) + "/", {}, archives);

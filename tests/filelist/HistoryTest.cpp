@@ -1,7 +1,7 @@
 // The image and folder histories: recording, trimming, the files, and opening an entry again.
 #include "../support/ZipWriter.h"
 #include "decode/JpegCodec.h"
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "filelist/History.h"
 
 #include <QDir>
@@ -103,7 +103,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    CTesuvoDoc document_;
+    Document document_;
 };
 
 TEST_F(HistoryDocumentTest, PagesAreRecordedAndAnEntryOpensAgainFromItsFolder) {

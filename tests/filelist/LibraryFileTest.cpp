@@ -1,4 +1,4 @@
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "filelist/LibraryFile.h"
 
 #include <QFile>
@@ -114,7 +114,7 @@ TEST(LibraryFile, ValuesFromTheFileAreChecked) {
 
 TEST(LibraryFile, AddingTwiceKeepsOneAndSavingNeverLosesTheOldFile) {
     QTemporaryDir dir;
-    FileListUtil list;
+    FileList list;
     EXPECT_TRUE(list.Add(entry("/p/", "a.jpg")));
     EXPECT_FALSE(list.Add(entry("/p/", "a.jpg")));
     EXPECT_TRUE(list.Add(entry("/p/", "a.jpg", "x.zip")));  // a member is another entry
@@ -123,7 +123,7 @@ TEST(LibraryFile, AddingTwiceKeepsOneAndSavingNeverLosesTheOldFile) {
 
     const QString path = dir.filePath("set.tfl");
     ASSERT_TRUE(list.Save(path));
-    FileListUtil read;
+    FileList read;
     ASSERT_TRUE(read.Load(path, false));
     EXPECT_EQ(read.count(), 2);
     EXPECT_TRUE(read.Remove(entry("/p/", "a.jpg")));
@@ -136,19 +136,19 @@ TEST(LibraryFile, AddingTwiceKeepsOneAndSavingNeverLosesTheOldFile) {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     const QByteArray before = contents();
-    FileListUtil refused;
+    FileList refused;
     refused.Add(entry("/p/", "line\nbreak.jpg"));
     EXPECT_FALSE(refused.Save(path));
     EXPECT_EQ(contents(), before);
 
-    FileListUtil missing;
+    FileList missing;
     EXPECT_FALSE(missing.Load(dir.filePath("none.tfl"), false));
 }
 
 TEST(LibraryFile, ASaveIntoAReadOnlyFolderLeavesTheOldFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("set.tfl");
-    FileListUtil list;
+    FileList list;
     list.Add(entry("/p/", "a.jpg"));
     ASSERT_TRUE(list.Save(path));
     const auto contents = [&path] {

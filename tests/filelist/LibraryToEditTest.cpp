@@ -106,7 +106,7 @@ TEST_F(LibraryToEditTest, AFailedSaveKeepsTheMarkAndTheLibrary) {
 }
 
 TEST_F(LibraryToEditTest, RemovingWithoutALibraryOffersTheOneBrowsed) {
-    FileListUtil browsed;
+    FileList browsed;
     browsed.Add(picture("a.jpg"));
     browsed.Add(picture("b.jpg"));
     ASSERT_TRUE(browsed.Save(path("browsed.tfl")));
@@ -126,7 +126,7 @@ TEST_F(LibraryToEditTest, AddAllAsksOnceForTheImagesOfTheList) {
     ASSERT_EQ(ui_.messages.size(), 1);
     EXPECT_TRUE(ui_.messages[0].contains("file list"));
 
-    FileListUtil list;
+    FileList list;
     list.Add(picture("a.jpg"));
     list.Add(picture("notes.txt"));
     list.Add(picture("b.jpg"));
@@ -138,7 +138,7 @@ TEST_F(LibraryToEditTest, AddAllAsksOnceForTheImagesOfTheList) {
     EXPECT_EQ(library_.AddAll(&list, ui_, {}), 2);
     EXPECT_TRUE(ui_.questions.last().startsWith("2"));
 
-    FileListUtil none;
+    FileList none;
     none.Add(picture("notes.txt"));
     none.FinishChanges();
     EXPECT_EQ(library_.AddAll(&none, ui_, {}), -1);
@@ -161,7 +161,7 @@ TEST_F(LibraryToEditTest, EditingSavesOnOkAndLeavesTheLibraryOnCancel) {
     };
     EXPECT_TRUE(library_.EditLibrary(ui_, {}));
     EXPECT_FALSE(library_.modified());
-    FileListUtil saved;
+    FileList saved;
     ASSERT_TRUE(saved.Load(path("edit.tfl"), false));
     ASSERT_EQ(saved.count(), 2);
     EXPECT_EQ(saved.at(0).name, QStringLiteral("b.jpg"));

@@ -1,6 +1,6 @@
 // Marked files: the parameter words of "Exec application", the placeholders they expand to, and
 // moving marked files to the trash with the list and cursor that follow.
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "filelist/MarkedFiles.h"
 #include "platform/Trash.h"
 
@@ -43,7 +43,7 @@ TEST(MarkedFiles, ParameterTextSplitsIntoWords) {
 }
 
 TEST(MarkedFiles, PlaceholdersBecomePaths) {
-    FileListUtil list;
+    FileList list;
     for (const FileListEntry& e :
          {entry("/d/", "a.jpg", false), entry("/d/", "b.jpg", true), entry("/d/", "c jpg", true),
           entry("/d/", "in/m.jpg", true, "z.zip"), entry("/d/", "in/bad.jpg", true, "z.zip")})
@@ -66,7 +66,7 @@ TEST(MarkedFiles, PlaceholdersBecomePaths) {
     EXPECT_EQ(expand("viewer $F $DF"), (QStringList{"viewer", "/d/a.jpg", "/d/a.jpg", "/d/b.jpg"}));
     EXPECT_EQ(expand("ls $P $P2"), (QStringList{"ls", "/d", "$P2"}));
 
-    FileListUtil unmarked;
+    FileList unmarked;
     unmarked.Add(entry("/d/", "a.jpg", false));
     unmarked.FinishChanges();
     // The container kinds: a folder, an archive, a library; a container inside an archive none.
@@ -114,7 +114,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    CTesuvoDoc document_;
+    Document document_;
 };
 
 TEST_F(TrashTest, TrashedFilesLeaveTheListAndRefusedOnesStayMarked) {
@@ -133,7 +133,7 @@ TEST_F(TrashTest, TrashedFilesLeaveTheListAndRefusedOnesStayMarked) {
 }
 
 TEST(MarkedFiles, FoldersAndArchiveMembersAreNeverTrashed) {
-    FileListUtil list;
+    FileList list;
     FileListEntry folder = entry("/d/", "sub", true);
     folder.kind = FileListEntry::Folder;
     for (const FileListEntry& e :

@@ -27,10 +27,9 @@ namespace SlideshowEndPolicy = platform::choice::AutoSlideShowEndListPolicy;
 // Answers the folder question as told, searching for real; records what it was asked.
 class FakeUi : public NavigatorUi {
 public:
-    explicit FakeUi(CTesuvoDoc& document) : document_(document) {}
+    explicit FakeUi(Document& document) : document_(document) {}
 
-    FolderAnswer askNextFolder(const FileListUtil& current, bool forward,
-                               bool confirmAtOnce) override {
+    FolderAnswer askNextFolder(const FileList& current, bool forward, bool confirmAtOnce) override {
         ++asked;
         confirmed = confirmAtOnce;
         // Another thread can take the document's locks: none is held while the user is asked.
@@ -86,7 +85,7 @@ public:
     int panelLevel = 255;
 
 private:
-    CTesuvoDoc& document_;
+    Document& document_;
 };
 
 class NavigatorTest : public ::testing::Test {
@@ -134,7 +133,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    CTesuvoDoc document_;
+    Document document_;
     platform::SettingsSnapshot settings_;
     FakeUi ui_{document_};
     Navigator navigator_{document_, settings_, ui_};
@@ -176,7 +175,7 @@ TEST_P(EndOfList, FollowsThePolicy) {
     ASSERT_TRUE(navigator_.MovePage(true, StepKind::Image));
     ASSERT_EQ(ui_.asked, 0);  // not at the end yet
     if (c.mark) {
-        FileListUtil* list = document_.list();
+        FileList* list = document_.list();
         const_cast<FileListEntry&>(list->at(list->count() - 1)).mark = 1;
     }
     EXPECT_EQ(navigator_.MovePage(true, StepKind::Image), c.moved);
@@ -412,7 +411,7 @@ TEST_F(NavigatorTest, ParentFolderPutsTheCursorOnTheFolderLeft) {
     open(child);
     navigator_.GotoParent();
     EXPECT_EQ(containerName(), "up");
-    const FileListUtil* list = document_.list();
+    const FileList* list = document_.list();
     ASSERT_NE(list, nullptr);
     ASSERT_GE(navigator_.cursor(), 0);
     EXPECT_EQ(list->at(navigator_.cursor()).name, "child");
@@ -470,7 +469,7 @@ TEST_F(NavigatorTest, TheCursorRowFollowsMovesWithinThePage) {
 TEST_F(NavigatorTest, AMoveTakesTheSoundAndEffectOfTheLibraryEntryItLeaves) {
     const QString folder = pictures("library", {"a.jpg", "b.jpg", "c.jpg"});
     settings_.setString(platform::StringSetting::SlideSEWaveFilePath, "/sounds/default.wav");
-    FileListUtil library;
+    FileList library;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
         FileListEntry entry = fileEntryOf(QFileInfo(folder + "/" + name));
         if (entry.name == u"a.jpg") {

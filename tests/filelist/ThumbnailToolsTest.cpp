@@ -2,9 +2,9 @@
 #include "../support/ZipWriter.h"
 #include "FreshListSettings.h"
 #include "decode/DecodeSettings.h"
+#include "decode/ImageSlot.h"
 #include "decode/JpegCodec.h"
-#include "decode/SPIHandler.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "filelist/ListThumbnailWorker.h"
 #include "filelist/ThumbnailBatch.h"
 #include "filelist/ThumbnailListing.h"
@@ -27,7 +27,7 @@
 namespace tesuvo::filelist {
 namespace {
 
-using decode::SPIHandler;
+using decode::ImageSlot;
 using thumbdb::ThumbDBManager;
 using thumbdb::ThumbnailRecord;
 
@@ -57,7 +57,7 @@ FileListEntry entryOf(const QString& path) {
 }
 
 bool hasThumbnail(const FileListEntry& entry) {
-    SPIHandler probe;
+    ImageSlot probe;
     return probe.LoadThumbnail(entry, true);
 }
 
@@ -246,7 +246,7 @@ TEST_F(ThumbnailToolsTest, ListWorkerTakesTheRequestFirstAndCompletesTheList) {
     ASSERT_TRUE(QDir(tree.path()).mkpath("list/folder"));
     for (const char* name : {"list/1.jpg", "list/2.jpg", "list/3.jpg", "list/folder/x.jpg"})
         writeFile(path(name), patternJpeg(160, 120));
-    FileListUtil list;
+    FileList list;
     ASSERT_TRUE(list.CreateFromFolder(path("list/"), {}, {}));
     ASSERT_EQ(list.count(), 4);  // the folder, then three files
     EXPECT_EQ(list.queuedThumbnailCount(), 4);

@@ -2,7 +2,7 @@
 #include "decode/DecodeSourcePrep.h"
 #include "decode/DecoderTables.h"
 #include "decode/ZipArchive.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,7 +24,7 @@ protected:
     QString zipPath(const char* name = "book.zip") const { return dir_.filePath(name); }
 
     QStringList listNames(const QString& archive) {
-        FileListUtil list;
+        FileList list;
         EXPECT_TRUE(list.CreateFromArchive(archive, {}, archives_));
         QStringList names;
         for (const FileListEntry& entry : list.entries()) names << entry.name;
@@ -41,7 +41,7 @@ TEST_F(ZipListingTest, MembersInGroupOrderWithoutFolderRecords) {
                                      {"inner.cbz", "nested"},
                                      {"list.tfl", "library"},
                                      {"2.png", "two"}}));
-    FileListUtil list;
+    FileList list;
     list.CreateFromArchive(zipPath(), {}, archives_);
     QStringList names;
     for (const FileListEntry& entry : list.entries()) names << entry.name;
@@ -131,7 +131,7 @@ TEST_F(ZipListingTest, DamagedArchivesListWhatCanBeReadOrNothing) {
 
 TEST_F(ZipListingTest, MemberBecomesAnInMemorySource) {
     ASSERT_TRUE(writeZip(zipPath(), {{"a/b.jpg", "jpeg bytes"}}));
-    FileListUtil list;
+    FileList list;
     list.CreateFromArchive(zipPath(), {}, archives_);
     ASSERT_EQ(list.count(), 1);
     decode::DecodeSource source;

@@ -26,7 +26,7 @@ using testing::writeColourClip;
 using testing::writeSoundOnly;
 
 // The slot's 24-bit bottom-up rows as a picture, top row first.
-QImage slotPicture(const decode::SPIHandler& slot) {
+QImage slotPicture(const decode::ImageSlot& slot) {
     const decode::ImageInfo& info = slot.info();
     const int stride = bottomUpStride(info.width);
     return QImage(slot.pixels().rows(), info.width, info.height, stride, QImage::Format_BGR888)
@@ -63,7 +63,7 @@ TEST_F(MovieFiles, DividedThumbnailShowsFourMomentsInItsQuarters) {
     // Four colours of 0.4 s each: the quarters at 0, 1/4, 1/2 and 3/4 of the length.
     const QString clip = path("four-colours-640x480.avi");
     ASSERT_TRUE(writeColourClip(clip, {"red", "lime", "blue", "yellow"}, 0.4, 640, 480));
-    decode::SPIHandler slot;
+    decode::ImageSlot slot;
     ASSERT_TRUE(MakeMovieThumbnail(slot, sourceOf(clip), 128, true));
     EXPECT_EQ(slot.info().width, 128);
     EXPECT_EQ(slot.info().height, 96);
@@ -78,13 +78,13 @@ TEST_F(MovieFiles, DividedThumbnailShowsFourMomentsInItsQuarters) {
 TEST_F(MovieFiles, SquareVideoFillsTheSquareAndUndividedShowsTheFirstFrame) {
     const QString clip = path("square-100x100.avi");
     ASSERT_TRUE(writeColourClip(clip, {"blue", "red"}, 0.4, 100, 100, false));
-    decode::SPIHandler divided;
+    decode::ImageSlot divided;
     ASSERT_TRUE(MakeMovieThumbnail(divided, sourceOf(clip), 128, true));
     EXPECT_EQ(divided.info().width, 128);
     EXPECT_EQ(divided.info().height, 128);
     EXPECT_TRUE(near(slotPicture(divided).pixel(96, 96), qRgb(255, 0, 0)));
 
-    decode::SPIHandler whole;
+    decode::ImageSlot whole;
     ASSERT_TRUE(MakeMovieThumbnail(whole, sourceOf(clip), 256, false));
     EXPECT_EQ(whole.info().width, 256);
     const QImage picture = slotPicture(whole);
@@ -95,7 +95,7 @@ TEST_F(MovieFiles, SquareVideoFillsTheSquareAndUndividedShowsTheFirstFrame) {
 TEST_F(MovieFiles, SoundWithoutPictureGetsNoThumbnailAndSaysWhy) {
     const QString sound = path("sound-only.mpa");
     ASSERT_TRUE(writeSoundOnly(sound));
-    decode::SPIHandler slot;
+    decode::ImageSlot slot;
     EXPECT_FALSE(MakeMovieThumbnail(slot, sourceOf(sound), 128, true));
     EXPECT_TRUE(slot.pixels().empty());
 
@@ -158,7 +158,7 @@ TEST(MovieFilesCorpus, GifCorpusAndBrokenFilesAreReadWithoutHarm) {
         }
         BottomUpFrame frame;
         reader.grab(0, 16, 16, frame);
-        decode::SPIHandler slot;
+        decode::ImageSlot slot;
         MakeMovieThumbnail(slot, sourceOf(file), 128, true);
     }
 }

@@ -132,20 +132,20 @@ TEST_F(MoviePlayback, TwinModeShowsEachMovieAloneAndEndsTheOneShown) {
     clipIn("twin", "2-right.avi", {"blue"}, 0.9);
     std::unique_ptr<Viewer> viewer;
     startViewer(viewer, "[Movie]\nMovieEndPolicy=0\n", 2);
-    filelist::CTesuvoDoc& document = viewer->document();
+    filelist::Document& document = viewer->document();
     viewer->open(home() + "/twin");
     // A movie takes a page of its own.
     ASSERT_EQ(viewer->shownNames(), QStringList{"1-left.avi"});
     decode::SlotMovie* first = waitForFrames(*viewer);
     ASSERT_TRUE(first);
-    viewer->view().MovePage(true, display::CTesuvoView::StepKind::Image);
+    viewer->view().MovePage(true, display::ImageView::StepKind::Image);
     ASSERT_EQ(viewer->shownNames(), QStringList{"2-right.avi"});
     decode::SlotMovie* second = waitForFrames(*viewer);
     ASSERT_TRUE(second);
     EXPECT_NE(first, second);
     EXPECT_TRUE(second->playing());
     // The page left behind fell silent, if its movie is still open.
-    for (int ring = 0; ring < filelist::CTesuvoDoc::kSlotCount; ++ring) {
+    for (int ring = 0; ring < filelist::Document::kSlotCount; ++ring) {
         decode::SlotMovie* movie = document.slot(ring).movie();
         if (movie && movie != second) {
             EXPECT_FALSE(movie->playing());
@@ -165,7 +165,7 @@ TEST_F(MoviePlayback, FramesAreDrawnAtTheViewsSizeUntilAZoomAsksForMore) {
     std::unique_ptr<Viewer> viewer;
     startViewer(viewer, "[Movie]\nMovieEndPolicy=0\n");
     viewer->open(clip);
-    decode::SPIHandler* slot = viewer->view().CurrentMovieSlot();
+    decode::ImageSlot* slot = viewer->view().CurrentMovieSlot();
     ASSERT_TRUE(slot);
     ASSERT_TRUE(waitForFrames(*viewer));
     // 640 x 480 in a 320 x 240 view: frames of 320 x 240, the picture still 640 x 480.
@@ -202,7 +202,7 @@ TEST_F(MoviePlayback, CommandsSetVolumeMuteSeekAndRate) {
         clipIn("commands", "four-seconds.avi", {"red", "lime", "blue", "yellow"}, 1.0);
     std::unique_ptr<Viewer> viewer;
     startViewer(viewer, "MovieVolume=60\n[Movie]\nMovieEndPolicy=0\n");
-    display::CTesuvoView& view = viewer->view();
+    display::ImageView& view = viewer->view();
     viewer->open(clip);
     decode::SlotMovie* movie = waitForFrames(*viewer);
     ASSERT_TRUE(movie);
@@ -294,7 +294,7 @@ TEST_F(MoviePlayback, ControllerButtonsDriveTheMovie) {
     const QString clip = clipIn("controller", "long.avi", {"red", "blue"}, 10.0);
     std::unique_ptr<Viewer> viewer;
     startViewer(viewer, "[Movie]\nMovieEndPolicy=0\n");
-    display::CTesuvoView& view = viewer->view();
+    display::ImageView& view = viewer->view();
     widgets::OverlayLayer overlay(view);
     viewer->open(clip);
     decode::SlotMovie* movie = waitForFrames(*viewer);
@@ -369,14 +369,14 @@ TEST_F(MoviePlayback, PlayingMovieSurvivesTheLossOfTheGlContext) {
     const QString clip = clipIn("context", "red.avi", {"red"}, 4.0);
     std::unique_ptr<Viewer> viewer;
     startViewer(viewer, "[Movie]\nMovieEndPolicy=1\n");
-    display::CTesuvoView& view = viewer->view();
+    display::ImageView& view = viewer->view();
     viewer->open(clip);
     decode::SlotMovie* movie = waitForFrames(*viewer);
     ASSERT_TRUE(movie);
     QTest::qWait(1200);
     decode::MovieTime before = 0;
     ASSERT_TRUE(movie->GetCurrentPosition(before));
-    QSignalSpy created(&view, &display::CTesuvoView::deviceCreated);
+    QSignalSpy created(&view, &display::ImageView::deviceCreated);
     // A widget moved into another window gets a new context: the old one is lost.
     QWidget host;
     host.resize(320, 240);

@@ -31,7 +31,7 @@ protected:
         : viewer_(ini, QSize(480, 360)), overlay_(std::make_unique<OverlayLayer>(view())) {}
     ~PanelWindow() override { overlay_.reset(); }
 
-    display::CTesuvoView& view() { return viewer_.view(); }
+    display::ImageView& view() { return viewer_.view(); }
     QPoint row(int k) const { return {40, 24 + 16 * k + 8}; }
     int cursor() { return view().fileListCursor(); }
 

@@ -22,7 +22,7 @@ protected:
     }
     ~ToneCurveWindow() override { overlay_.reset(); }
 
-    display::CTesuvoView& view() { return viewer_.view(); }
+    display::ImageView& view() { return viewer_.view(); }
     double entry(int i) { return view().toneTable()[i].red; }
 
     Viewer viewer_;

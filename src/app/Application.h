@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/CMainFrame.h"
 #include "app/CommandLineInfo.h"
 #include "app/DocumentIdleWork.h"
 #include "app/IdleHandler.h"
 #include "app/IdleScheduler.h"
 #include "app/LanguageCatalogue.h"
+#include "app/MainWindow.h"
 #include "app/RecentFileList.h"
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "platform/NamedLock.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -22,11 +22,11 @@ namespace tesuvo::app {
 
 // The application object: start-up and instance control, the idle handler that starts the
 // document's background workers, and the application's own commands. GUI thread only.
-class CTesuvoApp : public QApplication {
+class Application : public QApplication {
     Q_OBJECT
 public:
-    CTesuvoApp(int& argc, char** argv);
-    ~CTesuvoApp() override;
+    Application(int& argc, char** argv);
+    ~Application() override;
 
     // The start-up sequence. False ends the process at once, with exitCode().
     bool InitInstance();
@@ -39,8 +39,8 @@ public:
 
     int exitCode() const { return exitCode_; }
     bool isScreenSaverMode() const { return screenSaverMode_; }
-    filelist::CTesuvoDoc& document() { return document_; }
-    CMainFrame* mainFrame() { return frame_.get(); }
+    filelist::Document& document() { return document_; }
+    MainWindow* mainFrame() { return frame_.get(); }
 
 private:
     bool takeInstanceRole();
@@ -54,13 +54,13 @@ private:
     const platform::Paths& paths_;
     platform::SettingsStore& store_;
     LanguageCatalogue language_;
-    filelist::CTesuvoDoc document_;
+    filelist::Document document_;
     DocumentIdleWork idleWork_{document_};
     IdleHandler idleHandler_{idleWork_};
     std::unique_ptr<IdleScheduler> idleScheduler_;
     std::unique_ptr<platform::SingleInstance> instance_;
     std::unique_ptr<platform::NamedLock> screenSaverLock_;
-    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<MainWindow> frame_;
     std::unique_ptr<platform::TerminationSignals> terminationSignals_;
     RecentFileList recentFiles_;
 

@@ -68,12 +68,12 @@ struct SlotTextures {
 // An image slot: one decoded image (or movie) of a list entry. Not thread-safe by itself: its
 // owner's lock guards it (the document's load lock for the ring, the list for panel slots).
 // Every slot is registered in a process-wide set for its lifetime.
-class SPIHandler {
+class ImageSlot {
 public:
-    SPIHandler();
-    virtual ~SPIHandler();
-    SPIHandler(const SPIHandler&) = delete;
-    SPIHandler& operator=(const SPIHandler&) = delete;
+    ImageSlot();
+    virtual ~ImageSlot();
+    ImageSlot(const ImageSlot&) = delete;
+    ImageSlot& operator=(const ImageSlot&) = delete;
 
     // Runs the decoder dispatch; true when an image (or a movie) is now held. Every decoder tried
     // leaves its attempt in attempts(), in order.
@@ -88,7 +88,7 @@ public:
     void Reset();
     // Takes over the picture another slot decoded (its state Decoded), as if this slot had
     // loaded it; the other slot is left empty. False, and nothing changes, for any other state.
-    bool TakeDecodedImage(SPIHandler& from);
+    bool TakeDecodedImage(ImageSlot& from);
 
     SlotState state() const { return state_; }
     bool loaded() const { return holdsImage(state_); }
@@ -147,7 +147,7 @@ public:
 
     // The process-wide set of slots: movie notifications find their slot through it.
     static size_t liveSlotCount();
-    static bool isLiveSlot(const SPIHandler* slot);
+    static bool isLiveSlot(const ImageSlot* slot);
 
 private:
     bool dispatch(const DecodeSource& source, bool forThumbnail);

@@ -1,9 +1,9 @@
-#include "app/CMainFrame.h"
+#include "app/MainWindow.h"
 
 #include "app/FileContextMenu.h"
+#include "app/IdleWorkSuspension.h"
 #include "app/SearchDialog.h"
 #include "app/SettingsSheet.h"
-#include "app/SleepThreadUtil.h"
 #include "app/ThumbnailTools.h"
 #include "commands/MainMenu.h"
 #include "decode/DocumentPages.h"
@@ -59,12 +59,12 @@ QRect usableWindowRect(QRect saved) {
 
 }  // namespace
 
-CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& store,
+MainWindow::MainWindow(filelist::Document& document, platform::SettingsStore& store,
                        QWidget* parent)
     : QMainWindow(parent), document_(document), store_(store) {
     setObjectName(QStringLiteral("Tesuvo Normal Window Class"));
     setWindowTitle(QStringLiteral("Tesuvo"));
-    view_ = new display::CTesuvoView(document_, store_, this);
+    view_ = new display::ImageView(document_, store_, this);
     setCentralWidget(view_);
     overlay_ = std::make_unique<widgets::OverlayLayer>(*view_);
     movie::InstallMovies(*view_);
@@ -73,8 +73,8 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     const auto holdScreenSaver = [this] {
         screenSaverInhibitor_.setInhibited(view_->autoSlideshow() || view_->anyMoviePlaying());
     };
-    connect(view_, &display::CTesuvoView::autoSlideshowChanged, this, holdScreenSaver);
-    connect(view_, &display::CTesuvoView::moviePlayingChanged, this, holdScreenSaver);
+    connect(view_, &display::ImageView::autoSlideshowChanged, this, holdScreenSaver);
+    connect(view_, &display::ImageView::moviePlayingChanged, this, holdScreenSaver);
     view_->playSound = [this](const QString& path) {
         if (soundPlayer_.play(path) == platform::SoundPlayer::Result::PlayerUnavailable)
             std::fprintf(stderr, "tesuvo: cannot play %s: %s\n", path.toUtf8().constData(),
@@ -86,15 +86,15 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     restoreWindowSettings();
     setAcceptDrops(true);
     autoHideTimer_.setInterval(100);
-    connect(&autoHideTimer_, &QTimer::timeout, this, &CMainFrame::autoHideMenuTick);
+    connect(&autoHideTimer_, &QTimer::timeout, this, &MainWindow::autoHideMenuTick);
     autoHideTimer_.start();
-    connect(view_, &display::CTesuvoView::pageChanged, this, &CMainFrame::updateTitle);
+    connect(view_, &display::ImageView::pageChanged, this, &MainWindow::updateTitle);
     // The bindings: the defaults, then the key file of the settings folder when there is one.
     keySettings_.SetDefaults();
     keySettings_.LoadFile(platform::Paths::process().settingsDir() + QStringLiteral("Tesuvo.key"));
     view_->setKeySettings(&keySettings_);
-    connect(view_, &display::CTesuvoView::frameCommand, this, &CMainFrame::onViewCommand);
-    connect(view_, &display::CTesuvoView::fileMenuRequested, this,
+    connect(view_, &display::ImageView::frameCommand, this, &MainWindow::onViewCommand);
+    connect(view_, &display::ImageView::fileMenuRequested, this,
             [this](const QStringList& paths, const QStringList& extracted, QPoint at) {
                 execFileMenu({paths, extracted}, at, this,
                              [this](const QStringList& chosen) { view_->TrashFiles(chosen); });
@@ -102,7 +102,7 @@ CMainFrame::CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& 
     if (settings_.flag(NumberSetting::AutoHideMenu)) setMenuHidden(true);
 }
 
-void CMainFrame::onViewCommand(int id, int operand) {
+void MainWindow::onViewCommand(int id, int operand) {
     switch (id) {
         case command::kMinimize:
             showMinimized();
@@ -120,7 +120,7 @@ void CMainFrame::onViewCommand(int id, int operand) {
     }
 }
 
-void CMainFrame::setMenuHidden(bool hidden) {
+void MainWindow::setMenuHidden(bool hidden) {
     if (!fullScreen_) {
         if (overlayMenuBar_) overlayMenuBar_->hide();
         menuBar()->setVisible(!hidden);
@@ -135,11 +135,11 @@ void CMainFrame::setMenuHidden(bool hidden) {
     overlayMenuBar_->setVisible(!hidden);
 }
 
-bool CMainFrame::menuShown() const {
+bool MainWindow::menuShown() const {
     return fullScreen_ ? overlayMenuBar_ && overlayMenuBar_->isVisible() : menuBar()->isVisible();
 }
 
-void CMainFrame::toggleFullScreen() {
+void MainWindow::toggleFullScreen() {
     if (fullScreen_)
         leaveFullScreen();
     else
@@ -152,7 +152,7 @@ void CMainFrame::toggleFullScreen() {
         });
 }
 
-void CMainFrame::enterFullScreen() {
+void MainWindow::enterFullScreen() {
     if (fullScreen_) return;
     fullScreen_ = true;
     view_->setFullScreen(true);
@@ -168,7 +168,7 @@ void CMainFrame::enterFullScreen() {
     if (on) setGeometry(on->geometry());
 }
 
-void CMainFrame::leaveFullScreen() {
+void MainWindow::leaveFullScreen() {
     if (!fullScreen_) return;
     fullScreen_ = false;
     view_->setFullScreen(false);
@@ -181,7 +181,7 @@ void CMainFrame::leaveFullScreen() {
     setMenuHidden(settings_.flag(NumberSetting::AutoHideMenu));
 }
 
-void CMainFrame::autoHideMenuTick() {
+void MainWindow::autoHideMenuTick() {
     if (!isActiveWindow() || QApplication::activePopupWidget()) return;
     if (!fullScreen_ && !settings_.flag(NumberSetting::AutoHideMenu)) {
         if (!menuShown()) setMenuHidden(false);
@@ -196,7 +196,7 @@ void CMainFrame::autoHideMenuTick() {
     if (atTop != menuShown()) setMenuHidden(!atTop);
 }
 
-void CMainFrame::buildToolBar() {
+void MainWindow::buildToolBar() {
     toolBar_ = addToolBar(QStringLiteral("Tesuvo tool bar"));
     toolBar_->setObjectName(QStringLiteral("Tesuvo tool bar"));
     // Text buttons: no picture has to be loaded while the window first shows.
@@ -229,7 +229,7 @@ void CMainFrame::buildToolBar() {
     for (QWidget* child : toolBar_->findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
 }
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) {
             event->acceptProposedAction();
@@ -237,7 +237,7 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
         }
 }
 
-void CMainFrame::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     // A modal dialog is open: the drop waits for nothing.
     if (!isEnabled()) return;
     QStringList paths;
@@ -249,7 +249,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     dropFiles(paths);
 }
 
-void CMainFrame::updateTitle() {
+void MainWindow::updateTitle() {
     const QString title =
         document_.DocumentTitle(view_->settings().number(NumberSetting::FullPathTitle));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Tesuvo")
@@ -257,13 +257,13 @@ void CMainFrame::updateTitle() {
     updateToolBarStates();
 }
 
-void CMainFrame::setEffectMode(int mode) {
+void MainWindow::setEffectMode(int mode) {
     view_->settings().setNumber(NumberSetting::EffectMode, mode);
     store_.write(NumberSetting::EffectMode, mode);
 }
 
-void CMainFrame::openFolderDialog() {
-    const SleepThreadUtil holdIdleWork;
+void MainWindow::openFolderDialog() {
+    const IdleWorkSuspension holdIdleWork;
     const QString folder = QFileDialog::getExistingDirectory(view_, QStringLiteral("Select folder"),
                                                              QString(), QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return;
@@ -271,7 +271,7 @@ void CMainFrame::openFolderDialog() {
     document_.OpenPath(folder);
 }
 
-void CMainFrame::buildMenu() {
+void MainWindow::buildMenu() {
     // The tree is the one `tesuvoctl menus` prints. The text after a tab is the key shown beside
     // an item; keys reach the commands through the key bindings, never through the menu.
     looksMenus_ = new LooksMenus(*view_, this);
@@ -333,7 +333,7 @@ void CMainFrame::buildMenu() {
     overlayMenuBar_->hide();
 }
 
-command::MenuRuntime CMainFrame::menuRuntime() const {
+command::MenuRuntime MainWindow::menuRuntime() const {
     command::MenuRuntime runtime = command::runtimeFromSettings(view_->settings());
     runtime.fullScreen = fullScreen_;
     runtime.topMost = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
@@ -384,11 +384,11 @@ command::MenuRuntime CMainFrame::menuRuntime() const {
     return runtime;
 }
 
-void CMainFrame::updateToolBarStates() {
+void MainWindow::updateToolBarStates() {
     updateItemStates(toolBarItems_);
 }
 
-void CMainFrame::updateItemStates(const std::vector<const command::MenuNode*>& items) {
+void MainWindow::updateItemStates(const std::vector<const command::MenuNode*>& items) {
     const command::SettingsMenuState state(view_->settings(), menuRuntime());
     for (const command::MenuNode* node : items) {
         const auto found = actions_.find(node->id);
@@ -401,14 +401,14 @@ void CMainFrame::updateItemStates(const std::vector<const command::MenuNode*>& i
     }
 }
 
-void CMainFrame::toggleAlwaysOnTop() {
+void MainWindow::toggleAlwaysOnTop() {
     const bool on = !windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     const bool shown = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, on);
     if (shown) show();  // changing the flags hides the window
 }
 
-bool CMainFrame::runListOrFitItem(int id) {
+bool MainWindow::runListOrFitItem(int id) {
     if (const std::optional<int> ordering = command::sortOrderingOfMenu(id)) {
         view_->SortFileList(*ordering, true);
         return true;
@@ -436,7 +436,7 @@ bool CMainFrame::runListOrFitItem(int id) {
     }
 }
 
-void CMainFrame::onCommand(int id) {
+void MainWindow::onCommand(int id) {
     // A menu command during an animated view change runs when it has ended, in input order.
     if (view_ && view_->deferWhileBusy([this, id] { onCommand(id); })) return;
     // An item that does what a binding command does runs that command in the view.
@@ -503,7 +503,7 @@ void CMainFrame::onCommand(int id) {
     }
 }
 
-void CMainFrame::runIncrementalSearch() {
+void MainWindow::runIncrementalSearch() {
     view_->PrepareIncrementalSearch();
     SearchDialog dialog(*view_, store_, this);
     dialog.placeBesideFileList();
@@ -511,7 +511,7 @@ void CMainFrame::runIncrementalSearch() {
     view_->update();
 }
 
-void CMainFrame::runSettingsSheet() {
+void MainWindow::runSettingsSheet() {
     SettingsSheet sheet({*view_, document_, store_, settings_, keySettings_,
                          platform::Paths::process().settingsDir() + QStringLiteral("Tesuvo.key"),
                          [this] { updateTitle(); }},
@@ -520,7 +520,7 @@ void CMainFrame::runSettingsSheet() {
     updateToolBarStates();
 }
 
-void CMainFrame::restoreWindowSettings() {
+void MainWindow::restoreWindowSettings() {
     settings_.load(store_, &SettingsSnapshot::isFrameExitKey);
     const QRect saved(
         QPoint(settings_.number(NumberSetting::Left), settings_.number(NumberSetting::Top)),
@@ -536,27 +536,27 @@ void CMainFrame::restoreWindowSettings() {
     if (!toolBarState.isEmpty()) restoreState(toolBarState);
 }
 
-void CMainFrame::showAsSaved() {
+void MainWindow::showAsSaved() {
     // The saved placement first, so that leaving full screen returns to it.
     show();
     if (settings_.flag(NumberSetting::IsFullscreen)) enterFullScreen();
 }
 
-void CMainFrame::bringToFront() {
+void MainWindow::bringToFront() {
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
 }
 
-void CMainFrame::dropFiles(const QStringList& paths) {
+void MainWindow::dropFiles(const QStringList& paths) {
     // The first that opens; a path that is not there any more is passed over.
     const display::WaitCursor busy;
     for (const QString& path : paths)
         if (QFileInfo::exists(path) && document_.OpenPath(path)) break;
 }
 
-void CMainFrame::saveExitSettings() {
+void MainWindow::saveExitSettings() {
     if (exitSettingsSaved_) return;
     exitSettingsSaved_ = true;
     QRect normal(pos(), size());
@@ -577,7 +577,7 @@ void CMainFrame::saveExitSettings() {
     view_->saveExitSettings();
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     saveExitSettings();
     event->accept();
 }

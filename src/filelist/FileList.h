@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/DecoderTables.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "filelist/FileListEntry.h"
 #include "filelist/FileListSettings.h"
 #include "filelist/FileNameOrder.h"
@@ -57,12 +57,12 @@ ScannedGroups ScanFolder(const QString& folder, const decode::ExtensionSet& filt
 //
 // Building runs under GlobalListLock with `building` set. Readers on other threads check
 // isBuilding() and otherwise take the document's list lock.
-class FileListUtil {
+class FileList {
 public:
-    FileListUtil();
-    virtual ~FileListUtil();
-    FileListUtil(const FileListUtil&) = delete;
-    FileListUtil& operator=(const FileListUtil&) = delete;
+    FileList();
+    virtual ~FileList();
+    FileList(const FileList&) = delete;
+    FileList& operator=(const FileList&) = delete;
 
     // Rebuild the list from a folder or an archive. The folder may end with "/".
     bool CreateFromFolder(const QString& folder, const decode::ExtensionSet& filter,
@@ -72,7 +72,7 @@ public:
 
     // A copy of the entries, the container and the indexes, without image slots: what a reader
     // on another thread may walk while this list changes or goes.
-    std::unique_ptr<FileListUtil> CopyEntries() const;
+    std::unique_ptr<FileList> CopyEntries() const;
 
     // Orders the current entries again: folders, libraries, archives, files.
     void Resort(int ordering);
@@ -118,7 +118,7 @@ public:
     const QString& listingProblem() const { return listingProblem_; }
 
     // The image slot of an entry, made on first use.
-    decode::SPIHandler& slot(int position);
+    decode::ImageSlot& slot(int position);
 
     bool isBuilding() const { return building_; }
     void setBuilding(bool building) { building_ = building; }
@@ -151,7 +151,7 @@ private:
     QString listingProblem_;
     decode::ExtensionSet archives_;
     QHash<EntryIdentity, int> positions_;
-    std::vector<std::unique_ptr<decode::SPIHandler>> slots_;
+    std::vector<std::unique_ptr<decode::ImageSlot>> slots_;
     std::mutex slotsMutex_;  // guards making slots on first use
     std::atomic<bool> building_{false};
     mutable std::mutex thumbnailMutex_;  // guards the two fields below; a leaf

@@ -6,8 +6,8 @@
 #include "commands/KeySettings.h"
 #include "commands/MainMenu.h"
 #include "commands/MenuCommands.h"
-#include "display/CTesuvoView.h"
-#include "filelist/CTesuvoDoc.h"
+#include "display/ImageView.h"
+#include "filelist/Document.h"
 #include "platform/SettingsStore.h"
 #include "platform/SoundPlayer.h"
 #include "widgets/OverlayLayer.h"
@@ -28,13 +28,13 @@ namespace command = commands::menu;
 
 // The main window: the view as its central widget, the menu, and the "Window" settings it
 // restores at creation and writes when it is destroyed. GUI thread only.
-class CMainFrame : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    CMainFrame(filelist::CTesuvoDoc& document, platform::SettingsStore& store,
+    MainWindow(filelist::Document& document, platform::SettingsStore& store,
                QWidget* parent = nullptr);
 
-    display::CTesuvoView& view() { return *view_; }
+    display::ImageView& view() { return *view_; }
 
     // Shows the window in the state the settings describe (normal, full screen, on top).
     void showAsSaved();
@@ -91,10 +91,10 @@ private:
     void restoreWindowSettings();
     void saveExitSettings();
 
-    filelist::CTesuvoDoc& document_;
+    filelist::Document& document_;
     platform::SettingsStore& store_;
     platform::SettingsSnapshot settings_;
-    display::CTesuvoView* view_ = nullptr;
+    display::ImageView* view_ = nullptr;
     // In full screen the menus come on this bar over the top of the picture, so that showing
     // them does not shrink the view (and the picture with it); it shares the menu bar's menus.
     QMenuBar* overlayMenuBar_ = nullptr;

@@ -1,4 +1,4 @@
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 
 #include "decode/DecodeAttempt.h"
 #include "decode/DecodeSourcePrep.h"
@@ -14,13 +14,13 @@
 
 namespace tesuvo::filelist {
 
-CTesuvoDoc::CTesuvoDoc() {
-    for (auto& slot : slots_) slot = std::make_unique<decode::SPIHandler>();
+Document::Document() {
+    for (auto& slot : slots_) slot = std::make_unique<decode::ImageSlot>();
     slotPositions_.fill(-1);
-    readLibrary = [](const QString& path, FileListUtil& list) { return list.Load(path, false); };
+    readLibrary = [](const QString& path, FileList& list) { return list.Load(path, false); };
 }
 
-CTesuvoDoc::~CTesuvoDoc() {
+Document::~Document() {
     fullDecode_.join();
     early_.reset();
     list_.reset();
@@ -29,27 +29,27 @@ CTesuvoDoc::~CTesuvoDoc() {
     platform::endLock(listLock_);
 }
 
-decode::ExtensionSet CTesuvoDoc::archiveExtensions() {
+decode::ExtensionSet Document::archiveExtensions() {
     decode::ExtensionSet set;
     decode::CollectArchiveExtensions(set);
     return set;
 }
 
-QString CTesuvoDoc::containerPath() const {
+QString Document::containerPath() const {
     if (container_.name.isEmpty() && container_.folder.isEmpty()) return {};
     if (container_.isFolder())
         return platform::Paths::withTrailingSlash(container_.folder + container_.name);
     return container_.folder + container_.name;
 }
 
-void CTesuvoDoc::SetDisplayReady() {
+void Document::SetDisplayReady() {
     displayReady_ = true;
     if (pendingPath_.isEmpty()) return;
     const QString path = std::exchange(pendingPath_, QString());
     OpenPath(path, pendingShow_);
 }
 
-bool CTesuvoDoc::OpenPath(const QString& path, bool show) {
+bool Document::OpenPath(const QString& path, bool show) {
     if (openDocumentLater(path, show, {})) return true;
     // Every failure is told here, once; callers only look at the result.
     try {
@@ -61,13 +61,13 @@ bool CTesuvoDoc::OpenPath(const QString& path, bool show) {
     if (!onError) return false;
     // A path that is not there is said so, rather than "not loaded correctly".
     if (const QFileInfo info(path); !info.exists() && !info.isSymLink())
-        onError(path + QCoreApplication::translate("CTesuvoDoc", " does not exist."));
+        onError(path + QCoreApplication::translate("Document", " does not exist."));
     else
         onError(path + platform::loadString(146));
     return false;
 }
 
-void CTesuvoDoc::resetRing() {
+void Document::resetRing() {
     for (auto& slot : slots_) slot->Reset();
     slotPositions_.fill(-1);
     current_ = 0;
@@ -75,7 +75,7 @@ void CTesuvoDoc::resetRing() {
     pageSize_ = 0;
 }
 
-bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
+bool Document::openPathUnguarded(const QString& path, bool show) {
     preloadDone_ = false;
     // A document or page asked for earlier is no longer wanted.
     prefetch_.drop();
@@ -110,7 +110,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
     // open lets that decode go.
     const std::unique_ptr<EarlyDecode> early = std::move(early_);
 
-    std::unique_ptr<FileListUtil> old = std::move(list_);
+    std::unique_ptr<FileList> old = std::move(list_);
     ++listGeneration_;
     const QString ext = FileListEntry::extensionOf(info.fileName());
     const decode::ExtensionSet archives = archiveExtensions();
@@ -146,7 +146,7 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
             showEmptyContainer();
     } else if (isLibraryExtension(ext)) {
         container_ = fileEntryOf(info);
-        auto library = std::make_unique<FileListUtil>();
+        auto library = std::make_unique<FileList>();
         library->setContainer(container_);
         if (readLibrary && readLibrary(longPath, *library)) {
             library->FinishChanges();
@@ -157,14 +157,14 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
             if (list_->count() == 0 || !ShowFrom(true, 0, false)) showEmptyContainer();
         } else {
             showNothingFor(fileEntryOf(info),
-                           QCoreApplication::translate("CTesuvoDoc", "the library cannot be read"));
+                           QCoreApplication::translate("Document", "the library cannot be read"));
         }
     } else {
         const FileListEntry entry = fileEntryOf(info);
         container_ = containerEntry(entry.folder, FileListEntry::Folder);
         if (imagesPerPage_ == 1) {
             // Shown before its folder is listed; the list worker lists it at idle time.
-            decode::SPIHandler& slot = *slots_[static_cast<size_t>(current_)];
+            decode::ImageSlot& slot = *slots_[static_cast<size_t>(current_)];
             if ((early && early->handOver(entry, slot)) || decodeIntoSlot(current_, entry, -1)) {
                 next_ = (current_ + 1) % kSlotCount;
                 pageSize_ = 1;
@@ -187,10 +187,10 @@ bool CTesuvoDoc::openPathUnguarded(const QString& path, bool show) {
     return true;
 }
 
-void CTesuvoDoc::showNothingFor(const FileListEntry& entry, const QString& reason) {
+void Document::showNothingFor(const FileListEntry& entry, const QString& reason) {
     resetRing();
     unshownEntry_ = entry;
-    notice_ = QCoreApplication::translate("CTesuvoDoc", "%1 cannot be shown: %2")
+    notice_ = QCoreApplication::translate("Document", "%1 cannot be shown: %2")
                   .arg(entry.leafName(), reason);
     container_ = containerEntry(entry.folder, FileListEntry::Folder);
     platform::trace("unshown", entry.displayPath() + QStringLiteral(": ") + reason);
@@ -205,38 +205,37 @@ void CTesuvoDoc::showNothingFor(const FileListEntry& entry, const QString& reaso
     if (list_->IndexOf(entry) < 0 && list_->Reveal(entry)) ++listGeneration_;
 }
 
-void CTesuvoDoc::showEmptyContainer() {
+void Document::showEmptyContainer() {
     unshownEntry_ = {};
     const QString name = containerPath();
-    notice_ =
-        list_ && !list_->viewableIndexes().empty()
-            ? QCoreApplication::translate("CTesuvoDoc", "Nothing in %1 can be shown.").arg(name)
-            : QCoreApplication::translate("CTesuvoDoc", "%1 holds no pictures.").arg(name);
+    notice_ = list_ && !list_->viewableIndexes().empty()
+                  ? QCoreApplication::translate("Document", "Nothing in %1 can be shown.").arg(name)
+                  : QCoreApplication::translate("Document", "%1 holds no pictures.").arg(name);
     platform::trace("unshown", notice_);
 }
 
-QString CTesuvoDoc::whyNotShown(const FileListEntry& entry, const decode::SPIHandler& slot) {
+QString Document::whyNotShown(const FileListEntry& entry, const decode::ImageSlot& slot) {
     if (entry.archive.isEmpty()) {
         const QFileInfo file(entry.fullPath());
         if (!file.exists())
-            return QCoreApplication::translate("CTesuvoDoc", "the file does not exist");
+            return QCoreApplication::translate("Document", "the file does not exist");
         if (!file.isReadable())
-            return QCoreApplication::translate("CTesuvoDoc",
+            return QCoreApplication::translate("Document",
                                                "the file may not be read (permissions)");
-        if (file.size() == 0) return QCoreApplication::translate("CTesuvoDoc", "the file is empty");
+        if (file.size() == 0) return QCoreApplication::translate("Document", "the file is empty");
     }
     return decode::failureReason(slot.attempts());
 }
 
-QString CTesuvoDoc::whyArchiveShowsNothing(const QString& ext) {
+QString Document::whyArchiveShowsNothing(const QString& ext) {
     if (decode::isDocumentExtension(ext))
-        return QCoreApplication::translate("CTesuvoDoc", "no page of the document can be read");
-    return QCoreApplication::translate("CTesuvoDoc",
+        return QCoreApplication::translate("Document", "no page of the document can be read");
+    return QCoreApplication::translate("Document",
                                        "the archive is damaged or holds nothing to list");
 }
 
-bool CTesuvoDoc::CreateFolderList(const QString& folder) {
-    auto list = std::make_unique<FileListUtil>();
+bool Document::CreateFolderList(const QString& folder) {
+    auto list = std::make_unique<FileList>();
     list->CreateFromFolder(folder, {}, archiveExtensions());  // throws FileListError
     const std::lock_guard listGuard(listLock_);
     list_ = std::move(list);
@@ -244,8 +243,8 @@ bool CTesuvoDoc::CreateFolderList(const QString& folder) {
     return true;
 }
 
-bool CTesuvoDoc::CreateArchiveList(const QString& path) {
-    auto list = std::make_unique<FileListUtil>();
+bool Document::CreateArchiveList(const QString& path) {
+    auto list = std::make_unique<FileList>();
     list->CreateFromArchive(path, {}, archiveExtensions());
     const std::lock_guard listGuard(listLock_);
     list_ = std::move(list);
@@ -253,7 +252,7 @@ bool CTesuvoDoc::CreateArchiveList(const QString& path) {
     return true;
 }
 
-void CTesuvoDoc::BuildListOfCurrentImage() {
+void Document::BuildListOfCurrentImage() {
     const FileListEntry entry = slots_[static_cast<size_t>(current_)]->entry();
     list_.reset();
     ++listGeneration_;
@@ -269,16 +268,16 @@ void CTesuvoDoc::BuildListOfCurrentImage() {
     if (onListed) onListed();
 }
 
-void CTesuvoDoc::refindSlotPositions() {
+void Document::refindSlotPositions() {
     for (int i = 0; i < kSlotCount; ++i) {
-        const decode::SPIHandler& slot = *slots_[static_cast<size_t>(i)];
+        const decode::ImageSlot& slot = *slots_[static_cast<size_t>(i)];
         const bool held = slot.loaded() || slot.state() == decode::SlotState::MovieAhead;
         slotPositions_[static_cast<size_t>(i)] = held && list_ ? list_->IndexOf(slot.entry()) : -1;
     }
 }
 
-bool CTesuvoDoc::decodeIntoSlot(int ringIndex, const FileListEntry& entry, int position) {
-    decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
+bool Document::decodeIntoSlot(int ringIndex, const FileListEntry& entry, int position) {
+    decode::ImageSlot& slot = *slots_[static_cast<size_t>(ringIndex)];
     slotPositions_[static_cast<size_t>(ringIndex)] = position;
     decode::DecodeSource source;
     if (!decode::PrepareDecodeSource(entry, source)) {
@@ -289,7 +288,7 @@ bool CTesuvoDoc::decodeIntoSlot(int ringIndex, const FileListEntry& entry, int p
     return slot.Load(source);
 }
 
-void CTesuvoDoc::startEarlyDecode(const QFileInfo& info) {
+void Document::startEarlyDecode(const QFileInfo& info) {
     // Only a single image shown alone opens by decoding it straight away.
     if (imagesPerPage_ != 1 || !info.isFile()) return;
     const FileListEntry entry = fileEntryOf(info);
@@ -299,17 +298,17 @@ void CTesuvoDoc::startEarlyDecode(const QFileInfo& info) {
     early_ = std::make_unique<EarlyDecode>(entry, viewBound());
 }
 
-void CTesuvoDoc::setViewBound(const decode::ViewBound& bound) {
+void Document::setViewBound(const decode::ViewBound& bound) {
     const std::lock_guard guard(boundLock_);
     viewBound_ = bound;
 }
 
-decode::ViewBound CTesuvoDoc::viewBound() const {
+decode::ViewBound Document::viewBound() const {
     const std::lock_guard guard(boundLock_);
     return viewBound_;
 }
 
-bool CTesuvoDoc::RequestFullDecode(int ringIndex, double magnification) {
+bool Document::RequestFullDecode(int ringIndex, double magnification) {
     if (ringIndex < 0 || ringIndex >= kSlotCount || fullDecode_.busy()) return true;
     FileListEntry entry;
     double vectorScale = 0;
@@ -317,7 +316,7 @@ bool CTesuvoDoc::RequestFullDecode(int ringIndex, double magnification) {
         // Asked from a frame: never wait for the pre-loader's decode.
         const std::unique_lock load(loadLock_, std::try_to_lock);
         if (!load.owns_lock()) return false;
-        const decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
+        const decode::ImageSlot& slot = *slots_[static_cast<size_t>(ringIndex)];
         if (!slot.loaded()) return true;
         const decode::ImageInfo& info = slot.info();
         if (decode::isVectorExtension(slot.entry().ext) && !slot.movie()) {
@@ -343,15 +342,15 @@ bool CTesuvoDoc::RequestFullDecode(int ringIndex, double magnification) {
     return true;
 }
 
-void CTesuvoDoc::decodeSlotInFull(int ringIndex, const FileListEntry& entry, double vectorScale) {
-    decode::SPIHandler full;
+void Document::decodeSlotInFull(int ringIndex, const FileListEntry& entry, double vectorScale) {
+    decode::ImageSlot full;
     decode::DecodeSource source;
     if (!decode::PrepareDecodeSource(entry, source)) return;
     source.vectorScale = vectorScale;
     if (!full.Load(source)) return;
     {
         const std::lock_guard load(loadLock_);
-        decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
+        decode::ImageSlot& slot = *slots_[static_cast<size_t>(ringIndex)];
         // The slot may have moved on to another picture meanwhile.
         if (!slot.loaded() || !slot.entry().sameEntry(entry)) return;
         if (vectorScale <= 0 && !slot.info().decodedForView()) return;
@@ -361,7 +360,7 @@ void CTesuvoDoc::decodeSlotInFull(int ringIndex, const FileListEntry& entry, dou
     if (onFullDecoded) onFullDecoded(ringIndex);
 }
 
-std::vector<int> CTesuvoDoc::displayedSlots() {
+std::vector<int> Document::displayedSlots() {
     const std::lock_guard loadGuard(loadLock_);
     std::vector<int> shown;
     for (int k = 0; k < pageSize_; ++k) {
@@ -371,15 +370,15 @@ std::vector<int> CTesuvoDoc::displayedSlots() {
     return shown;
 }
 
-bool CTesuvoDoc::RedecodeSlot(int ringIndex) {
+bool Document::RedecodeSlot(int ringIndex) {
     const std::lock_guard loadGuard(loadLock_);
-    decode::SPIHandler& slot = *slots_[static_cast<size_t>(ringIndex)];
+    decode::ImageSlot& slot = *slots_[static_cast<size_t>(ringIndex)];
     if (!slot.loaded()) return false;
     const FileListEntry entry = slot.entry();
     return decodeIntoSlot(ringIndex, entry, slotPositions_[static_cast<size_t>(ringIndex)]);
 }
 
-void CTesuvoDoc::ReloadList(int& cursor) {
+void Document::ReloadList(int& cursor) {
     FileListEntry remembered;
     bool haveEntry = false;
     {
@@ -396,7 +395,7 @@ void CTesuvoDoc::ReloadList(int& cursor) {
     cursor = haveEntry && list_ ? list_->IndexOf(remembered) : -1;
 }
 
-void CTesuvoDoc::SortList(int ordering, bool makeDefault, int& cursor) {
+void Document::SortList(int ordering, bool makeDefault, int& cursor) {
     const std::lock_guard load(loadLock_);
     const std::lock_guard listGuard(listLock_);
     if (list_) {

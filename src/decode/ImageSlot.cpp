@@ -1,4 +1,4 @@
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 
 #include "decode/DecodeSettings.h"
 #include "decode/DecoderTables.h"
@@ -23,8 +23,8 @@ std::mutex& slotSetLock() {
     return lock;
 }
 
-std::set<const SPIHandler*>& slotSet() {
-    static std::set<const SPIHandler*> liveSlots;
+std::set<const ImageSlot*>& slotSet() {
+    static std::set<const ImageSlot*> liveSlots;
     return liveSlots;
 }
 
@@ -51,28 +51,28 @@ void traceAttempts(const DecodeSource& source, const DecodeAttempts& attempts) {
 
 }  // namespace
 
-SPIHandler::SPIHandler() {
+ImageSlot::ImageSlot() {
     const std::lock_guard lock(slotSetLock());
     slotSet().insert(this);
 }
 
-SPIHandler::~SPIHandler() {
+ImageSlot::~ImageSlot() {
     Reset();
     const std::lock_guard lock(slotSetLock());
     slotSet().erase(this);
 }
 
-size_t SPIHandler::liveSlotCount() {
+size_t ImageSlot::liveSlotCount() {
     const std::lock_guard lock(slotSetLock());
     return slotSet().size();
 }
 
-bool SPIHandler::isLiveSlot(const SPIHandler* slot) {
+bool ImageSlot::isLiveSlot(const ImageSlot* slot) {
     const std::lock_guard lock(slotSetLock());
     return slotSet().count(slot) > 0;
 }
 
-void SPIHandler::Reset() {
+void ImageSlot::Reset() {
     setState(SlotState::Empty);
     entry_ = filelist::FileListEntry();
     decoderName_.clear();
@@ -84,7 +84,7 @@ void SPIHandler::Reset() {
     thumbnailFromDatabase_ = false;
 }
 
-bool SPIHandler::TakeDecodedImage(SPIHandler& from) {
+bool ImageSlot::TakeDecodedImage(ImageSlot& from) {
     if (&from == this || from.state_ != SlotState::Decoded) return false;
     Reset();
     forThumbnail_ = from.forThumbnail_;
@@ -99,18 +99,18 @@ bool SPIHandler::TakeDecodedImage(SPIHandler& from) {
     return true;
 }
 
-void SPIHandler::addAttempt(const QString& decoder, DecodeAttempt::Outcome outcome,
-                            const QString& reason) {
+void ImageSlot::addAttempt(const QString& decoder, DecodeAttempt::Outcome outcome,
+                           const QString& reason) {
     attempts_.push_back({decoder, outcome, reason});
 }
 
-void SPIHandler::MarkMovieAhead(const filelist::FileListEntry& entry) {
+void ImageSlot::MarkMovieAhead(const filelist::FileListEntry& entry) {
     Reset();
     entry_ = entry;
     setState(SlotState::MovieAhead);
 }
 
-void SPIHandler::setTextures(std::shared_ptr<SlotTextures> textures) {
+void ImageSlot::setTextures(std::shared_ptr<SlotTextures> textures) {
     textures_ = std::move(textures);
     if (textures_) {
         if (state_ == SlotState::Decoded || state_ == SlotState::Released)
@@ -121,7 +121,7 @@ void SPIHandler::setTextures(std::shared_ptr<SlotTextures> textures) {
         setState(pixels_.empty() ? SlotState::Released : SlotState::Decoded);
 }
 
-void SPIHandler::setImage(ImageInfo info, PixelStore pixels, const QByteArray& decoderName) {
+void ImageSlot::setImage(ImageInfo info, PixelStore pixels, const QByteArray& decoderName) {
     textures_.reset();
     info_ = std::move(info);
     pixels_ = std::move(pixels);
@@ -132,11 +132,11 @@ namespace {
 std::atomic<uint64_t> loadCalls{0};
 }  // namespace
 
-uint64_t SPIHandler::loadCount() {
+uint64_t ImageSlot::loadCount() {
     return loadCalls;
 }
 
-bool SPIHandler::Load(const DecodeSource& source, bool forThumbnail) {
+bool ImageSlot::Load(const DecodeSource& source, bool forThumbnail) {
     ++loadCalls;
     bool held = false;
     try {
@@ -162,7 +162,7 @@ bool SPIHandler::Load(const DecodeSource& source, bool forThumbnail) {
 }
 
 // The decoder dispatch: which decoder is tried first, which next, and what ends the search.
-bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
+bool ImageSlot::dispatch(const DecodeSource& source, bool forThumbnail) {
     // 1. Remember the mode; start empty.
     Reset();
     setState(SlotState::Decoding);
@@ -243,8 +243,8 @@ bool SPIHandler::dispatch(const DecodeSource& source, bool forThumbnail) {
     return false;
 }
 
-bool SPIHandler::tryPlugin(const DecodeSource& source, const DecoderRecord& plugin,
-                           bool allowReversedRows) {
+bool ImageSlot::tryPlugin(const DecodeSource& source, const DecoderRecord& plugin,
+                          bool allowReversedRows) {
     const DecoderHooks& hooks = DecoderHooks::process();
     failure_ = {QString(), Outcome::Unreadable, QStringLiteral("the plug-in could not decode it")};
     if (!hooks.loadWithPlugin || !hooks.loadWithPlugin(*this, source, plugin, allowReversedRows)) {
@@ -267,7 +267,7 @@ bool SPIHandler::tryPlugin(const DecodeSource& source, const DecoderRecord& plug
     return true;
 }
 
-bool SPIHandler::LoadJpeg(const DecodeSource& source) {
+bool ImageSlot::LoadJpeg(const DecodeSource& source) {
     int limit = 0;
     if (forThumbnail_)
         limit = DecodeSettings::process().thumbnailEdge;
@@ -307,12 +307,12 @@ bool SPIHandler::LoadJpeg(const DecodeSource& source) {
     return true;
 }
 
-void SPIHandler::turnUpright() {
+void ImageSlot::turnUpright() {
     if (!DecodeSettings::process().autoRotate) return;
     applyOrientation(info_.exif.orientation, info_, pixels_);
 }
 
-bool SPIHandler::ReadJpegExif(const DecodeSource& source) {
+bool ImageSlot::ReadJpegExif(const DecodeSource& source) {
     ImageInfo info;
     const int result = source.inMemory ? DecodeJpegMemory(source.data, info, nullptr, true)
                                        : DecodeJpegFile(source.filePath(), info, nullptr, true);
@@ -321,7 +321,7 @@ bool SPIHandler::ReadJpegExif(const DecodeSource& source) {
     return true;
 }
 
-void SPIHandler::ReduceToThreshold(int threshold) {
+void ImageSlot::ReduceToThreshold(int threshold) {
     if (threshold <= 0 || pixels_.empty()) return;
     const int width = info_.width;
     const int height = info_.height;
@@ -345,7 +345,7 @@ void SPIHandler::ReduceToThreshold(int threshold) {
     info_.height = newHeight;
 }
 
-void SPIHandler::ScaleToThumbnail(int edge) {
+void ImageSlot::ScaleToThumbnail(int edge) {
     if (edge <= 0 || pixels_.empty()) return;
     const int width = info_.width;
     const int height = info_.height;

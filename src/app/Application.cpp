@@ -1,11 +1,11 @@
-#include "app/CTesuvoApp.h"
+#include "app/Application.h"
 
 #include "app/AboutDialog.h"
 #include "app/ApplicationIcon.h"
 #include "app/DeferredIconStyle.h"
+#include "app/IdleWorkSuspension.h"
 #include "app/OpenDialogFilter.h"
 #include "app/ProgramHelp.h"
-#include "app/SleepThreadUtil.h"
 #include "app/StartupDecision.h"
 #include "app/TemporaryFolder.h"
 #include "decode/Ghostscript.h"
@@ -59,7 +59,7 @@ uint32_t calendarTimeLow32() {
 
 }  // namespace
 
-CTesuvoApp::CTesuvoApp(int& argc, char** argv)
+Application::Application(int& argc, char** argv)
     : QApplication(argc, argv),
       paths_(platform::Paths::process()),
       store_(platform::SettingsStore::process()) {
@@ -73,13 +73,13 @@ CTesuvoApp::CTesuvoApp(int& argc, char** argv)
     setQuitOnLastWindowClosed(true);
 }
 
-CTesuvoApp::~CTesuvoApp() {
+Application::~Application() {
     idleScheduler_.reset();
     idleWork_.stopWorkers();
     idleHandler_.joinWorkers();
 }
 
-bool CTesuvoApp::InitInstance() {
+bool Application::InitInstance() {
     // The C library follows the user's locale for character classes; numbers stay in the C form
     // that settings files and the movie library expect.
     std::setlocale(LC_ALL, "");
@@ -141,7 +141,7 @@ bool CTesuvoApp::InitInstance() {
     platform::trace("startup", QStringLiteral("opened"));
     frame_->showAsSaved();
     // The icon is drawn at run time; it can wait until the window has shown its first frame.
-    connect(&frame_->view(), &display::CTesuvoView::firstFramePresented, this,
+    connect(&frame_->view(), &display::ImageView::firstFramePresented, this,
             [] { setWindowIcon(applicationIcon()); });
     platform::trace("startup", QStringLiteral("shown"));
     platform::SimpleRandom::seed(static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()) +
@@ -158,7 +158,7 @@ bool CTesuvoApp::InitInstance() {
     idleHandler_.prefetchSwitch = startup_.prefetchFile;
     idleScheduler_ = std::make_unique<IdleScheduler>([this](int count) { return OnIdle(count); });
     // The pre-load of the next page waits until this one is on screen.
-    connect(&frame_->view(), &display::CTesuvoView::pagePresented, idleScheduler_.get(),
+    connect(&frame_->view(), &display::ImageView::pagePresented, idleScheduler_.get(),
             &IdleScheduler::wake);
     // The list's thumbnails are made in idle time while the thumbnail panel is switched on; the
     // worker asks the view for a frame through the event queue (it is joined before the view
@@ -175,7 +175,7 @@ bool CTesuvoApp::InitInstance() {
         // first frame); the history entry is shown then.
         const int id = command::kImageHistoryFirst + reopenOffset_;
         connect(
-            &frame_->view(), &display::CTesuvoView::firstFramePresented, frame_.get(),
+            &frame_->view(), &display::ImageView::firstFramePresented, frame_.get(),
             [frame = frame_.get(), id] { frame->onCommand(id); },
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
@@ -186,7 +186,7 @@ bool CTesuvoApp::InitInstance() {
 
 // Single-instance control and the temporary folder. False when this process is to end because a
 // running instance took over.
-bool CTesuvoApp::takeInstanceRole() {
+bool Application::takeInstanceRole() {
     const bool only1Instance = store_.readFlag(NumberSetting::Only1Instance);
     const QString programName = startedProgramName(arguments());
     instance_ = std::make_unique<platform::SingleInstance>(platform::SingleInstance::keyFor(
@@ -229,7 +229,7 @@ bool CTesuvoApp::takeInstanceRole() {
     return true;
 }
 
-void CTesuvoApp::readStartupSettings() {
+void Application::readStartupSettings() {
     StartupSettings& s = startup_;
     s.debugMode = store_.readFlag(NumberSetting::DebugMode);
     s.prefetchFile = store_.readFlag(NumberSetting::PrefetchFile);
@@ -253,10 +253,10 @@ void CTesuvoApp::readStartupSettings() {
     s.showUnknownFile = store_.readFlag(NumberSetting::ShowUnknownFile);
 }
 
-void CTesuvoApp::askAboutOldThumbnailDatabase() {
+void Application::askAboutOldThumbnailDatabase() {
     const QString oldFile = paths_.cacheDir() + QStringLiteral("TesuvoThumb.kcf");
     if (!QFileInfo::exists(oldFile)) return;
-    const SleepThreadUtil holdIdleWork;
+    const IdleWorkSuspension holdIdleWork;
     if (QMessageBox::question(nullptr, QStringLiteral("Tesuvo"), platform::loadString(476),
                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         QFile::remove(oldFile);
@@ -264,16 +264,16 @@ void CTesuvoApp::askAboutOldThumbnailDatabase() {
 
 // Creates the document's frame and view and opens the first path. A screen-saver run first takes
 // the "SCRNSAVE" lock; when another run holds it, this one ends.
-bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
+bool Application::openFirstPath(const QString& path, bool asScreenSaver) {
     if (asScreenSaver) {
         screenSaverLock_ = std::make_unique<platform::NamedLock>(QStringLiteral("SCRNSAVE"));
         if (!screenSaverLock_->tryAcquire()) return false;
         QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
     }
 
-    frame_ = std::make_unique<CMainFrame>(document_, store_);
+    frame_ = std::make_unique<MainWindow>(document_, store_);
     platform::trace("startup", QStringLiteral("frame"));
-    connect(frame_.get(), &CMainFrame::applicationCommand, this, &CTesuvoApp::onCommand);
+    connect(frame_.get(), &MainWindow::applicationCommand, this, &Application::onCommand);
     frame_->view().OnInitialUpdate();
     frame_->view().setScreenSaverMode(asScreenSaver);
     document_.setSettingsStore(&store_);
@@ -295,7 +295,7 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     document_.onError = [this](const QString& message) {
         const auto tell = [this, message] {
             platform::trace("told", message);
-            const SleepThreadUtil holdIdleWork;
+            const IdleWorkSuspension holdIdleWork;
             QMessageBox::warning(frame_.get(), QStringLiteral("Tesuvo"), message);
         };
         if (frame_ && frame_->isVisible())
@@ -307,15 +307,15 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     // caption shows the image's place in the list from now on, and the file-list cursor stands
     // on it.
     document_.onListed = [frame = frame_.get()] {
-        QMetaObject::invokeMethod(frame, &CMainFrame::updateTitle, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(&frame->view(), &display::CTesuvoView::CurrentImageListed,
+        QMetaObject::invokeMethod(frame, &MainWindow::updateTitle, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&frame->view(), &display::ImageView::CurrentImageListed,
                                   Qt::QueuedConnection);
     };
     // From the full-decode worker: the view makes textures of the full picture.
     document_.onFullDecoded = frame_->view().fullDecodedNotice();
     // From the pre-load worker: the GUI thread makes the textures of the next page.
     document_.onPreloaded = [view = &frame_->view()] {
-        QMetaObject::invokeMethod(view, &display::CTesuvoView::PrepareAhead, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(view, &display::ImageView::PrepareAhead, Qt::QueuedConnection);
     };
 
     // The last image shown is opened again when the image history still holds it (an offset read
@@ -337,7 +337,7 @@ bool CTesuvoApp::openFirstPath(const QString& path, bool asScreenSaver) {
     return true;
 }
 
-int CTesuvoApp::ExitInstance() {
+int Application::ExitInstance() {
     decode::AbortSolidExtraction();
     idleScheduler_.reset();
     idleWork_.stopWorkers();
@@ -348,11 +348,11 @@ int CTesuvoApp::ExitInstance() {
     return exitCode_;
 }
 
-bool CTesuvoApp::OnIdle(int count) {
+bool Application::OnIdle(int count) {
     return idleHandler_.onIdle(count, false);
 }
 
-void CTesuvoApp::onCommand(int id) {
+void Application::onCommand(int id) {
     switch (id) {
         case command::kFileOpen:
             openFileDialog();
@@ -361,7 +361,7 @@ void CTesuvoApp::onCommand(int id) {
             exitWithLibraryPrompt();
             return;
         case command::kAbout: {
-            const SleepThreadUtil holdIdleWork;
+            const IdleWorkSuspension holdIdleWork;
             AboutDialog(QUrl::fromLocalFile(paths_.manualFile()), frame_.get()).exec();
             return;
         }
@@ -379,8 +379,8 @@ void CTesuvoApp::onCommand(int id) {
     }
 }
 
-void CTesuvoApp::openFileDialog() {
-    const SleepThreadUtil holdIdleWork;
+void Application::openFileDialog() {
+    const IdleWorkSuspension holdIdleWork;
     const QString current = document_.containerPath();
     const QString folder = QFileInfo(current).isDir() ? current : QFileInfo(current).absolutePath();
     const QString chosen = QFileDialog::getOpenFileName(
@@ -391,7 +391,7 @@ void CTesuvoApp::openFileDialog() {
     document_.OpenPath(chosen);  // a failure is told by the document (onError)
 }
 
-void CTesuvoApp::exitWithLibraryPrompt() {
+void Application::exitWithLibraryPrompt() {
     if (document_.isLibraryModified()) {
         const QString library = document_.libraryPath();
         const auto answer = QMessageBox::question(frame_.get(), QStringLiteral("Tesuvo"),
@@ -413,7 +413,7 @@ void CTesuvoApp::exitWithLibraryPrompt() {
     if (frame_) frame_->close();
 }
 
-void CTesuvoApp::openDocumentation(const QString& fragment) {
+void Application::openDocumentation(const QString& fragment) {
     QUrl url = QUrl::fromLocalFile(paths_.manualFile());
     if (!fragment.isEmpty()) url.setFragment(fragment);
     display::openWithDesktop(frame_.get(), url);

@@ -7,6 +7,6 @@ namespace tesuvo::app {
 // The suspension counts live with the platform layer, so that dialogs of any library can hold
 // idle work off.
 using platform::IdleSuspension;
-using platform::SleepThreadUtil;
+using platform::IdleWorkSuspension;
 
 }  // namespace tesuvo::app

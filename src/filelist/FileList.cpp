@@ -1,4 +1,4 @@
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 
 #include "filelist/LibraryFile.h"
 
@@ -56,7 +56,7 @@ void classifyFile(FileListEntry&& entry, ScannedGroups& groups, const decode::Ex
 }  // namespace
 
 // Marks a list as being rebuilt, then holds the global list lock, for one rebuild.
-class FileListUtil::RebuildScope {
+class FileList::RebuildScope {
 public:
     explicit RebuildScope(std::atomic<bool>& building)
         : building_((building = true, building)), lock_(GlobalListLock()) {}
@@ -147,9 +147,9 @@ ScannedGroups ScanFolder(const QString& folder, const decode::ExtensionSet& filt
     return groups;
 }
 
-FileListUtil::FileListUtil() = default;
+FileList::FileList() = default;
 
-FileListUtil::~FileListUtil() {
+FileList::~FileList() {
     {
         const std::lock_guard lock(GlobalListLock());
         slots_.clear();
@@ -157,8 +157,8 @@ FileListUtil::~FileListUtil() {
     platform::endLock(slotsMutex_);
 }
 
-bool FileListUtil::CreateFromFolder(const QString& folder, const decode::ExtensionSet& filter,
-                                    const decode::ExtensionSet& archives) {
+bool FileList::CreateFromFolder(const QString& folder, const decode::ExtensionSet& filter,
+                                const decode::ExtensionSet& archives) {
     const RebuildScope rebuilding(building_);
 
     container_ = containerEntry(folder, FileListEntry::Folder);
@@ -170,8 +170,8 @@ bool FileListUtil::CreateFromFolder(const QString& folder, const decode::Extensi
     return true;
 }
 
-bool FileListUtil::CreateFromArchive(const QString& archivePath, const decode::ExtensionSet& filter,
-                                     const decode::ExtensionSet& archives) {
+bool FileList::CreateFromArchive(const QString& archivePath, const decode::ExtensionSet& filter,
+                                 const decode::ExtensionSet& archives) {
     const RebuildScope rebuilding(building_);
 
     container_ = containerEntry(archivePath, FileListEntry::File);
@@ -224,7 +224,7 @@ bool FileListUtil::CreateFromArchive(const QString& archivePath, const decode::E
 
 // Orders the groups and fills the entries: folders, libraries, archives, files; or for an
 // archive's members files, libraries, archives.
-void FileListUtil::fillGroups(ScannedGroups& groups, bool archiveOrder) {
+void FileList::fillGroups(ScannedGroups& groups, bool archiveOrder) {
     const FileListSettings& settings = FileListSettings::process();
     EntryGroup* const toOrder[] = {&groups.folders, &groups.libraries, &groups.archives,
                                    &groups.files};
@@ -250,7 +250,7 @@ void FileListUtil::fillGroups(ScannedGroups& groups, bool archiveOrder) {
     rebuildIndexes();
 }
 
-void FileListUtil::Resort(int ordering) {
+void FileList::Resort(int ordering) {
     const RebuildScope rebuilding(building_);
 
     const FileListSettings& settings = FileListSettings::process();
@@ -290,8 +290,8 @@ void FileListUtil::Resort(int ordering) {
     rebuildIndexes();
 }
 
-std::unique_ptr<FileListUtil> FileListUtil::CopyEntries() const {
-    auto copy = std::make_unique<FileListUtil>();
+std::unique_ptr<FileList> FileList::CopyEntries() const {
+    auto copy = std::make_unique<FileList>();
     copy->entries_ = entries_;
     copy->container_ = container_;
     copy->viewable_ = viewable_;
@@ -303,7 +303,7 @@ std::unique_ptr<FileListUtil> FileListUtil::CopyEntries() const {
     return copy;
 }
 
-bool FileListUtil::Add(const FileListEntry& entry) {
+bool FileList::Add(const FileListEntry& entry) {
     const EntryIdentity identity(entry);
     if (positions_.contains(identity)) return false;
     positions_.insert(identity, static_cast<int>(entries_.size()));
@@ -311,7 +311,7 @@ bool FileListUtil::Add(const FileListEntry& entry) {
     return true;
 }
 
-bool FileListUtil::Reveal(const FileListEntry& entry) {
+bool FileList::Reveal(const FileListEntry& entry) {
     const auto hidden =
         std::find_if(hidden_.begin(), hidden_.end(),
                      [&entry](const FileListEntry& e) { return e.sameEntry(entry); });
@@ -321,12 +321,12 @@ bool FileListUtil::Reveal(const FileListEntry& entry) {
     return true;
 }
 
-bool FileListUtil::isRevealed(const FileListEntry& entry) const {
+bool FileList::isRevealed(const FileListEntry& entry) const {
     return std::any_of(revealed_.begin(), revealed_.end(),
                        [&entry](const FileListEntry& e) { return e.sameEntry(entry); });
 }
 
-bool FileListUtil::Remove(const FileListEntry& entry) {
+bool FileList::Remove(const FileListEntry& entry) {
     const auto it = std::find_if(entries_.begin(), entries_.end(),
                                  [&entry](const FileListEntry& e) { return e.sameEntry(entry); });
     if (it == entries_.end()) return false;
@@ -335,7 +335,7 @@ bool FileListUtil::Remove(const FileListEntry& entry) {
     return true;
 }
 
-bool FileListUtil::Load(const QString& path, bool order) {
+bool FileList::Load(const QString& path, bool order) {
     std::vector<FileListEntry> read;
     if (!readLibraryFile(path, read)) return false;
     entries_.clear();
@@ -349,15 +349,15 @@ bool FileListUtil::Load(const QString& path, bool order) {
     return true;
 }
 
-bool FileListUtil::Save(const QString& path) const {
+bool FileList::Save(const QString& path) const {
     return writeLibraryFile(path, entries_);
 }
 
-void FileListUtil::FinishChanges() {
+void FileList::FinishChanges() {
     rebuildIndexes();
 }
 
-void FileListUtil::rebuildIndexes() {
+void FileList::rebuildIndexes() {
     const FileListSettings& settings = FileListSettings::process();
     viewable_.clear();
     positions_.clear();
@@ -380,7 +380,7 @@ void FileListUtil::rebuildIndexes() {
     thumbnailsComplete_ = false;
 }
 
-int FileListUtil::NextQueuedThumbnail(int from) const {
+int FileList::NextQueuedThumbnail(int from) const {
     const std::lock_guard lock(thumbnailMutex_);
     const int n = static_cast<int>(thumbnailQueued_.size());
     if (queuedThumbnails_ == 0 || n == 0) return -1;
@@ -392,7 +392,7 @@ int FileListUtil::NextQueuedThumbnail(int from) const {
     return -1;
 }
 
-void FileListUtil::DequeueThumbnail(int position) {
+void FileList::DequeueThumbnail(int position) {
     const std::lock_guard lock(thumbnailMutex_);
     if (position < 0 || position >= static_cast<int>(thumbnailQueued_.size())) return;
     uint8_t& queued = thumbnailQueued_[static_cast<size_t>(position)];
@@ -400,28 +400,28 @@ void FileListUtil::DequeueThumbnail(int position) {
     queued = 0;
 }
 
-bool FileListUtil::IsThumbnailQueued(int position) const {
+bool FileList::IsThumbnailQueued(int position) const {
     const std::lock_guard lock(thumbnailMutex_);
     if (position < 0 || position >= static_cast<int>(thumbnailQueued_.size())) return false;
     return thumbnailQueued_[static_cast<size_t>(position)] != 0;
 }
 
-int FileListUtil::queuedThumbnailCount() const {
+int FileList::queuedThumbnailCount() const {
     const std::lock_guard lock(thumbnailMutex_);
     return queuedThumbnails_;
 }
 
-int FileListUtil::IndexOf(const FileListEntry& entry) const {
+int FileList::IndexOf(const FileListEntry& entry) const {
     return positions_.value(EntryIdentity(entry), -1);
 }
 
-int FileListUtil::Step(int delta, int position) const {
+int FileList::Step(int delta, int position) const {
     const int n = count();
     const int wrapped = (position + delta % n) % n;
     return wrapped < 0 ? wrapped + n : wrapped;
 }
 
-int FileListUtil::StepViewable(bool forward, int position) const {
+int FileList::StepViewable(bool forward, int position) const {
     if (viewable_.empty()) return -1;
     if (forward) {
         const auto it = std::upper_bound(viewable_.begin(), viewable_.end(), position);
@@ -431,15 +431,15 @@ int FileListUtil::StepViewable(bool forward, int position) const {
     return it == viewable_.begin() ? viewable_.back() : *std::prev(it);
 }
 
-bool FileListUtil::anyMarked() const {
+bool FileList::anyMarked() const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [](const FileListEntry& entry) { return entry.mark != 0; });
 }
 
-decode::SPIHandler& FileListUtil::slot(int position) {
+decode::ImageSlot& FileList::slot(int position) {
     const std::lock_guard lock(slotsMutex_);
-    std::unique_ptr<decode::SPIHandler>& slot = slots_.at(static_cast<size_t>(position));
-    if (!slot) slot = std::make_unique<decode::SPIHandler>();
+    std::unique_ptr<decode::ImageSlot>& slot = slots_.at(static_cast<size_t>(position));
+    if (!slot) slot = std::make_unique<decode::ImageSlot>();
     return *slot;
 }
 

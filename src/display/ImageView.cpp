@@ -1,4 +1,4 @@
-#include "display/CTesuvoView.h"
+#include "display/ImageView.h"
 
 #include "commands/Triggers.h"
 #include "decode/DecodeSourcePrep.h"
@@ -8,7 +8,7 @@
 #include "display/TexturePool.h"
 #include "display/ViewNavigatorUi.h"
 #include "display/gpu/DeviceLog.h"
-#include "filelist/FileListUtil.h"
+#include "filelist/FileList.h"
 #include "platform/IdleSuspension.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -55,8 +55,7 @@ void showFatal(const QString& message) {
 
 }  // namespace
 
-CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore& store,
-                         QWidget* parent)
+ImageView::ImageView(filelist::Document& document, platform::SettingsStore& store, QWidget* parent)
     : QOpenGLWidget(parent),
       document_(document),
       store_(store),
@@ -99,11 +98,11 @@ CTesuvoView::CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore
     });
     tick_.setTimerType(Qt::PreciseTimer);
     tick_.setInterval(16);
-    connect(&tick_, &QTimer::timeout, this, &CTesuvoView::onTick);
+    connect(&tick_, &QTimer::timeout, this, &ImageView::onTick);
     sinceMouseMoved_.start();
 }
 
-CTesuvoView::~CTesuvoView() {
+ImageView::~ImageView() {
     // The base class destroys the context after this object is gone: its loss must not reach
     // this object any more.
     if (QOpenGLContext* current = context()) disconnect(current, nullptr, this, nullptr);
@@ -113,11 +112,11 @@ CTesuvoView::~CTesuvoView() {
     doneCurrent();
 }
 
-int CTesuvoView::tileEdgeForTexSize(int exponent) {
+int ImageView::tileEdgeForTexSize(int exponent) {
     return 1 << std::clamp(exponent, 6, 12);
 }
 
-void CTesuvoView::OnInitialUpdate() {
+void ImageView::OnInitialUpdate() {
     settings_.load(store_, &SettingsSnapshot::isViewKey);
     loupe_.sizeX = settings_.number(NumberSetting::LoopeSizeX);
     loupe_.sizeY = settings_.number(NumberSetting::LoopeSizeY);
@@ -145,14 +144,14 @@ void CTesuvoView::OnInitialUpdate() {
     document_.LoadHistories(platform::Paths::process().settingsDir());
 }
 
-void CTesuvoView::saveExitSettings() {
+void ImageView::saveExitSettings() {
     settings_.setString(StringSetting::LastPathName, document_.containerPath());
     {
         // Where the first image on screen stands in the image history, for the reopening at the
         // next start.
         const std::lock_guard load(document_.loadLock());
         const std::vector<int> shown = document_.displayedSlots();
-        const decode::SPIHandler* first = shown.empty() ? nullptr : &document_.slot(shown.front());
+        const decode::ImageSlot* first = shown.empty() ? nullptr : &document_.slot(shown.front());
         settings_.setNumber(
             NumberSetting::LastShowImageHistoryOffset,
             first && first->loaded() ? document_.history().HistoryOffset(first->entry()) : -1);
@@ -171,48 +170,48 @@ void CTesuvoView::saveExitSettings() {
     settings_.save(store_, &SettingsSnapshot::isViewExitKey);
 }
 
-uint32_t CTesuvoView::backgroundArgb() const {
+uint32_t ImageView::backgroundArgb() const {
     return platform::combineColor(
         settings_.number(NumberSetting::BGColorA), settings_.number(NumberSetting::BGColorR),
         settings_.number(NumberSetting::BGColorG), settings_.number(NumberSetting::BGColorB));
 }
 
-QColor CTesuvoView::backgroundColor() const {
+QColor ImageView::backgroundColor() const {
     const platform::ColorParts parts = platform::splitColor(backgroundArgb());
     return QColor(parts.red, parts.green, parts.blue, parts.alpha);
 }
 
-ClientSize CTesuvoView::clientSize() const {
+ClientSize ImageView::clientSize() const {
     const qreal ratio = devicePixelRatioF();
     return {std::max(1, int(std::lround(width() * ratio))),
             std::max(1, int(std::lround(height() * ratio)))};
 }
 
-int CTesuvoView::deviceLength(int standardPixels) const {
+int ImageView::deviceLength(int standardPixels) const {
     return std::max(1, int(std::lround(standardPixels * devicePixelRatioF())));
 }
 
-int CTesuvoView::textHeight() const {
+int ImageView::textHeight() const {
     return deviceLength(settings_.number(NumberSetting::TextHeight));
 }
 
-int CTesuvoView::infoTextHeight() const {
+int ImageView::infoTextHeight() const {
     return deviceLength(settings_.number(NumberSetting::InfoTextHeight));
 }
 
-filelist::PanelMetrics CTesuvoView::panelMetrics() const {
+filelist::PanelMetrics ImageView::panelMetrics() const {
     return filelist::panelMetrics(
         settings_.number(NumberSetting::ThumbRow), settings_.number(NumberSetting::FileListColumn),
         deviceLength(settings_.number(NumberSetting::ThumbPolygonSize)), textHeight());
 }
 
-bool CTesuvoView::effectsEnabled() const {
+bool ImageView::effectsEnabled() const {
     return settings_.number(NumberSetting::EnableEffect);
 }
 
 // ---- device ----
 
-void CTesuvoView::initializeGL() {
+void ImageView::initializeGL() {
     // A replaced context is a lost device: everything made on the old one goes with it.
     connect(
         context(), &QOpenGLContext::aboutToBeDestroyed, this,
@@ -223,11 +222,11 @@ void CTesuvoView::initializeGL() {
         },
         Qt::DirectConnection);
     platform::trace("gl-context");
-    InitDirect3D();
+    initDevice();
 }
 
-void CTesuvoView::InitDirect3D() {
-    if (CreateD3DDevice()) return;
+void ImageView::initDevice() {
+    if (createDevice()) return;
     deviceFailed_ = true;
     showFatal(glUnavailable_
                   ? platform::loadString(150).arg(QString::fromUtf8(gpu::offeredGl(context())))
@@ -238,11 +237,11 @@ void CTesuvoView::InitDirect3D() {
         QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
-void CTesuvoView::resizeGL(int, int) {
+void ImageView::resizeGL(int, int) {
     ResetDevice();
 }
 
-void CTesuvoView::ResetDevice() {
+void ImageView::ResetDevice() {
     // A GL framebuffer follows the widget by itself; only the view's idea of it changes, and a
     // pending fit or the loupe's clamps use the new size at the next frame.
     const std::lock_guard render(renderLock_);
@@ -250,7 +249,7 @@ void CTesuvoView::ResetDevice() {
     update();
 }
 
-bool CTesuvoView::CreateD3DDevice() {
+bool ImageView::createDevice() {
     const std::lock_guard render(renderLock_);
     releaseDevice();
     QByteArray error;
@@ -267,13 +266,13 @@ bool CTesuvoView::CreateD3DDevice() {
     return true;
 }
 
-void CTesuvoView::openPendingPath() {
+void ImageView::openPendingPath() {
     if (document_.isDisplayReady()) return;
     document_.SetDisplayReady();
     update();
 }
 
-void CTesuvoView::releaseDevice() {
+void ImageView::releaseDevice() {
     const std::lock_guard render(renderLock_);
     if (!device_) return;
     emit deviceReleasing();
@@ -285,7 +284,7 @@ void CTesuvoView::releaseDevice() {
         }
     {
         const std::lock_guard load(document_.loadLock());
-        for (int ring = 0; ring < filelist::CTesuvoDoc::kSlotCount; ++ring)
+        for (int ring = 0; ring < filelist::Document::kSlotCount; ++ring)
             document_.slot(ring).setTextures(nullptr);
     }
     backgroundImage_.setTextures(nullptr);
@@ -302,7 +301,7 @@ void CTesuvoView::releaseDevice() {
     platform::trace("device-released");
 }
 
-void CTesuvoView::writeDeviceLog(const QByteArray& failure) {
+void ImageView::writeDeviceLog(const QByteArray& failure) {
     gpu::DeviceReport report;
     const ClientSize client = clientSize();
     report.width = client.width;
@@ -337,7 +336,7 @@ void CTesuvoView::writeDeviceLog(const QByteArray& failure) {
         std::fprintf(stderr, "tesuvo: %s\n", message.toUtf8().constData());
 }
 
-void CTesuvoView::initTextObjects() {
+void ImageView::initTextObjects() {
     mainText_.InitText(device_.get(), settings_.string(StringSetting::FontFamily), textHeight(), 4);
     infoText_.InitText(device_.get(), settings_.string(StringSetting::InfoFontFamily),
                        infoTextHeight(), 2);
@@ -346,7 +345,7 @@ void CTesuvoView::initTextObjects() {
 
 // ---- the page shown ----
 
-void CTesuvoView::ShowDocumentImages(bool newPath) {
+void ImageView::ShowDocumentImages(bool newPath) {
     // Called by the document with its load lock held: no render lock here (a frame takes the
     // render lock first, then the load lock). The items belong to the GUI thread.
     // A running view change ends on its target first: the new page starts from the finished
@@ -374,7 +373,7 @@ void CTesuvoView::ShowDocumentImages(bool newPath) {
     emit pageChanged();
 }
 
-void CTesuvoView::SetAutoSlideshow(bool on) {
+void ImageView::SetAutoSlideshow(bool on) {
     if (on == slideshow_.running()) return;
     if (on)
         slideshow_.start(fadeClockMs());
@@ -383,7 +382,7 @@ void CTesuvoView::SetAutoSlideshow(bool on) {
     emit autoSlideshowChanged(on);
 }
 
-void CTesuvoView::slideshowTick() {
+void ImageView::slideshowTick() {
     if (busy() || dragging_) return;
     if (!slideshow_.due(fadeClockMs(), settings_.number(NumberSetting::AutoSlideShowIntervalTime)))
         return;
@@ -393,8 +392,8 @@ void CTesuvoView::slideshowTick() {
     if (!goOn) SetAutoSlideshow(false);
 }
 
-bool CTesuvoView::prepareItem(DisplayItem& item) {
-    if (item.slot < 0 || item.slot >= filelist::CTesuvoDoc::kSlotCount) return false;
+bool ImageView::prepareItem(DisplayItem& item) {
+    if (item.slot < 0 || item.slot >= filelist::Document::kSlotCount) return false;
     // The pre-loader holds the load lock while it decodes: rather than wait for it here, the
     // frame tries again shortly.
     std::unique_lock load(document_.loadLock(), std::try_to_lock);
@@ -403,7 +402,7 @@ bool CTesuvoView::prepareItem(DisplayItem& item) {
         QTimer::singleShot(10, this, [this] { update(); });
         return false;
     }
-    decode::SPIHandler& slot = document_.slot(item.slot);
+    decode::ImageSlot& slot = document_.slot(item.slot);
     // Pixels that went to textures now gone are decoded again.
     if (slot.state() == decode::SlotState::Released && !document_.RedecodeSlot(item.slot))
         return false;
@@ -438,18 +437,18 @@ bool CTesuvoView::prepareItem(DisplayItem& item) {
     return item.ready;
 }
 
-void CTesuvoView::prepareItems(std::vector<DisplayItem>& items) {
+void ImageView::prepareItems(std::vector<DisplayItem>& items) {
     for (DisplayItem& item : items)
         if (item.visible && (!item.ready || item.stale)) prepareItem(item);
 }
 
 // ---- the frame ----
 
-void CTesuvoView::paintGL() {
+void ImageView::paintGL() {
     RenderFrame();
 }
 
-void CTesuvoView::PrepareFrame() {
+void ImageView::PrepareFrame() {
     if (!device_) return;
     makeCurrent();
     prepareOnly_ = true;
@@ -458,13 +457,13 @@ void CTesuvoView::PrepareFrame() {
     doneCurrent();
 }
 
-void CTesuvoView::PrepareAhead() {
+void ImageView::PrepareAhead() {
     if (!device_) return;
     // The render lock before the load lock, as in a frame.
     const std::lock_guard render(renderLock_);
     std::unique_lock load(document_.loadLock(), std::try_to_lock);
     if (!load.owns_lock()) {
-        QTimer::singleShot(20, this, &CTesuvoView::PrepareAhead);
+        QTimer::singleShot(20, this, &ImageView::PrepareAhead);
         return;
     }
     const std::vector<int> ahead = document_.slotsAhead();
@@ -478,7 +477,7 @@ void CTesuvoView::PrepareAhead() {
     doneCurrent();
 }
 
-void CTesuvoView::setFrameStates() {
+void ImageView::setFrameStates() {
     device_->setAlphaBlend(true, gpu::Blend::SrcAlpha, gpu::Blend::InvSrcAlpha);
     device_->setDepthWrite(true);
     gpu::SamplerState sampler;
@@ -510,10 +509,10 @@ void CTesuvoView::setFrameStates() {
     device_->setTransform(gpu::TransformKind::Projection, projectionMatrix(geometry_, client));
 }
 
-void CTesuvoView::RenderFrame() {
+void ImageView::RenderFrame() {
     const std::lock_guard render(renderLock_);
     if (deviceFailed_) return;
-    if (!device_) InitDirect3D();
+    if (!device_) initDevice();
     if (!device_) return;
     displayStarted = true;
     if (rebuildMainText_ || rebuildInfoText_) initTextObjects();
@@ -579,7 +578,7 @@ void CTesuvoView::RenderFrame() {
                                                  [](const DisplayItem& i) { return i.ready; });
 }
 
-decode::ViewBound::Fit CTesuvoView::boundFit() const {
+decode::ViewBound::Fit ImageView::boundFit() const {
     using Fit = decode::ViewBound::Fit;
     switch (settings_.number(NumberSetting::FitAlways)) {
         case FitAlways::Fit:
@@ -597,14 +596,14 @@ decode::ViewBound::Fit CTesuvoView::boundFit() const {
     }
 }
 
-void CTesuvoView::publishViewBound(int width, int height) {
+void ImageView::publishViewBound(int width, int height) {
     const decode::ViewBound bound{width, height, boundFit()};
     if (bound == publishedBound_) return;
     publishedBound_ = bound;
     document_.setViewBound(bound);
 }
 
-void CTesuvoView::askForFullPictures() {
+void ImageView::askForFullPictures() {
     // A picture decoded smaller for the view that is now drawn larger than its pixels (a zoom, a
     // bigger window, the loupe) is decoded in full; until then the smaller one stays on screen.
     // A transition's zoom is no reason: it ends on the page as fitted.
@@ -619,8 +618,8 @@ void CTesuvoView::askForFullPictures() {
     }
 }
 
-std::function<void(int)> CTesuvoView::fullDecodedNotice() {
-    return [view = QPointer<CTesuvoView>(this)](int ringIndex) {
+std::function<void(int)> ImageView::fullDecodedNotice() {
+    return [view = QPointer<ImageView>(this)](int ringIndex) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [view, ringIndex] {
@@ -630,13 +629,13 @@ std::function<void(int)> CTesuvoView::fullDecodedNotice() {
     };
 }
 
-void CTesuvoView::OnFullDecoded(int ringIndex) {
+void ImageView::OnFullDecoded(int ringIndex) {
     for (DisplayItem& item : items_)
         if (item.slot == ringIndex && item.ready) item.stale = true;
     update();
 }
 
-void CTesuvoView::drawBackgroundImage() {
+void ImageView::drawBackgroundImage() {
     const QString path = settings_.string(StringSetting::BGImageFilePath);
     if (path.isEmpty()) return;
     if (backgroundReload_) {
@@ -659,7 +658,7 @@ void CTesuvoView::drawBackgroundImage() {
                                                 clientSize(), backgroundArgb());
 }
 
-void CTesuvoView::drawLoupe(const SceneLooks& looks) {
+void ImageView::drawLoupe(const SceneLooks& looks) {
     if (!loupeOn_) return;
     const ClientSize client = clientSize();
     const int size = clampLoupe(loupe_, client);
@@ -684,7 +683,7 @@ void CTesuvoView::drawLoupe(const SceneLooks& looks) {
     scene.outlineRect(rect, kLoupeOutline);
 }
 
-void CTesuvoView::drawNotice() {
+void ImageView::drawNotice() {
     if (notice_.isEmpty() || !mainText_.attached()) return;
     const ClientSize client = clientSize();
     const int pad = deviceLength(12);
@@ -718,7 +717,7 @@ void CTesuvoView::drawNotice() {
                                  kNoticeText, 1);
 }
 
-void CTesuvoView::drawLoupeTexts(const PixelRect& rect) {
+void ImageView::drawLoupeTexts(const PixelRect& rect) {
     QStringList lines{QString::asprintf("X %.2f", loupe_.rate)};
     if (dragging_)
         for (int id : {151, 152, 153}) lines << platform::loadString(id);
@@ -736,28 +735,28 @@ void CTesuvoView::drawLoupeTexts(const PixelRect& rect) {
 
 // ---- view operations ----
 
-void CTesuvoView::startAnimation(const ViewGeometry& target,
-                                 const std::vector<DisplayItem>& targetItems) {
+void ImageView::startAnimation(const ViewGeometry& target,
+                               const std::vector<DisplayItem>& targetItems) {
     animation_.begin(geometry_, items_, target, targetItems);
     animationClock_.start();
     if (!tick_.isActive()) tick_.start();
     update();
 }
 
-FitOptions CTesuvoView::fitOptions() const {
+FitOptions ImageView::fitOptions() const {
     FitOptions options;
     options.twinCentreIsBoundary = settings_.number(NumberSetting::TwinImageFitCenterIsBoundary);
     options.openLeft = settings_.number(NumberSetting::OpenLeft);
     return options;
 }
 
-void CTesuvoView::ApplyFit(int mode, bool preserve, bool animate) {
+void ImageView::ApplyFit(int mode, bool preserve, bool animate) {
     if (deferWhileBusy([this, mode, preserve, animate] { ApplyFit(mode, preserve, animate); }))
         return;
     fitNow(mode, preserve, animate);
 }
 
-void CTesuvoView::fitNow(int mode, bool preserve, bool animate) {
+void ImageView::fitNow(int mode, bool preserve, bool animate) {
     const std::lock_guard render(renderLock_);
     const FitOptions options = fitOptions();
     if (!animate) {
@@ -772,7 +771,7 @@ void CTesuvoView::fitNow(int mode, bool preserve, bool animate) {
     startAnimation(target, targetItems);
 }
 
-void CTesuvoView::Zoom(double factor, bool animate) {
+void ImageView::Zoom(double factor, bool animate) {
     if (deferWhileBusy([this, factor, animate] { Zoom(factor, animate); })) return;
     const std::lock_guard render(renderLock_);
     if (!animate) {
@@ -785,7 +784,7 @@ void CTesuvoView::Zoom(double factor, bool animate) {
     startAnimation(target, items_);
 }
 
-void CTesuvoView::Rotate(Axis axis, double degrees, bool animate) {
+void ImageView::Rotate(Axis axis, double degrees, bool animate) {
     if (deferWhileBusy([this, axis, degrees, animate] { Rotate(axis, degrees, animate); })) return;
     const std::lock_guard render(renderLock_);
     // In a fit mode a quarter turn fits the turned page to the window again.
@@ -806,14 +805,14 @@ void CTesuvoView::Rotate(Axis axis, double degrees, bool animate) {
     startAnimation(target, targetItems);
 }
 
-void CTesuvoView::Pan(float dx, float dy) {
+void ImageView::Pan(float dx, float dy) {
     if (deferWhileBusy([this, dx, dy] { Pan(dx, dy); })) return;
     geometry_.panX += dx;
     geometry_.panY += dy;
     RedrawNow();
 }
 
-void CTesuvoView::SetAspectRatio(double x, double y) {
+void ImageView::SetAspectRatio(double x, double y) {
     if (deferWhileBusy([this, x, y] { SetAspectRatio(x, y); })) return;
     if (y == 0) return;
     geometry_.aspectFactor = x / y;
@@ -822,25 +821,25 @@ void CTesuvoView::SetAspectRatio(double x, double y) {
     update();
 }
 
-void CTesuvoView::TogglePerspective() {
+void ImageView::TogglePerspective() {
     if (deferWhileBusy([this] { TogglePerspective(); })) return;
     geometry_.perspective = !geometry_.perspective;
     RedrawNow();
 }
 
-void CTesuvoView::ToggleLoupe() {
+void ImageView::ToggleLoupe() {
     loupeOn_ = !loupeOn_;
     loupeCursor_ = mapFromGlobal(QCursor::pos());
     update();
 }
 
-void CTesuvoView::ShowLoupeAt(int x, int y) {
+void ImageView::ShowLoupeAt(int x, int y) {
     loupeOn_ = true;
     loupeCursor_ = QPoint(x, y);
     update();
 }
 
-void CTesuvoView::SetLeftDragMode(int mode) {
+void ImageView::SetLeftDragMode(int mode) {
     // Anything but a drag mode changes nothing.
     if (mode != DragMode::Pan && mode != DragMode::Zoom && mode != DragMode::Rotate) return;
     settings_.setNumber(NumberSetting::MouseLDragMode, mode);
@@ -848,7 +847,7 @@ void CTesuvoView::SetLeftDragMode(int mode) {
     update();
 }
 
-void CTesuvoView::SwapLeftRight(bool animate) {
+void ImageView::SwapLeftRight(bool animate) {
     if (deferWhileBusy([this, animate] { SwapLeftRight(animate); })) return;
     if (items_.size() != 2) return;
     const std::lock_guard render(renderLock_);
@@ -869,12 +868,12 @@ void CTesuvoView::SwapLeftRight(bool animate) {
 
 // ---- time and input ----
 
-void CTesuvoView::showEvent(QShowEvent* event) {
+void ImageView::showEvent(QShowEvent* event) {
     QOpenGLWidget::showEvent(event);
     if (!tick_.isActive()) tick_.start();
 }
 
-bool CTesuvoView::deferWhileBusy(ViewInputQueue::Action action) {
+bool ImageView::deferWhileBusy(ViewInputQueue::Action action) {
     // Input that came while the view was busy runs in its turn; what a running queued action
     // does itself goes on at once unless it made the view busy again.
     const bool earlierWaiting = !inputQueue_.empty() && !inputQueue_.draining();
@@ -884,16 +883,16 @@ bool CTesuvoView::deferWhileBusy(ViewInputQueue::Action action) {
     return true;
 }
 
-void CTesuvoView::runWhenIdle(ViewInputQueue::Action action) {
+void ImageView::runWhenIdle(ViewInputQueue::Action action) {
     if (!deferWhileBusy(action)) action();
 }
 
-void CTesuvoView::drainInput() {
+void ImageView::drainInput() {
     if (busy() || inputQueue_.empty()) return;
     inputQueue_.drain([this] { return busy(); });
 }
 
-void CTesuvoView::onTick() {
+void ImageView::onTick() {
     const QWidget* top = window();
     if (!top->isEnabled() || top->isMinimized()) return;
     if (platform::IdleSuspension::process().idleWork > 0) return;  // a modal dialog runs

@@ -3,7 +3,7 @@
 #include "commands/CommandTarget.h"
 #include "commands/KeySettings.h"
 #include "commands/WheelSteps.h"
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "display/BaseTextureDescription.h"
 #include "display/DisplayItem.h"
 #include "display/PanelState.h"
@@ -16,7 +16,7 @@
 #include "display/ViewInputQueue.h"
 #include "display/ViewOverlay.h"
 #include "display/gpu/Device.h"
-#include "filelist/CTesuvoDoc.h"
+#include "filelist/Document.h"
 #include "filelist/FileListPaging.h"
 #include "filelist/Navigator.h"
 #include "filelist/SlideshowTimer.h"
@@ -44,12 +44,12 @@ namespace tesuvo::display {
 //
 // Threads: GUI thread only. renderLock() is held for a whole frame; the movie presenter will take
 // it too (after its own lock).
-class CTesuvoView : public QOpenGLWidget {
+class ImageView : public QOpenGLWidget {
     Q_OBJECT
 public:
-    CTesuvoView(filelist::CTesuvoDoc& document, platform::SettingsStore& store,
-                QWidget* parent = nullptr);
-    ~CTesuvoView() override;
+    ImageView(filelist::Document& document, platform::SettingsStore& store,
+              QWidget* parent = nullptr);
+    ~ImageView() override;
 
     // Reads the view's settings (first update).
     void OnInitialUpdate();
@@ -143,7 +143,7 @@ public:
     // slot holds an open movie; null when none.
     decode::SlotMovie* CurrentMovie();
     // The slot of CurrentMovie, or null.
-    decode::SPIHandler* CurrentMovieSlot();
+    decode::ImageSlot* CurrentMovieSlot();
     // Plays the movies of the page shown and pauses those of slots no longer shown.
     void RunShownMovies();
     void PauseMoviesLeftBehind();
@@ -283,7 +283,7 @@ public:
     void RunCommand(commands::CommandId id, int operand, int second = 0);
     // Asks the frame for one of its commands (open, exit, full screen...), with an operand.
     void requestFrameCommand(int id, int operand) { emit frameCommand(id, operand); }
-    filelist::CTesuvoDoc& document() { return document_; }
+    filelist::Document& document() { return document_; }
     // The settings file the view was made with (keys it does not hold are read from it).
     platform::SettingsStore& settingsStore() { return store_; }
 
@@ -377,8 +377,8 @@ private:
     void runMovie(decode::SlotMovie& movie);
     // The first frame's device creation; on failure the user is told and the program ends with
     // exit code 1.
-    void InitDirect3D();
-    bool CreateD3DDevice();
+    void initDevice();
+    bool createDevice();
     // The fit the settings promise for the next picture, for decoding it no larger than shown.
     decode::ViewBound::Fit boundFit() const;
     // Tells the document the view's size and fit when they changed.
@@ -454,12 +454,11 @@ private:
     // Runs a trash of the document with the freedesktop trash, tells the user what stayed, and
     // shows the entry that came under the cursor.
     void trashAndShowNext(
-        const std::function<filelist::CTesuvoDoc::TrashResult(const filelist::TrashFunction&)>&
-            run);
+        const std::function<filelist::Document::TrashResult(const filelist::TrashFunction&)>& run);
     // Fills the page again from its first image (the page size rules changed).
     void showPageAgain();
 
-    filelist::CTesuvoDoc& document_;
+    filelist::Document& document_;
     platform::SettingsStore& store_;
     platform::SettingsSnapshot settings_;
 
@@ -521,7 +520,7 @@ private:
     bool holdMovies_ = false;
     std::optional<QPoint> screenSaverMouse_;
 
-    decode::SPIHandler backgroundImage_;
+    decode::ImageSlot backgroundImage_;
     bool backgroundReload_ = true;
 
     std::unique_ptr<ShaderManager> shaders_;
@@ -529,7 +528,7 @@ private:
     ToneTable toneTable_;
     bool toneTableDirty_ = true;
     BaseTextureConfig baseTexture_;
-    decode::SPIHandler baseImage_;
+    decode::ImageSlot baseImage_;
     bool baseReload_ = true;
 
     PanelState panels_;

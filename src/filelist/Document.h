@@ -1,10 +1,10 @@
 #pragma once
 
-#include "decode/SPIHandler.h"
+#include "decode/ImageSlot.h"
 #include "filelist/DocumentPrefetch.h"
 #include "filelist/EarlyDecode.h"
+#include "filelist/FileList.h"
 #include "filelist/FileListEntry.h"
-#include "filelist/FileListUtil.h"
 #include "filelist/FullDecode.h"
 #include "filelist/History.h"
 #include "filelist/LibraryToEdit.h"
@@ -37,14 +37,14 @@ namespace tesuvo::filelist {
 // Locks, always in this order: loadLock (guards the ring of slots), then listLock (guards the
 // pointer to the current list); list rebuilds also take GlobalListLock. boundLock guards the view
 // bound and is taken alone.
-class CTesuvoDoc {
+class Document {
 public:
     static constexpr int kSlotCount = 6;
 
-    CTesuvoDoc();
-    ~CTesuvoDoc();
-    CTesuvoDoc(const CTesuvoDoc&) = delete;
-    CTesuvoDoc& operator=(const CTesuvoDoc&) = delete;
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
 
     // Opens a path: a folder is always listed anew; an archive that is the current list is kept;
     // a library is read; any other file is decoded into the first slot (one image per page) or
@@ -64,7 +64,7 @@ public:
     // document pages that neither a slot nor the document cache holds: renders them on the
     // prefetch thread, runs `then` on the GUI thread afterwards, and answers true. Takes the
     // load and list locks.
-    bool renderPagesFirst(const FileListUtil& list, bool forward, int position,
+    bool renderPagesFirst(const FileList& list, bool forward, int position,
                           std::function<void()> then);
     // Continuations asked for so far will not run (their page is no longer wanted).
     void dropDeferredWork() { prefetch_.drop(); }
@@ -93,7 +93,7 @@ public:
     // could be shown. Raises FileListError when the folder of a single image cannot be listed.
     bool ShowFrom(bool forward, int position, bool stopAtStart);
     // Makes a list found by the folder search current and shows from a position in it.
-    bool SwitchToList(bool forward, std::unique_ptr<FileListUtil> list, int position);
+    bool SwitchToList(bool forward, std::unique_ptr<FileList> list, int position);
     // The pre-load worker's job: decodes the page after the one on screen into the following
     // slots (no wrap past the end of the list). The caller holds loadLock.
     void PreloadAhead();
@@ -124,14 +124,14 @@ public:
 
     std::recursive_mutex& loadLock() { return loadLock_; }
     std::recursive_mutex& listLock() { return listLock_; }
-    FileListUtil* list() { return list_.get(); }
+    FileList* list() { return list_.get(); }
     // What the thumbnail panel asks of the thumbnail worker.
     ThumbnailPanelState& thumbnailPanel() { return thumbnailPanel_; }
     // Changes whenever the current list is replaced or ordered again, so that a step that let go
     // of the locks can tell whether the list it looked at is still the one shown.
     uint64_t listGeneration() const { return listGeneration_; }
 
-    decode::SPIHandler& slot(int ringIndex) { return *slots_[static_cast<size_t>(ringIndex)]; }
+    decode::ImageSlot& slot(int ringIndex) { return *slots_[static_cast<size_t>(ringIndex)]; }
     int slotPosition(int ringIndex) const { return slotPositions_[static_cast<size_t>(ringIndex)]; }
     int currentSlot() const { return current_; }
     int nextSlot() const { return next_; }
@@ -196,8 +196,8 @@ public:
     // Where SortAlgorithm is written; none in tests that do not care.
     void setSettingsStore(platform::SettingsStore* store) { store_ = store; }
 
-    // Reads a library file into a list; false when it cannot. `FileListUtil::Load` unless set.
-    std::function<bool(const QString& path, FileListUtil& list)> readLibrary;
+    // Reads a library file into a list; false when it cannot. `FileList::Load` unless set.
+    std::function<bool(const QString& path, FileList& list)> readLibrary;
     // Called after every successful open with the path; after every change of what is shown; and
     // with a message for the user when opening failed.
     std::function<void(const QString&)> onOpened;
@@ -236,7 +236,7 @@ private:
     // A document listed on the prefetch thread, waiting for the GUI thread to install it.
     struct DocumentListing {
         QString path;
-        std::unique_ptr<FileListUtil> list;
+        std::unique_ptr<FileList> list;
         QString error;  // what listing raised
     };
     // The entries a page from a position may need, in the order the page fills them, with
@@ -249,7 +249,7 @@ private:
     // Each page of a document is a Ghostscript run: when a few pages in a row do not render,
     // the rest of the document will not either, and trying them all would take minutes.
     static constexpr int kDocumentPagesTried = 3;
-    static PageWindow pageWindow(const FileListUtil& list, bool forward, int position, int needed,
+    static PageWindow pageWindow(const FileList& list, bool forward, int position, int needed,
                                  const std::function<bool(int)>& held);
     // Walks the window as the page fills: true once it is settled (enough pages render, or
     // enough fail), false as soon as `probe` cannot tell without Ghostscript.
@@ -276,7 +276,7 @@ private:
     void showNothingFor(const FileListEntry& entry, const QString& reason);
     // An opened container that lists nothing that can be shown: the reason waits for the view.
     void showEmptyContainer();
-    static QString whyNotShown(const FileListEntry& entry, const decode::SPIHandler& slot);
+    static QString whyNotShown(const FileListEntry& entry, const decode::ImageSlot& slot);
     static QString whyArchiveShowsNothing(const QString& ext);
     // The list position of the file that was opened and showed nothing; -1 when none.
     int unshownPosition() const;
@@ -287,7 +287,7 @@ private:
 
     std::recursive_mutex loadLock_;
     std::recursive_mutex listLock_;
-    std::unique_ptr<FileListUtil> list_;
+    std::unique_ptr<FileList> list_;
     ThumbnailPanelState thumbnailPanel_;
     LibraryToEdit libraryToEdit_;
     History history_;  // load lock
@@ -295,7 +295,7 @@ private:
     std::atomic<uint64_t> listGeneration_{0};
     FileListEntry container_;
     QString openedPath_;
-    std::array<std::unique_ptr<decode::SPIHandler>, kSlotCount> slots_;
+    std::array<std::unique_ptr<decode::ImageSlot>, kSlotCount> slots_;
     std::array<int, kSlotCount> slotPositions_{};
     int current_ = 0;
     int next_ = 0;
