@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/ExifInfo.h"
-#include "filelist/FileListEntry.h"
+#include "platform/FileListEntry.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "decode/SlotMovie.h"
 #include "decode/SlotState.h"
 #include "decode/ViewBound.h"
-#include "filelist/FileListEntry.h"
+#include "platform/FileListEntry.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/ImageSlot.h"
-#include "filelist/FileListEntry.h"
+#include "platform/FileListEntry.h"
 
 #include <QByteArrayView>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "decode/DecoderTables.h"
 #include "decode/ImageSlot.h"
-#include "filelist/FileListEntry.h"
+#include "platform/FileListEntry.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "display/EffectCatalogue.h"
 
-#include "filelist/FileListEntry.h"
+#include "platform/FileListEntry.h"
 
 #include <QDir>
 

@@ -4,12 +4,12 @@
 #include "filelist/DocumentPrefetch.h"
 #include "filelist/EarlyDecode.h"
 #include "filelist/FileList.h"
-#include "filelist/FileListEntry.h"
 #include "filelist/FullDecode.h"
 #include "filelist/History.h"
 #include "filelist/LibraryToEdit.h"
 #include "filelist/MarkedFiles.h"
 #include "filelist/ThumbnailPanelState.h"
+#include "platform/FileListEntry.h"
 #include "platform/SettingsStore.h"
 
 #include <QFileInfo>

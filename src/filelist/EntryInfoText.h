@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/DecoderTables.h"
-#include "filelist/FileListEntry.h"
+#include "platform/FileListEntry.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 
 #include "decode/DecoderTables.h"
 #include "decode/ImageSlot.h"
-#include "filelist/FileListEntry.h"
 #include "filelist/FileListSettings.h"
 #include "filelist/FileNameOrder.h"
+#include "platform/FileListEntry.h"
 
 #include <QFileInfo>
 #include <QHash>

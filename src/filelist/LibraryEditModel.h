@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filelist/FileListEntry.h"
+#include "platform/FileListEntry.h"
 
 #include <cstdint>
 #include <optional>

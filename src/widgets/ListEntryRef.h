@@ -1,7 +1,7 @@
 #pragma once
 
 #include "filelist/Document.h"
-#include "filelist/FileListEntry.h"
+#include "platform/FileListEntry.h"
 
 #include <cstdint>
 #include <mutex>

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
+// The entry of a file list is the value every layer passes around (decoders, the thumbnail store,
+// the list itself), so it sits at the bottom with the platform layer. It keeps the file list's
+// namespace, where most of its users live.
 namespace tesuvo::filelist {
 
 // Folds the ASCII letters A to Z to lower case; every other character (accented and full-width
