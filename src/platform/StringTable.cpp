@@ -68,7 +68,8 @@ constexpr Entry kStrings[] = {
     {427,
      "Cannot prepare OpenGL drawing. Please try the following:\n\n- Update the graphics "
      "driver (Mesa or the vendor's).\n- Delete 'Tesuvo.ini' to start with default settings.\n- "
-     "Read 'tesuvo_d3d.log' in the settings folder: it names the driver and what it offers."},
+     "Run 'glxinfo -B' to see which driver is in use.\n- Read 'tesuvo_d3d.log' in the settings "
+     "folder: it names the driver and what it offers."},
     {445, "The program could not be started."},
     {476, "An old thumbnail database file was found.\n\nDelete it?"},
     {478, "The destination already has commands. Overwrite them?"},
