@@ -244,13 +244,11 @@ void ImageView::resizeGL(int, int) {
 void ImageView::ResetDevice() {
     // A GL framebuffer follows the widget by itself; only the view's idea of it changes, and a
     // pending fit or the loupe's clamps use the new size at the next frame.
-    const std::lock_guard render(renderLock_);
     if (loupeOn_) clampLoupe(loupe_, clientSize());
     update();
 }
 
 bool ImageView::createDevice() {
-    const std::lock_guard render(renderLock_);
     releaseDevice();
     QByteArray error;
     device_ = gpu::Device::create(context(), &error, &glUnavailable_);
@@ -273,7 +271,6 @@ void ImageView::openPendingPath() {
 }
 
 void ImageView::releaseDevice() {
-    const std::lock_guard render(renderLock_);
     if (!device_) return;
     emit deviceReleasing();
     // Textures die with the device; the slots whose pixels were uploaded decode again later.
@@ -346,8 +343,7 @@ void ImageView::initTextObjects() {
 // ---- the page shown ----
 
 void ImageView::ShowDocumentImages(bool newPath) {
-    // Called by the document with its load lock held: no render lock here (a frame takes the
-    // render lock first, then the load lock). The items belong to the GUI thread.
+    // Called by the document with its load lock held. The items belong to the GUI thread.
     // A running view change ends on its target first: the new page starts from the finished
     // values, and the animation never reaches items it was not made for.
     animation_.finish(geometry_, items_);
@@ -459,8 +455,6 @@ void ImageView::PrepareFrame() {
 
 void ImageView::PrepareAhead() {
     if (!device_) return;
-    // The render lock before the load lock, as in a frame.
-    const std::lock_guard render(renderLock_);
     std::unique_lock load(document_.loadLock(), std::try_to_lock);
     if (!load.owns_lock()) {
         QTimer::singleShot(20, this, &ImageView::PrepareAhead);
@@ -510,7 +504,6 @@ void ImageView::setFrameStates() {
 }
 
 void ImageView::RenderFrame() {
-    const std::lock_guard render(renderLock_);
     if (deviceFailed_) return;
     if (!device_) initDevice();
     if (!device_) return;
@@ -757,7 +750,6 @@ void ImageView::ApplyFit(int mode, bool preserve, bool animate) {
 }
 
 void ImageView::fitNow(int mode, bool preserve, bool animate) {
-    const std::lock_guard render(renderLock_);
     const FitOptions options = fitOptions();
     if (!animate) {
         animation_.finish(geometry_, items_);
@@ -773,7 +765,6 @@ void ImageView::fitNow(int mode, bool preserve, bool animate) {
 
 void ImageView::Zoom(double factor, bool animate) {
     if (deferWhileBusy([this, factor, animate] { Zoom(factor, animate); })) return;
-    const std::lock_guard render(renderLock_);
     if (!animate) {
         zoomBy(geometry_, factor);
         update();
@@ -786,7 +777,6 @@ void ImageView::Zoom(double factor, bool animate) {
 
 void ImageView::Rotate(Axis axis, double degrees, bool animate) {
     if (deferWhileBusy([this, axis, degrees, animate] { Rotate(axis, degrees, animate); })) return;
-    const std::lock_guard render(renderLock_);
     // In a fit mode a quarter turn fits the turned page to the window again.
     const int refit = refitModeAfterTurn(settings_.number(NumberSetting::FitAlways), axis, degrees);
     FitOptions options = fitOptions();
@@ -850,7 +840,6 @@ void ImageView::SetLeftDragMode(int mode) {
 void ImageView::SwapLeftRight(bool animate) {
     if (deferWhileBusy([this, animate] { SwapLeftRight(animate); })) return;
     if (items_.size() != 2) return;
-    const std::lock_guard render(renderLock_);
     // The images change sides (the twin placement reads OpenLeft each frame); zoom, rotation
     // and the user's pan stay, only the pair's centring follows.
     ViewGeometry target = geometry_;
@@ -897,7 +886,6 @@ void ImageView::onTick() {
     if (!top->isEnabled() || top->isMinimized()) return;
     if (platform::IdleSuspension::process().idleWork > 0) return;  // a modal dialog runs
     if (animation_.active()) {
-        const std::lock_guard render(renderLock_);
         animation_.step(double(animationClock_.elapsed()), geometry_, items_);
         update();
     }

@@ -42,8 +42,8 @@ namespace tesuvo::display {
 // left-drag modes. It reads its settings at its first update and writes its exit keys when the
 // main window is destroyed.
 //
-// Threads: GUI thread only. renderLock() is held for a whole frame; the movie presenter will take
-// it too (after its own lock).
+// Threads: GUI thread only; it takes no lock of its own (a frame takes the document's load lock
+// while it reads the slots).
 class ImageView : public QOpenGLWidget {
     Q_OBJECT
 public:
@@ -321,7 +321,6 @@ public:
     void runWhenIdle(ViewInputQueue::Action action);
     // Input waiting for the view to become idle.
     std::size_t pendingInput() const { return inputQueue_.size(); }
-    std::recursive_mutex& renderLock() { return renderLock_; }
     // Asks both text objects to be made again at the next frame (font settings changed).
     void RebuildTextObjects() { rebuildMainText_ = rebuildInfoText_ = true; }
     // Whether the window is full screen, as the frame set it (a window manager may not report
@@ -462,7 +461,6 @@ private:
     platform::SettingsStore& store_;
     platform::SettingsSnapshot settings_;
 
-    std::recursive_mutex renderLock_;
     std::unique_ptr<gpu::Device> device_;
     bool deviceFailed_ = false;
     bool glUnavailable_ = false;

@@ -16,7 +16,7 @@ class Device;
 // The filter effects of the catalogue with what the device made of them. An effect's file is read
 // and compiled on its first use since the device was made; one that cannot be read or does not
 // compile is reported once (the diagnostic log and standard error, with the compiler's message)
-// and left out: the picture is drawn without it. GUI thread, under the view's render lock.
+// and left out: the picture is drawn without it. GUI thread.
 class ShaderManager {
 public:
     explicit ShaderManager(EffectCatalogue catalogue) : catalogue_(std::move(catalogue)) {

@@ -18,7 +18,6 @@ ShaderManager& ImageView::shaders() {
 }
 
 void ImageView::useEffectsOf(const QString& programFolder) {
-    const std::lock_guard render(renderLock_);
     if (shaders_ && device_) {
         makeCurrent();
         shaders_->releaseAll();
@@ -53,7 +52,6 @@ void ImageView::ChangeShader(const QString& name, int mode) {
 bool ImageView::EffectUsable(int index) {
     ShaderManager& manager = shaders();
     if (!manager.attempted(index) && device_) {
-        const std::lock_guard render(renderLock_);
         makeCurrent();
         manager.use(index, *device_);
         doneCurrent();
@@ -129,7 +127,6 @@ std::optional<ToneTable::Histogram> ImageView::pictureHistogram() {
         if (item.movie) return std::nullopt;  // a movie's frames change under the histogram
     // The histogram of the pictures on screen, read back from their textures.
     ToneTable::Histogram histogram{};
-    const std::lock_guard render(renderLock_);
     makeCurrent();
     std::vector<uint8_t> texels;
     for (const DisplayItem& item : items_) {

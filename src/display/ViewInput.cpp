@@ -140,10 +140,7 @@ void ImageView::updateCursorShape(Qt::KeyboardModifiers modifiers) {
     if (overlay_ && !loupeOn_ && !dragging_ &&
         !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier))) {
         std::optional<Qt::CursorShape> shape;
-        {
-            const std::lock_guard render(renderLock_);
-            shape = overlay_->cursorAt(clientPointer());
-        }
+        { shape = overlay_->cursorAt(clientPointer()); }
         if (shape) {
             setCursor(*shape);
             return;
@@ -238,7 +235,6 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
 void ImageView::dragStep(int mode, ClientSize client, QPoint from, QPoint to) {
     const int dx = to.x() - from.x(), dy = to.y() - from.y();
     {
-        const std::lock_guard render(renderLock_);
         switch (mode) {
             case kLoupeDrag:
                 dragLoupe(loupe_, dx, dy);

@@ -107,7 +107,6 @@ void ImageView::stepTransition() {
     const double t =
         duration <= 0 ? 1.0 : std::min(1.0, double(transitionClock_.elapsed()) / duration);
     {
-        const std::lock_guard render(renderLock_);
         transition_->apply(t);
         if (transitionFits_) transitionView_.stepFraction(t, geometry_, items_);
     }
@@ -120,7 +119,6 @@ void ImageView::stepTransition() {
 
 void ImageView::finishTransition() {
     if (!transitionActive_) return;
-    const std::lock_guard render(renderLock_);
     endTransition();
     update();
 }

@@ -221,7 +221,7 @@ Navigator::Outcome Navigator::moveLocked(bool forward, int cursor, bool ignoreEn
         if (rule == EndRule::Stop) return {};
         if (rule == EndRule::AskFolder || rule == EndRule::ConfirmFolder) {
             // No dialog runs with a document lock held: its event loop draws, and a frame takes
-            // the render lock before the load lock. The search reads a copy of the list.
+            // the load lock. The search reads a copy of the list.
             const PageStamp asked = stampOf(document_);
             const std::unique_ptr<FileList> copy = list->CopyEntries();
             FolderAnswer answer;

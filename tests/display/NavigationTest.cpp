@@ -112,7 +112,7 @@ TEST(Navigation, TheDialogsRepeatButtonWrapsToTheStartAndTheViewDrawsMeanwhile) 
     uint64_t framesBefore = 0, framesDuring = 0;
     pressInNextDialog("repeat", [&](QWidget*) {
         // No document lock is held while the dialog runs: a worker could take the load lock, and
-        // the view draws a frame (render lock, then load lock) without waiting.
+        // the view draws a frame (which takes the load lock) without waiting.
         std::thread([&] {
             std::unique_lock load(viewer.document().loadLock(), std::try_to_lock);
             loadLockFree = load.owns_lock();
