@@ -164,6 +164,9 @@ TEST_F(ViewerWindowTest, FileListCursorOfASingleImageStandsOnItOnceTheFolderIsLi
     const QString folder = folderOfThreeJpegs("cursor");
     ViewerProcess viewer(options({folder + "/2.jpg"}));
     ASSERT_TRUE(viewer.waitForTrace("listed"));
+    // The caption and the cursor follow the listing by one queued call each: once the caption
+    // shows the place, the cursor stands on it (on a loaded machine the keys could come first).
+    EXPECT_TRUE(captionOnceItHolds(viewer, "(2/3)").contains("(2/3)"));
     viewer.pressKey("Down");
     viewer.pressKey("Right");
     std::optional<QString> shown;
