@@ -22,6 +22,7 @@ QString DecodeSettings::temporaryFolder() const {
 void DecodeSettings::setGhostscript(const QString& library, const QString& host) {
     {
         const std::lock_guard lock(folderMutex_);
+        if (ghostscriptLibrary_ == library && ghostscriptHost_ == host) return;
         ghostscriptLibrary_ = library;
         ghostscriptHost_ = host;
     }

@@ -11,6 +11,17 @@ namespace tesuvo::decode {
 
 namespace {
 
+// Where a page for the view is kept in the document cache.
+struct KeptPage {
+    QString document;
+    int number;
+    int dpi;
+};
+
+KeptPage keptPageOf(const filelist::FileListEntry& page) {
+    return {page.archivePath(), documentPageNumber(page), DecodeSettings::process().ghostscriptDpi};
+}
+
 // A document page: thumbnails are rendered each time; pages for the view are kept, so that the
 // GUI thread takes them from the cache once the prefetch thread rendered them, and a page shown
 // again needs no second run.
@@ -19,15 +30,13 @@ bool documentPage(const filelist::FileListEntry& entry, QByteArray& data, bool l
     if (!hooks.renderDocumentPage) return false;
     if (lowResolution) return hooks.renderDocumentPage(entry, data, true);
     DocumentCache& cache = DocumentCache::process();
-    const QString document = entry.archivePath();
-    const int number = documentPageNumber(entry);
-    const int dpi = DecodeSettings::process().ghostscriptDpi;
-    if (std::optional<QByteArray> kept = cache.page(document, number, dpi)) {
-        data = *std::move(kept);
+    const KeptPage kept = keptPageOf(entry);
+    if (std::optional<QByteArray> bitmap = cache.page(kept.document, kept.number, kept.dpi)) {
+        data = *std::move(bitmap);
         return !data.isEmpty();
     }
     if (!hooks.renderDocumentPage(entry, data, false)) data.clear();
-    cache.storePage(document, number, dpi, data);
+    cache.storePage(kept.document, kept.number, kept.dpi, data);
     return !data.isEmpty();
 }
 
@@ -35,8 +44,9 @@ bool documentPage(const filelist::FileListEntry& entry, QByteArray& data, bool l
 
 std::optional<bool> DocumentPageReady(const filelist::FileListEntry& page) {
     if (!DecodeSettings::process().respectGhostscript) return false;
-    const std::optional<QByteArray> bitmap = DocumentCache::process().page(
-        page.archivePath(), documentPageNumber(page), DecodeSettings::process().ghostscriptDpi);
+    const KeptPage kept = keptPageOf(page);
+    const std::optional<QByteArray> bitmap =
+        DocumentCache::process().page(kept.document, kept.number, kept.dpi);
     if (!bitmap) return std::nullopt;
     return !bitmap->isEmpty();
 }

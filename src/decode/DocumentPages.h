@@ -17,6 +17,9 @@ namespace tesuvo::decode {
 constexpr int kMaxDocumentPages = 99999;
 // An interpreter's answer when it read the document and found no page it can show.
 constexpr int kUnreadableDocument = -1;
+// Each page of a document is a Ghostscript run: when this many pages in a row do not render, the
+// rest of the document will not either, and trying them all would take minutes.
+constexpr int kDocumentPagesTried = 3;
 
 // The member name of page `page` (1 to 99999) of the document named `document`.
 QString documentPageName(const QString& document, int page);

@@ -30,6 +30,19 @@ thread_local bool interactiveThread = false;
 // Raised by AbortGhostscriptRuns: every run started before it ends at once.
 std::atomic<uint64_t> abortGeneration{0};
 
+enum class RunEnd { Finished, OutOfTime, Stopped };
+
+// Waits for a run in short steps, so that a run can be stopped (the program ends) without
+// waiting for its deadline.
+RunEnd waitForRun(QProcess& process, int deadline, uint64_t generation) {
+    constexpr int kStepMs = 50;
+    for (int waited = 0; waited < deadline; waited += kStepMs) {
+        if (process.waitForFinished(std::min(kStepMs, deadline - waited))) return RunEnd::Finished;
+        if (abortGeneration.load() != generation) return RunEnd::Stopped;
+    }
+    return RunEnd::OutOfTime;
+}
+
 std::timed_mutex& ghostscriptLock() {
     static std::timed_mutex lock;
     return lock;
@@ -93,19 +106,6 @@ GhostscriptRun RunGhostscript(const QStringList& arguments) {
         return run;
     }
     const uint64_t generation = abortGeneration.load();
-    bool aborted = false;
-    const auto waitForRun = [generation](QProcess& process, int deadline, bool& stopped) {
-        // In short steps, so that a run can be stopped (the program ends) without its deadline.
-        constexpr int kStepMs = 50;
-        for (int waited = 0; waited < deadline; waited += kStepMs) {
-            if (process.waitForFinished(std::min(kStepMs, deadline - waited))) return true;
-            if (abortGeneration.load() != generation) {
-                stopped = true;
-                return false;
-            }
-        }
-        return false;
-    };
     const QString host = settings.ghostscriptHost();
     if (interactiveThread)
         platform::trace("ghostscript-on-gui-thread", arguments.join(u' ').right(80));
@@ -124,12 +124,12 @@ GhostscriptRun RunGhostscript(const QStringList& arguments) {
         return run;
     }
     process.closeWriteChannel();
-    if (!waitForRun(process, deadline, aborted)) {
+    if (const RunEnd end = waitForRun(process, deadline, generation); end != RunEnd::Finished) {
         process.kill();
         process.waitForFinished(2000);
         run.output = process.readAllStandardOutput();
         passOnHelperReport(process.readAllStandardError());
-        run.error = aborted
+        run.error = end == RunEnd::Stopped
                         ? QStringLiteral("the Ghostscript run was stopped")
                         : QStringLiteral("Ghostscript did not finish within %1 ms").arg(deadline);
         platform::trace("ghostscript", run.error);

@@ -69,7 +69,7 @@ public:
     // Continuations asked for so far will not run (their page is no longer wanted).
     void dropDeferredWork() { prefetch_.drop(); }
     // The prefetch thread has work waiting or running.
-    bool rendersAhead() const { return prefetch_.busy(); }
+    bool prefetchBusy() const { return prefetch_.busy(); }
     void SetDisplayReady();
     bool isDisplayReady() const { return displayReady_; }
 
@@ -239,22 +239,8 @@ private:
         std::unique_ptr<FileList> list;
         QString error;  // what listing raised
     };
-    // The entries a page from a position may need, in the order the page fills them, with
-    // whether a slot holds each one.
-    struct PageWindow {
-        std::vector<FileListEntry> entries;
-        std::vector<bool> held;
-        int needed = 0;
-    };
-    // Each page of a document is a Ghostscript run: when a few pages in a row do not render,
-    // the rest of the document will not either, and trying them all would take minutes.
-    static constexpr int kDocumentPagesTried = 3;
-    static PageWindow pageWindow(const FileList& list, bool forward, int position, int needed,
-                                 const std::function<bool(int)>& held);
-    // Walks the window as the page fills: true once it is settled (enough pages render, or
-    // enough fail), false as soon as `probe` cannot tell without Ghostscript.
-    static bool settlePage(const PageWindow& window,
-                           const std::function<std::optional<bool>(const FileListEntry&)>& probe);
+    // A ring slot holds this entry, at this list position, decoded.
+    bool ringHolds(int ring, int position, const FileListEntry& entry) const;
     // A document opened on the GUI thread: listed on the prefetch thread first (see OpenPath),
     // then opened and `then` run. True when the open was put off.
     bool openDocumentLater(const QString& path, bool show, std::function<void()> then);

@@ -31,12 +31,11 @@ bool Document::fillSlot(int ring, int& position, bool forward) {
     int documentFailures = 0;
     do {
         const FileListEntry& entry = list_->at(position);
-        if (slotPositions_[static_cast<size_t>(ring)] == position && slot.loaded() &&
-            slot.entry().sameEntry(entry))
-            return true;
+        if (ringHolds(ring, position, entry)) return true;
         if (FileListSettings::process().decodable(entry) && decodeIntoSlot(ring, entry, position))
             return true;
-        if (decode::isDocumentPage(entry) && ++documentFailures >= kDocumentPagesTried) break;
+        if (decode::isDocumentPage(entry) && ++documentFailures >= decode::kDocumentPagesTried)
+            break;
         position = list_->Step(forward ? 1 : -1, position);
     } while (position != start);
     slot.Reset();
@@ -122,6 +121,12 @@ bool Document::ShowFrom(bool forward, int position, bool /*stopAtStart*/) {
     recordShownInHistory();
     platform::trace("shown", slots_[static_cast<size_t>(current_)]->entry().displayPath());
     return true;
+}
+
+bool Document::ringHolds(int ring, int position, const FileListEntry& entry) const {
+    const decode::ImageSlot& slot = *slots_[static_cast<size_t>(ring)];
+    return slotPositions_[static_cast<size_t>(ring)] == position && slot.loaded() &&
+           slot.entry().sameEntry(entry);
 }
 
 void Document::recordShownInHistory() {
@@ -265,9 +270,7 @@ void Document::PreloadAhead() {
         position = at;
         decode::ImageSlot& slot = *slots_[static_cast<size_t>(ring)];
         const FileListEntry& entry = list_->at(at);
-        if (slotPositions_[static_cast<size_t>(ring)] == at && slot.loaded() &&
-            slot.entry().sameEntry(entry))
-            continue;
+        if (ringHolds(ring, at, entry)) continue;
         if (decode::IsMovieEntry(entry, false)) {
             // Movies are opened when shown, not ahead of time.
             slot.MarkMovieAhead(entry);

@@ -18,16 +18,22 @@ std::optional<bool> renderForView(const FileListEntry& page) {
     return decode::PrepareDecodeSource(page, source);
 }
 
-}  // namespace
+// The entries a page from a position may need, in the order the page fills them, with whether
+// a slot holds each one.
+struct PageWindow {
+    std::vector<FileListEntry> entries;
+    std::vector<bool> held;
+    int needed = 0;
+};
 
-Document::PageWindow Document::pageWindow(const FileList& list, bool forward, int position,
-                                          int needed, const std::function<bool(int)>& held) {
+PageWindow pageWindow(const FileList& list, bool forward, int position, int needed,
+                      const std::function<bool(int)>& held) {
     PageWindow window;
     window.needed = needed;
     const int count = list.count();
     if (needed <= 0 || position < 0 || position >= count) return window;
     int at = position;
-    for (int i = 0; i < std::min(count, needed + kDocumentPagesTried); ++i) {
+    for (int i = 0; i < std::min(count, needed + decode::kDocumentPagesTried); ++i) {
         window.entries.push_back(list.at(at));
         window.held.push_back(held && held(at));
         at = list.Step(forward ? 1 : -1, at);
@@ -36,10 +42,11 @@ Document::PageWindow Document::pageWindow(const FileList& list, bool forward, in
     return window;
 }
 
-bool Document::settlePage(const PageWindow& window,
-                          const std::function<std::optional<bool>(const FileListEntry&)>& probe) {
-    // The walk fillSlot makes: pages that do not decode are passed over, and after a few in a
-    // row that fail the page gives up.
+// Walks the window as the page fills (fillSlot's walk: pages that do not decode are passed over,
+// and after a few in a row that fail the page gives up): true once the page is settled, false as
+// soon as `probe` cannot tell without Ghostscript.
+bool settlePage(const PageWindow& window,
+                const std::function<std::optional<bool>(const FileListEntry&)>& probe) {
     int ready = 0, failed = 0;
     for (size_t i = 0; i < window.entries.size() && ready < window.needed; ++i) {
         const FileListEntry& entry = window.entries[i];
@@ -49,11 +56,13 @@ bool Document::settlePage(const PageWindow& window,
         if (!rendered) return false;
         if (*rendered)
             ++ready;
-        else if (++failed >= kDocumentPagesTried)
+        else if (++failed >= decode::kDocumentPagesTried)
             break;
     }
     return true;
 }
+
+}  // namespace
 
 bool Document::listsFile(const QString& path) {
     const std::lock_guard listGuard(listLock_);
@@ -106,13 +115,8 @@ bool Document::renderPagesFirst(const FileList& list, bool forward, int position
         return false;
     const bool current = &list == list_.get();
     const auto held = [this, current, &list](int at) {
-        if (!current) return false;
-        for (int ring = 0; ring < kSlotCount; ++ring) {
-            const decode::ImageSlot& slot = *slots_[static_cast<size_t>(ring)];
-            if (slotPositions_[static_cast<size_t>(ring)] == at && slot.loaded() &&
-                slot.entry().sameEntry(list.at(at)))
-                return true;
-        }
+        for (int ring = 0; current && ring < kSlotCount; ++ring)
+            if (ringHolds(ring, at, list.at(at))) return true;
         return false;
     };
     PageWindow window = pageWindow(list, forward, position, imagesPerPage_, held);

@@ -189,7 +189,7 @@ TEST_F(DocumentsAhead, OnlyTheLatestRequestIsCarriedOut) {
     QStringList ran;
     EXPECT_TRUE(document_.renderPagesFirst(*list, true, 2, [&] { ran << "third"; }));
     EXPECT_TRUE(document_.renderPagesFirst(*list, true, 4, [&] { ran << "fifth"; }));
-    ASSERT_TRUE(processEventsUntil([&] { return !ran.isEmpty() && !document_.rendersAhead(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !ran.isEmpty() && !document_.prefetchBusy(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, QStringList{"fifth"});
     // Ready now: nothing is put off.
@@ -198,7 +198,7 @@ TEST_F(DocumentsAhead, OnlyTheLatestRequestIsCarriedOut) {
     // An open that comes meanwhile drops the page asked for before it.
     EXPECT_TRUE(document_.renderPagesFirst(*list, true, 5, [&] { ran << "sixth"; }));
     ASSERT_TRUE(document_.OpenPath(dir_.path()));
-    ASSERT_TRUE(processEventsUntil([&] { return !document_.rendersAhead(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !document_.prefetchBusy(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, QStringList{"fifth"});
     EXPECT_TRUE(callsOnThisThread().isEmpty()) << callsOnThisThread().join(", ").toStdString();
